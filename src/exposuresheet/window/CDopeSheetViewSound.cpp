@@ -66,8 +66,9 @@ void CDopeSheetView::OnUpdateActiveLipSync(GUT_CmdUI* record)
 void CDopeSheetView::OnRecomputeLipSync() { m_impl->RecomputeLipSync(); }
 void CDopeSheetView::OnUpdateRecomputeLipSync(GUT_CmdUI* record)
 {
-    record->SetEnabled(m_impl->IsSoundColumn() && m_impl->CellContainsSound() && m_impl->IsLipSyncActive() &&
-                       !m_impl->IsLipSyncValid());
+    // Offered whenever mouths show, valid or not: detecting them again is
+    // how the user drops hand-set mouths, and it can be undone.
+    record->SetEnabled(m_impl->IsSoundColumn() && m_impl->CellContainsSound() && m_impl->IsLipSyncActive());
 }
 void CDopeSheetView::OnApplyLipsync() { m_impl->ApplyLipSyncMapping(); }
 void CDopeSheetView::OnUpdateApplyLipsync(GUT_CmdUI* record) { record->SetEnabled(m_impl->IsSoundColumn()); }

@@ -386,6 +386,30 @@ TEST_F(WindowSoundOperations, ShowingHidingAndRecomputingLipSync)
     EXPECT_GE(converters.Analyses(), 2);
 }
 
+TEST_F(WindowSoundOperations, RecomputeIsOfferedWheneverLipSyncShowsOnASound)
+{
+    struct Row {
+        const char* what;
+        bool lipSync;
+        int frame;
+        bool enabled;
+    };
+    const Row rows[] = {
+        {"lip-sync on, freshly analysed", true, 10, true},
+        {"lip-sync off", false, 10, false},
+        {"no sound at the cursor", false, 1, false},
+    };
+    for (const Row& r : rows) {
+        SelectCells(voice, 10, 10);
+        if (voice->InLipSyncMode(10) != r.lipSync)
+            Slot("OnActiveLipSync");
+        SelectCells(voice, r.frame, r.frame);
+        EXPECT_EQ(Update(&CDopeSheetView::OnUpdateRecomputeLipSync).IsEnabled(), r.enabled) << r.what;
+    }
+    SelectCells(a, 0, 0);
+    EXPECT_FALSE(Update(&CDopeSheetView::OnUpdateRecomputeLipSync).IsEnabled()) << "a drawing column";
+}
+
 TEST_F(WindowSoundOperations, SettingAMouthByHandRecordsOnlyAChange)
 {
     UndoRoundTrip trip(*project);

@@ -227,3 +227,30 @@ TEST_F(ActionsFile, DuplicateIdReplacesTheEntryBothActionsLive)
     EXPECT_EQ(owner.findChildren<GUT_Action*>("dup").size(), 2);
     EXPECT_EQ(reg.GetActionInfo(QKeySequence("F2")), nullptr);
 }
+
+// Two commands share the menu text "Add Keyframe": the peg's key that holds
+// the values on both sides and the timeline's. Their menu tips tell them apart.
+TEST(ProgramActions, TheTwoAddKeyframeCommandsHaveTipsThatTellThemApart)
+{
+    UT_Config<GUT_ConfigGUI>::Register(new HelpTextsConfig);
+    UT_StringTables::Instance().Reset();
+    QObject owner;
+    UI_Accelerators reg;
+    RM_GuiResource::RM_LoadActions(UT_String("actions.xml"), reg, &owner);
+    GUT_Action* peg = reg.GetAction("OnAddBothKeyframe");
+    GUT_Action* timeline = reg.GetAction("insertKeyframe");
+    ASSERT_NE(peg, nullptr);
+    ASSERT_NE(timeline, nullptr);
+    EXPECT_EQ(peg->text(), timeline->text());
+    const QString pegTip = peg->statusTip();
+    const QString timelineTip = timeline->statusTip();
+    EXPECT_NE(pegTip, timelineTip);
+    // Each names what it keys: the peg's (with its hold on both sides), the
+    // timeline's its selected element.
+    EXPECT_TRUE(pegTip.contains("peg", Qt::CaseInsensitive)) << pegTip.toStdString();
+    EXPECT_TRUE(pegTip.contains("both sides", Qt::CaseInsensitive)) << pegTip.toStdString();
+    EXPECT_TRUE(timelineTip.contains("timeline", Qt::CaseInsensitive)) << timelineTip.toStdString();
+    EXPECT_FALSE(timelineTip.contains("both sides", Qt::CaseInsensitive)) << timelineTip.toStdString();
+    UT_Config<GUT_ConfigGUI>::Register(new GUT_ConfigGUI);
+    UT_StringTables::Instance().Reset();
+}

@@ -203,3 +203,35 @@ TEST(SoundBuffers, CancelledSamplingLeavesNoOverviewAndASavedOneIsUsed)
     EXPECT_EQ(*saved->GetWFFData(), (SE_WaveForm{{5, -5}, {127, -128}}));
     EXPECT_TRUE(user->IsDisplayable());
 }
+
+// A whole sound covers frame 0 up to, not including, the truncation of
+// duration x frame rate + 1: every frame the sound reaches, a partial last
+// one included, and the frame it ends on. The sound editor shows that stop
+// frame counted from 1, so a 3.000 s sound at 24 fps reads 74 there.
+TEST(SoundBuffers, AWholeSoundsStopFrameFollowsItsDurationAndTheFrameRate)
+{
+    struct Row {
+        const char* seconds;
+        int frameRate;
+        uint32_t stopFrame;
+    };
+    const Row rows[] = {
+        {"3.000", 24, 73}, // 72 + 1
+        {"3.000", 30, 91}, // 90 + 1
+        {"7.315", 24, 176}, // 175.56 -> 175, + 1
+        {"7.315", 25, 183}, // 182.88 -> 182, + 1
+        {"7.315", 30, 220}, // 219.45 -> 219, + 1
+        {"2.5", 12, 31},    // 30 + 1
+        {"0.02", 24, 1},    // 0.48 -> 0, + 1
+    };
+    MMX_SoundBufferFactory& factory = MMX_SoundBufferFactory::Instance();
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.seconds) + " s at " + std::to_string(r.frameRate) + " fps");
+        const QString path = Make(QString("length-%1.wav").arg(r.seconds),
+                                  {"-r", "22050", "-c", "1", "--", "synth", r.seconds, "sine", "440"});
+        std::unique_ptr<SE_SoundBufferIntrf> whole(factory.Create(soundfx::SoundOf(path), r.frameRate));
+        ASSERT_TRUE(whole);
+        EXPECT_EQ(whole->GetProperties().m_startFrame, 0u);
+        EXPECT_EQ(whole->GetProperties().m_stopFrame, r.stopFrame);
+    }
+}
