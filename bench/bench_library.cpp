@@ -3,11 +3,14 @@
 //                   items) read and registered, then closed
 //   SaveModified    a library of 1,000 modified items (4 KiB each) written
 //                   through the shared save log into a new folder
+//   CompareNoCase   the name comparison the save path search makes, beside
+//                   a collator made per comparison
 // Each one is timed beside `cp -r` of the same library folder in the same
 // run; the counter "x_cp" is the ratio of the two (lower is better), "cp_ms"
 // the copy.
 
 #include "core/settings/UT_ConfigCore.h"
+#include "core/strings/UT_String.h"
 #include "core/settings/UT_MessageHandler.h"
 #include "document/payloads/DD_DragDataStore.h"
 #include "document/project/CAnimationSetObj.h"
@@ -19,6 +22,7 @@
 
 #include "BenchCopyFolder.h"
 
+#include <QCollator>
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
@@ -28,6 +32,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -163,6 +168,40 @@ void BM_SaveModified(benchmark::State& state)
     state.counters["x_cp"] = cp > 0 ? op / cp : 0;
 }
 BENCHMARK(BM_SaveModified)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Case-insensitive comparison of 1,000 item names against one, as the save
+// path search makes them: UT_CompareNoCase beside a collator made for each
+// comparison (how every call once did it), timed in the same run; "x_per_call"
+// is the per-call collator's time over UT_CompareNoCase's.
+void BM_CompareNoCase(benchmark::State& state)
+{
+    std::vector<UT_String> names;
+    for (int i = 0; i < 1000; ++i)
+        names.emplace_back(("Item" + std::to_string(i) + ".png").c_str());
+    const UT_String probe("item999.PNG");
+    double ours = 0, perCall = 0;
+    int equal = 0;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        for (const UT_String& n : names)
+            equal += UT_CompareNoCase(probe, n) == 0;
+        const double ourIteration = SecondsSince(start);
+        ours += ourIteration;
+        start = Clock::now();
+        const QString p = probe.ToQString();
+        for (const UT_String& n : names) {
+            QCollator collator;
+            collator.setCaseSensitivity(Qt::CaseInsensitive);
+            equal += collator.compare(p, n.ToQString()) == 0;
+        }
+        perCall += SecondsSince(start);
+        state.SetIterationTime(ourIteration);
+    }
+    benchmark::DoNotOptimize(equal);
+    state.counters["per_call_ms"] = perCall / state.iterations() * 1000.0;
+    state.counters["x_per_call"] = ours > 0 ? perCall / ours : 0;
+}
+BENCHMARK(BM_CompareNoCase)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
 
 } // namespace
 

@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -117,7 +118,11 @@ long PeakOfTimeReport(const QString& file)
 // Launches program with a fresh configuration and waits for its titled
 // window; the process is ended afterwards. With timed, the program runs
 // under /usr/bin/time -v and is killed once shown, so time reports its peak.
-Launch Run(const QString& program, const std::string& title, bool seedNewProject, bool timed = false)
+// With seedNewProject, the start-up behaviour startup is seeded (4: a new
+// project; 0: the start page) and its set-up waited for; extra is added to
+// the environment.
+Launch Run(const QString& program, const std::string& title, bool seedNewProject, bool timed = false,
+           int startup = 4, const QStringList& extra = {})
 {
     Launch result;
     QTemporaryDir home;
@@ -130,10 +135,12 @@ Launch Run(const QString& program, const std::string& title, bool seedNewProject
     // The program's clock marks, as bare lines.
     env.insert("QT_LOGGING_RULES", "vz.startup.timing.info=true");
     env.insert("QT_MESSAGE_PATTERN", "%{message}");
+    for (const QString& pair : extra)
+        env.insert(pair.section('=', 0, 0), pair.section('=', 1));
     if (seedNewProject) {
         const std::string prefs = (home.path() + "/prefs").toStdString();
         UserSettings::SetStoreFolders(prefs, prefs + "/machine");
-        PR_Preferences::StoreUserPref(UT_String("General"), UT_String("StartupBehavior"), 4);
+        PR_Preferences::StoreUserPref(UT_String("General"), UT_String("StartupBehavior"), startup);
         UserSettings::SetStoreFolders("", "");
     }
     Display* display = XOpenDisplay(nullptr);
@@ -170,7 +177,7 @@ Launch Run(const QString& program, const std::string& title, bool seedNewProject
                 }
             }
             result.lines.emplace_back(line, ms);
-            if (line == "document done")
+            if (line == "document done" || line == "start page done")
                 done = ms;
             pending.remove(0, end + 1);
         }
@@ -272,6 +279,38 @@ void BM_StartupPeakMemoryPencil2D(benchmark::State& state)
 }
 BENCHMARK(BM_StartupPeakMemoryPencil2D)->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
 
+// The start page (start-up behaviour 0), which the main window holds, to the
+// shown window without a document: no drawing view is open. Once as it starts, once with the window system's
+// OpenGL integration off (QT_XCB_GL_INTEGRATION=none), which shows what the
+// OpenGL set-up made before the start page costs.
+std::vector<double> g_vzStartPagePeak, g_vzStartPageNoGLPeak;
+
+void StartPagePeak(benchmark::State& state, const QStringList& extra, std::vector<double>& into)
+{
+    for (auto _ : state) {
+        const Launch launch = Run(Beside("vzstudio"), "Vorl Zask Studio 5.0", true, true, 0, extra);
+        if (launch.seconds < 0 || launch.peakKb < 0) {
+            state.SkipWithError("no start page or no time report");
+            return;
+        }
+        state.SetIterationTime(launch.seconds);
+        state.counters["peak_MB"] = launch.peakKb / 1024.0;
+        into.push_back(launch.peakKb / 1024.0);
+    }
+}
+
+void BM_StartupPeakMemoryVzStudioStartPage(benchmark::State& state)
+{
+    StartPagePeak(state, {}, g_vzStartPagePeak);
+}
+BENCHMARK(BM_StartupPeakMemoryVzStudioStartPage)->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+
+void BM_StartupPeakMemoryVzStudioStartPageNoGL(benchmark::State& state)
+{
+    StartPagePeak(state, {"QT_XCB_GL_INTEGRATION=none"}, g_vzStartPageNoGLPeak);
+}
+BENCHMARK(BM_StartupPeakMemoryVzStudioStartPageNoGL)->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+
 double Median(std::vector<double> v)
 {
     if (v.empty())
@@ -345,6 +384,12 @@ int main(int argc, char** argv)
         const double a = Median(g_vzPeak), b = Median(g_pencilPeak);
         std::printf("\nPeak resident memory at start-up (/usr/bin/time -v, median):\n");
         std::printf("  vzstudio  %.1f MB\n  Pencil2D  %.1f MB\n  ratio vzstudio / Pencil2D: %.2f\n", a, b, a / b);
+        if (!g_vzStartPagePeak.empty())
+            std::printf("  vzstudio start page  %.1f MB (%.2f x Pencil2D)\n", Median(g_vzStartPagePeak),
+                        Median(g_vzStartPagePeak) / b);
+        if (!g_vzStartPageNoGLPeak.empty())
+            std::printf("  vzstudio start page, no OpenGL integration  %.1f MB (%.2f x Pencil2D)\n",
+                        Median(g_vzStartPageNoGLPeak), Median(g_vzStartPageNoGLPeak) / b);
     }
     // VZ_BENCH_LINES=1: the console lines of the median run with their times.
     if (qEnvironmentVariableIsSet("VZ_BENCH_LINES") && !g_vzRuns.empty()) {

@@ -3,6 +3,8 @@
 #include "core/strings/UT_StringTables.h"
 #include "support/TempDir.h"
 
+#include <QCollator>
+#include <QLocale>
 #include <QtGlobal>
 #include <gtest/gtest.h>
 
@@ -10,6 +12,8 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -108,6 +112,65 @@ TEST(UTString, TrimSubstrAndConversions)
     EXPECT_EQ(UT_CompareNoCase(UT_String("b"), UT_String("A")), 1);
     EXPECT_EQ(UT_String("x").ToQString(), QString("x"));
     EXPECT_EQ(UT_String(QString::fromUtf8("\xF0\x9F\x98\x80")), units({0xD83D, 0xDE00}));
+}
+
+// The answer of a collator made for the one comparison, as every call once did.
+int freshNoCase(const QString& a, const QString& b)
+{
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const int r = collator.compare(a, b);
+    return r < 0 ? -1 : r > 0 ? 1 : 0;
+}
+
+const char* const kNoCasePairs[][2] = {
+    {"a", "A"},         {"b", "A"},          {"Z", "a"},           {"", ""},
+    {"", "a"},          {"abc", "ABD"},      {"école", "Ecole"},   {"ÉCOLE", "ecole"},
+    {"école", "ecole"}, {"résumé", "RESUME"}, {"ä", "a"},          {"ä", "z"},
+    {"Ölfass", "olfass"}, {"Å", "aa"},       {"Straße", "STRASSE"}, {"ß", "ss"},
+    {"İ", "i"},         {"ı", "I"},          {"file2", "file10"},  {"File10", "file2"},
+    {"x9", "X09"},      {"12b", "12B"},      {" 7", "7"},          {"7", "07"},
+    {"A-B", "ab"},      {"a b", "ab"},       {"a_b", "A-B"},       {"Ω", "ω"},
+    {"\xe4\xb8\xad", "\xe6\x96\x87"}, {"\xF0\x9F\x98\x80", "a"}, {"Scène 1", "scene 1"},
+    {"Template (2)", "template (10)"},
+};
+
+std::vector<int> noCaseAnswers(bool fresh)
+{
+    std::vector<int> out;
+    for (const auto& pair : kNoCasePairs) {
+        const QString a = QString::fromUtf8(pair[0]), b = QString::fromUtf8(pair[1]);
+        if (fresh) {
+            out.push_back(freshNoCase(a, b));
+            out.push_back(freshNoCase(b, a));
+        } else {
+            out.push_back(UT_CompareNoCase(UT_String(a), UT_String(b)));
+            out.push_back(UT_CompareNoCase(UT_String(b), UT_String(a)));
+        }
+    }
+    return out;
+}
+
+TEST(CompareNoCase, GivesTheAnswerOfACollatorMadeForTheCallInEveryLocale)
+{
+    const QLocale saved;
+    const QLocale::Language languages[] = {QLocale::C, QLocale::English, QLocale::Swedish,
+                                           QLocale::German, QLocale::Turkish, QLocale::English};
+    std::vector<std::vector<int>> perLanguage;
+    for (QLocale::Language language : languages) {
+        QLocale::setDefault(QLocale(language));
+        SCOPED_TRACE(QLocale().name().toStdString());
+        const std::vector<int> expected = noCaseAnswers(true);
+        EXPECT_EQ(noCaseAnswers(false), expected);
+        EXPECT_EQ(noCaseAnswers(false), expected); // asked again
+        std::vector<int> onOtherThread;
+        std::thread([&] { onOtherThread = noCaseAnswers(false); }).join();
+        EXPECT_EQ(onOtherThread, expected);
+        perLanguage.push_back(expected);
+    }
+    QLocale::setDefault(saved);
+    // The locales chosen do order some of these pairs differently.
+    EXPECT_NE(perLanguage[1], perLanguage[2]);
 }
 
 TEST(FormatMessage, DirectiveTable)

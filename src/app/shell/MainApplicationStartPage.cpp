@@ -163,6 +163,8 @@ void MainApplication::OnOpenProjectWizard()
         focus->setFocus(Qt::OtherFocusReason);
     // 7.
     GUT_IdleTimeValidator::GetInstance()->OnValidate();
+    if (StartupTimingWanted())
+        PrintStartupMark("start page done");
 }
 
 void MainApplication::OnOpenProjectFile()

@@ -2,6 +2,7 @@
 #include "core/strings/UT_StringTables.h"
 
 #include <QCollator>
+#include <QLocale>
 #include <QString>
 #include <QtGlobal>
 
@@ -9,6 +10,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -162,11 +164,24 @@ int UT_String::compare_nocase(const UT_String& other) const
     return sign(ToQString().compare(other.ToQString(), Qt::CaseInsensitive));
 }
 
+// Making a collator opens the locale's collation tables; callers compare in
+// loops (save paths against every item, names against every drawing), so each
+// thread keeps one. It is made again whenever the default locale has changed
+// since, so every answer is the one a collator made for the call would give.
 int UT_CompareNoCase(const UT_String& a, const UT_String& b)
 {
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    return sign(collator.compare(a.ToQString(), b.ToQString()));
+    struct Cached {
+        QLocale locale;
+        QCollator collator;
+    };
+    thread_local std::optional<Cached> cached;
+    const QLocale current;
+    if (!cached || cached->locale != current) {
+        cached.reset();
+        cached.emplace(Cached{current, QCollator()});
+        cached->collator.setCaseSensitivity(Qt::CaseInsensitive);
+    }
+    return sign(cached->collator.compare(a.ToQString(), b.ToQString()));
 }
 
 UT_String operator+(const UT_String& a, const UT_String& b)
