@@ -477,6 +477,35 @@ TEST(UndoRedo, EveryChangeOfTheHistoryIsHeard)
     UT_UndoRedoManager::SetChangeListener({});
 }
 
+// A save changes the markers before its last files are written: changes
+// made while a hold lives are told once, when the last hold ends.
+TEST(UndoRedo, ChangesDuringAHoldAreToldOnceWhenItEnds)
+{
+    Doc doc;
+    int heard = 0;
+    UT_UndoRedoManager::SetChangeListener([&heard] { ++heard; });
+    UT_UndoRedoManager undo;
+    TagCommand tag(doc, "a");
+    {
+        const UT_UndoRedoManager::ChangeHold outer;
+        {
+            const UT_UndoRedoManager::ChangeHold inner;
+            undo.ExecuteCommand(&tag, UT_String("Tag"));
+            undo.SetAnimationSetUnmodifiedMarker();
+        }
+        EXPECT_EQ(heard, 0) << "told while a hold still lives";
+        undo.SetGlobalTemplatesUnmodifiedMarker();
+    }
+    EXPECT_EQ(heard, 1);
+    {
+        const UT_UndoRedoManager::ChangeHold quiet;
+    }
+    EXPECT_EQ(heard, 1) << "a hold without changes tells nothing";
+    undo.Undo();
+    EXPECT_EQ(heard, 2);
+    UT_UndoRedoManager::SetChangeListener({});
+}
+
 TEST(UndoRedo, DestructorReleasesEverything)
 {
     Doc doc;

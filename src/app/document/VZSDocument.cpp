@@ -444,6 +444,10 @@ bool VZSDocument::Save(bool globalsOnly, bool force, const std::function<bool()>
 {
     if (!m_project)
         return false;
+    // The title and the enabled items follow once the save is over, its
+    // progress window gone: before that, a refresh the window's pumping let
+    // through would show the project saved while its last files are written.
+    const UT_UndoRedoManager::ChangeHold hold;
     const std::unique_ptr<GUT_AdvancedProgress> progress =
         ShowProgress("progress_save.png", Tr("Saving Project"), Tr("Initializing the save process..."));
     // The error log is released last: its messages show in one alert once

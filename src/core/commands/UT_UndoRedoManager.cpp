@@ -13,8 +13,28 @@ std::function<void()>& Listener()
 
 void UT_UndoRedoManager::SetChangeListener(std::function<void()> listener) { Listener() = std::move(listener); }
 
+namespace {
+int s_holds = 0;
+bool s_heldChange = false;
+} // namespace
+
 void UT_UndoRedoManager::changed() const
 {
+    if (s_holds > 0) {
+        s_heldChange = true;
+        return;
+    }
+    if (const std::function<void()>& listener = Listener())
+        listener();
+}
+
+UT_UndoRedoManager::ChangeHold::ChangeHold() { ++s_holds; }
+
+UT_UndoRedoManager::ChangeHold::~ChangeHold()
+{
+    if (--s_holds > 0 || !s_heldChange)
+        return;
+    s_heldChange = false;
     if (const std::function<void()>& listener = Listener())
         listener();
 }

@@ -108,6 +108,17 @@ public:
     // installs one to refresh them without waiting for the user's next event.
     static void SetChangeListener(std::function<void()> listener);
 
+    // While one lives, changes are noted and told once when the last one
+    // ends: a save changes the markers before its last files are written,
+    // and a title saying "saved" then would be early.
+    class ChangeHold {
+    public:
+        ChangeHold();
+        ~ChangeHold();
+        ChangeHold(const ChangeHold&) = delete;
+        ChangeHold& operator=(const ChangeHold&) = delete;
+    };
+
 private:
     void changed() const;
 

@@ -131,8 +131,9 @@ TEST_P(SoundElementEditor, DraggingTheClipThenOkIsOneUndoStepAndCancelChangesNot
     const QString cancelled = edit("Cancel", "cancel");
     EXPECT_NE(cancelled.toInt(), 1) << "the drag moved nothing";
     EXPECT_EQ(AcUndoText(s), "Undo Insert Files");
-    s.Key("ctrl+s");
-    s.WaitWindow(AcProjectTitle("Edit"));
+    // Nothing changed: there is nothing to save, and the disk is as it was.
+    EXPECT_FALSE(s.MenuItem({"File", "Save"}).Enabled()) << "the cancelled edit left something to save";
+    s.CloseMenus();
     EXPECT_EQ(AcDifferences(Stored(folder), before), "");
 
     // OK: one step.

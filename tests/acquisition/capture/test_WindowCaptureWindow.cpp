@@ -619,11 +619,11 @@ TEST(WindowCaptureWindowDevices, EachDeviceIsListedOnce)
     qputenv("VZ_FAKE_DRIVER_AT_START", "s1|Scanner One|scanner;s2|Scanner Two|scanner");
     IA_ImageAcquisitionWindow::SetPluginProgramFolder(QString::fromStdString(root.file("bin")));
     std::unique_ptr<IA_ImageAcquisitionWindow> window(IA_ImageAcquisitionWindow::Load(nullptr));
-    qunsetenv("VZ_FAKE_DRIVER_AT_START");
-    IA_ImageAcquisitionWindow::SetPluginProgramFolder(QString());
     ASSERT_NE(window, nullptr);
     // The devices are looked for when the window first shows.
     window->show();
+    qunsetenv("VZ_FAKE_DRIVER_AT_START");
+    IA_ImageAcquisitionWindow::SetPluginProgramFolder(QString());
     auto* list = window->findChild<QComboBox*>("_deviceList");
     ASSERT_NE(list, nullptr);
     const auto items = [list] {
