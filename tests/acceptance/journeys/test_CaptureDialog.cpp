@@ -14,6 +14,7 @@
 
 #include <csignal>
 
+#include <sys/prctl.h>
 #include <unistd.h>
 #include <QTemporaryDir>
 
@@ -176,8 +177,13 @@ public:
         m_saned.setStandardOutputFile(QProcess::nullDevice());
         m_saned.setStandardErrorFile(QProcess::nullDevice());
         // Listening, in the foreground, on this address only; in a process
-        // group of its own, with the children it forks per connection.
-        m_saned.setChildProcessModifier([] { setsid(); });
+        // group of its own, with the children it forks per connection. It
+        // ends with the journey, however the journey ends: one left behind
+        // holds the address, which a later journey on the same display takes.
+        m_saned.setChildProcessModifier([] {
+            setsid();
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+        });
         m_saned.start("saned", {"-l", "-d", "1", "-b", m_address});
         if (!m_saned.waitForStarted(10000))
             return false;
