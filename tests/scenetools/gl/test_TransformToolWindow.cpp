@@ -178,6 +178,40 @@ TEST_F(TransformWindowTest, ToolThreeTakesACameraAtOnceAndToolTwoIgnoresIt)
     }
 }
 
+// The camera the views look through, moved in the top view: the V follows
+// the pointer on screen at once and undo puts it back where it was.
+TEST_F(TransformWindowTest, ToolThreeMovesTheCameraTheViewsLookThroughInTheTopView)
+{
+    w->s.scene->SetCurrentCamera(w->camera2);
+    for (VL_View* params : {static_cast<VL_View*>(w->cameraParams), static_cast<VL_View*>(w->topParams),
+                            static_cast<VL_View*>(w->sideParams)})
+        params->SetCamera(w->camera2);
+    UseTool(M::kStaticTransform);
+    Select({w->red});
+    w->manager->SetCurrentView(w->top);
+    QWidget* top = w->top->GetWidget();
+    const QPoint at = FindGizmo(w->top, w->camera2);
+    ASSERT_GE(at.x(), 0) << "the view's camera is not pickable in the top view";
+    const double ew = w->camera2->GetPositionEW(), ns = w->camera2->GetPositionNS();
+    const size_t steps = Steps();
+    Drag(top, at, at + QPoint(30, 0));
+    ASSERT_EQ(Steps(), steps + 1);
+    EXPECT_TRUE(IsSelected(w->camera2));
+    EXPECT_GT(w->camera2->GetPositionEW() - ew, 10.0) << "the camera did not move east";
+    EXPECT_NEAR(w->camera2->GetPositionNS(), ns, 1e-3);
+    Refresh();
+    const QPoint moved = FindGizmo(w->top, w->camera2);
+    EXPECT_NEAR(moved.x() - at.x(), 30, 4) << "the V did not follow the pointer";
+    EXPECT_NEAR(moved.y(), at.y(), 4);
+
+    ASSERT_TRUE(Undo()->Undo());
+    EXPECT_NEAR(w->camera2->GetPositionEW(), ew, 1e-3);
+    Refresh();
+    const QPoint back = FindGizmo(w->top, w->camera2);
+    EXPECT_NEAR(back.x(), at.x(), 2) << "undo did not put the V back";
+    EXPECT_NEAR(back.y(), at.y(), 2);
+}
+
 TEST_F(TransformWindowTest, AShiftMoveKeepsItsFifteenDegreeRayAndDrawsTheTranslationLine)
 {
     Select({w->red});
