@@ -224,6 +224,33 @@ TEST_F(TransformWindowTest, ToolThreeMovesTheCameraTheViewsLookThroughAlongTheDr
     }
 }
 
+// In the camera view the view moves with its camera: a drag east moves the
+// camera east on the plane of its pivot, never in depth, as one step.
+TEST_F(TransformWindowTest, ToolThreeMovesTheCameraOfTheCameraViewInItsPlane)
+{
+    w->s.scene->SetCurrentCamera(w->camera2);
+    for (VL_View* params : {static_cast<VL_View*>(w->cameraParams), static_cast<VL_View*>(w->topParams),
+                            static_cast<VL_View*>(w->sideParams)})
+        params->SetCamera(w->camera2);
+    UseTool(M::kStaticTransform);
+    Select({w->red});
+    const QPoint at = FindGizmo(w->camera, w->camera2);
+    ASSERT_GE(at.x(), 0) << "the view's camera is not pickable in the camera view";
+    const double ew = w->camera2->GetPositionEW(), ns = w->camera2->GetPositionNS(),
+                 fb = w->camera2->GetPositionFB();
+    const size_t steps = Steps();
+    Drag(CameraWidget(), at, at + QPoint(30, 0));
+    ASSERT_EQ(Steps(), steps + 1);
+    EXPECT_TRUE(IsSelected(w->camera2));
+    const double east = w->camera2->GetPositionEW() - ew;
+    EXPECT_GT(east, 10.0) << "the camera did not move east";
+    EXPECT_LT(std::abs(w->camera2->GetPositionNS() - ns), 0.05 * east);
+    EXPECT_NEAR(w->camera2->GetPositionFB(), fb, 1e-3);
+    ASSERT_TRUE(Undo()->Undo());
+    EXPECT_NEAR(w->camera2->GetPositionEW(), ew, 1e-3);
+    EXPECT_NEAR(w->camera2->GetPositionNS(), ns, 1e-3);
+}
+
 TEST_F(TransformWindowTest, AShiftMoveKeepsItsFifteenDegreeRayAndDrawsTheTranslationLine)
 {
     Select({w->red});
