@@ -464,6 +464,16 @@ void SP_CanvasTransformTool::OnLButtonDown(SP_ToolContext& context, PL_Keyboard:
     if (context.m_toolManager)
         context.m_toolManager->PerformPicking(context, this, point, true);
     m_applying = false;
+    // A press that takes a new selection and drags it at once (a camera for
+    // the static tool) must lie at the new pivot's depth, as every move
+    // does: taken at the old one, the drag would carry the difference along
+    // the view's depth axis (a camera dragged east in the top view would
+    // also drop north-south).
+    if (m_selectionChanged) {
+        m_pressDevice.z = GetDevicePivot(context).z;
+        ops.DeviceToWorld(m_pressDevice, m_pressWorld);
+        m_currentWorld = m_pressWorld;
+    }
 
     if (m_grab && ValidateExistingSelection()) {
         if (m_selectedHandle == kNoHandle) {

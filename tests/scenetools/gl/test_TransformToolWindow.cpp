@@ -178,6 +178,79 @@ TEST_F(TransformWindowTest, ToolThreeTakesACameraAtOnceAndToolTwoIgnoresIt)
     }
 }
 
+// The camera the views look through, taken and dragged at once in the top
+// and side views: it moves along the drag only (never along the view's
+// depth axis, whatever the depth of the element selected before), its V
+// follows the pointer at once, and undo puts it back where it was.
+TEST_F(TransformWindowTest, ToolThreeMovesTheCameraTheViewsLookThroughAlongTheDragOnly)
+{
+    struct Row {
+        const char* view;
+        QPoint by;
+        int moves; // 0 east-west, 1 north-south
+        int depth; // the axis the view looks along
+    };
+    const Row rows[] = {{"top", QPoint(30, 0), 0, 1}, {"side", QPoint(0, -30), 1, 0}};
+    w->s.scene->SetCurrentCamera(w->camera2);
+    for (VL_View* params : {static_cast<VL_View*>(w->cameraParams), static_cast<VL_View*>(w->topParams),
+                            static_cast<VL_View*>(w->sideParams)})
+        params->SetCamera(w->camera2);
+    UseTool(M::kStaticTransform);
+    auto axis = [this](int i) {
+        return i == 0 ? w->camera2->GetPositionEW() : i == 1 ? w->camera2->GetPositionNS() : w->camera2->GetPositionFB();
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.view);
+        CSceneView* view = row.view == std::string("top") ? w->top : w->side;
+        Select({w->red});
+        w->manager->SetCurrentView(view);
+        const QPoint at = FindGizmo(view, w->camera2);
+        ASSERT_GE(at.x(), 0) << "the view's camera is not pickable";
+        const double along = axis(row.moves), across = axis(row.depth);
+        const size_t steps = Steps();
+        Drag(view->GetWidget(), at, at + row.by);
+        ASSERT_EQ(Steps(), steps + 1);
+        EXPECT_TRUE(IsSelected(w->camera2));
+        EXPECT_GT(std::abs(axis(row.moves) - along), 10.0) << "the camera did not move along the drag";
+        EXPECT_NEAR(axis(row.depth), across, 1e-3) << "the camera moved along the view's depth";
+        Refresh();
+        const QPoint moved = FindGizmo(view, w->camera2);
+        EXPECT_LE((moved - at - row.by).manhattanLength(), 6) << "the V did not follow the pointer";
+
+        ASSERT_TRUE(Undo()->Undo());
+        EXPECT_NEAR(axis(row.moves), along, 1e-3);
+        Refresh();
+        EXPECT_LE((FindGizmo(view, w->camera2) - at).manhattanLength(), 2) << "undo did not put the V back";
+    }
+}
+
+// In the camera view the view moves with its camera: a drag east moves the
+// camera east on the plane of its pivot, never in depth, as one step.
+TEST_F(TransformWindowTest, ToolThreeMovesTheCameraOfTheCameraViewInItsPlane)
+{
+    w->s.scene->SetCurrentCamera(w->camera2);
+    for (VL_View* params : {static_cast<VL_View*>(w->cameraParams), static_cast<VL_View*>(w->topParams),
+                            static_cast<VL_View*>(w->sideParams)})
+        params->SetCamera(w->camera2);
+    UseTool(M::kStaticTransform);
+    Select({w->red});
+    const QPoint at = FindGizmo(w->camera, w->camera2);
+    ASSERT_GE(at.x(), 0) << "the view's camera is not pickable in the camera view";
+    const double ew = w->camera2->GetPositionEW(), ns = w->camera2->GetPositionNS(),
+                 fb = w->camera2->GetPositionFB();
+    const size_t steps = Steps();
+    Drag(CameraWidget(), at, at + QPoint(30, 0));
+    ASSERT_EQ(Steps(), steps + 1);
+    EXPECT_TRUE(IsSelected(w->camera2));
+    const double east = w->camera2->GetPositionEW() - ew;
+    EXPECT_GT(east, 10.0) << "the camera did not move east";
+    EXPECT_LT(std::abs(w->camera2->GetPositionNS() - ns), 0.05 * east);
+    EXPECT_NEAR(w->camera2->GetPositionFB(), fb, 1e-3);
+    ASSERT_TRUE(Undo()->Undo());
+    EXPECT_NEAR(w->camera2->GetPositionEW(), ew, 1e-3);
+    EXPECT_NEAR(w->camera2->GetPositionNS(), ns, 1e-3);
+}
+
 TEST_F(TransformWindowTest, AShiftMoveKeepsItsFifteenDegreeRayAndDrawsTheTranslationLine)
 {
     Select({w->red});
