@@ -64,6 +64,20 @@ std::string Describe(const Reading& r)
         .toStdString();
 }
 
+// The last rows of a timeline pane: up its column x from the foot (above
+// the scroll bar), past the pane's empty area, to the first other pixel (the
+// last row's foot); the band above it holds the last row and part of the one
+// before.
+QRect LastRows(const QImage& shot, int x)
+{
+    const int foot = shot.height() - 24;
+    const QRgb empty = shot.pixel(x, foot);
+    int bottom = foot;
+    while (bottom > 30 && shot.pixel(x, bottom) == empty)
+        --bottom;
+    return QRect(0, bottom - 30, shot.width(), 30);
+}
+
 struct SkinCase {
     const char* name;     // as View > Skin lists it
     const char* folder;   // the preference's value
@@ -156,9 +170,15 @@ void ExpectDressed(AcSession& s, const SkinCase& skin, const QString& when)
     const AcNode layers = s.WaitNode(AcQuery::Role("", "Timeline Layers"));
     const AcNode tracks = s.WaitNode(AcQuery::Role("", "Timeline Tracks"));
     ASSERT_TRUE(layers.IsValid() && tracks.IsValid());
-    const Reading layerRows = Read(s.Keep(when + "-layers", layers.rect), 4);
+    const QImage layerShot = s.Keep(when + "-layers", layers.rect);
+    const QImage trackShot = s.Keep(when + "-tracks", tracks.rect);
+    // The layers' names (right of their icons) on their rows; the tracks'
+    // rows; the ruler above them, with its frame numbers.
+    const QRect nameRows = LastRows(layerShot, layerShot.width() / 2);
+    const Reading layerRows = Read(layerShot.copy(nameRows.adjusted(layerShot.width() * 3 / 10, 0, -layerShot.width() * 15 / 100, 0)), 4);
     EXPECT_GE(layerRows.contrast, 4.5) << "timeline layers: " << Describe(layerRows);
-    const Reading trackRows = Read(s.Keep(when + "-tracks", tracks.rect));
+    const Reading trackRows = Read(trackShot.copy(LastRows(trackShot, trackShot.width() * 3 / 4)));
+    const Reading ruler = Read(trackShot.copy(12, 0, trackShot.width() - 40, 20), 4);
     const AcNode sheetTab = s.Find(AcQuery::Match("page tab", "^Exposure Sheet( |$)"));
     if (sheetTab.IsValid())
         s.Click(sheetTab);
@@ -191,6 +211,7 @@ void ExpectDressed(AcSession& s, const SkinCase& skin, const QString& when)
     if (skin.dark) {
         EXPECT_LT(Luminance(layerRows.background), 0.1) << "the timeline's layers are not dark: " << Describe(layerRows);
         EXPECT_LT(Luminance(trackRows.background), 0.1) << "the timeline's rows are not dark: " << Describe(trackRows);
+        EXPECT_GE(ruler.contrast, 4.5) << "the timeline's ruler: " << Describe(ruler);
         EXPECT_LT(Luminance(cell.background), 0.1) << "the sheet's cells are not dark: " << Describe(cell);
         EXPECT_LT(Luminance(surround.background), 0.1) << "the view's surround is not dark: " << Describe(surround);
     } else {
