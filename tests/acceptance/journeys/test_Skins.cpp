@@ -208,15 +208,25 @@ void ExpectDressed(AcSession& s, const SkinCase& skin, const QString& when)
         10000, "the drawing's number in its cell");
     s.Keep(when + "-numbered", current);
     EXPECT_GE(numbered.contrast, 4.5) << "the current sheet cell: " << Describe(numbered);
+    // The top view's surround.
+    s.Choose({"Window", "Top View"});
+    AcNode top = s.WaitNode(AcQuery::Role("filler", "Top View"));
+    ASSERT_TRUE(top.IsValid());
+    s.WaitFor([&] { return (top = s.Refresh(top)).rect.width() > 150 && top.rect.height() > 100; }, 10000,
+              "the top view at a usable size");
+    s.WaitStill(top.rect, 5000);
+    const Reading topSurround = Read(s.Keep(when + "-top", top.rect));
     if (skin.dark) {
         EXPECT_LT(Luminance(layerRows.background), 0.1) << "the timeline's layers are not dark: " << Describe(layerRows);
         EXPECT_LT(Luminance(trackRows.background), 0.1) << "the timeline's rows are not dark: " << Describe(trackRows);
         EXPECT_GE(ruler.contrast, 4.5) << "the timeline's ruler: " << Describe(ruler);
         EXPECT_LT(Luminance(cell.background), 0.1) << "the sheet's cells are not dark: " << Describe(cell);
         EXPECT_LT(Luminance(surround.background), 0.1) << "the view's surround is not dark: " << Describe(surround);
+        EXPECT_LT(Luminance(topSurround.background), 0.1) << "the top view is not dark: " << Describe(topSurround);
     } else {
         EXPECT_GT(Luminance(trackRows.background), 0.4) << Describe(trackRows);
         EXPECT_GT(Luminance(cell.background), 0.4) << Describe(cell);
+        EXPECT_GT(Luminance(topSurround.background), 0.4) << Describe(topSurround);
     }
     if (skin.dark) {
         EXPECT_LT(Luminance(fileMenu.background), 0.1) << "the File menu is not dark: " << Describe(fileMenu);
