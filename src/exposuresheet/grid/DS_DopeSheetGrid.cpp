@@ -20,6 +20,7 @@
 #include "sheetcommands/dragdrop/DD_FileDragAdapter.h"
 #include "gui/resource/RM_GuiResource.h"
 #include "gui/shortcuts/UI_Accelerators.h"
+#include "gui/skins/UI_SkinColours.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -58,9 +59,10 @@ DS_DopeSheetGrid::DS_DopeSheetGrid(int frames, int levels, QWidget* parent) : QA
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     // Frames alternate white and a pale blue, so a held drawing is easy to follow down a column.
+    // A skin that names colours gives its own base and alternate base.
     QPalette pal = palette();
-    pal.setColor(QPalette::Base, Qt::white);
-    pal.setColor(QPalette::AlternateBase, QColor(237, 243, 254));
+    pal.setColor(QPalette::Base, UI_SkinColour(QPalette::Base, Qt::white));
+    pal.setColor(QPalette::AlternateBase, UI_SkinColour(QPalette::AlternateBase, QColor(237, 243, 254)));
     setPalette(pal);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_frames = std::max(0, frames);

@@ -17,6 +17,7 @@
 #include "exposuresheet/thumbnails/DS_MediaThumbnailMgr.h"
 #include "exposuresheet/thumbnails/DS_SoundThumbnailMgr.h"
 #include "gui/painting/GUT_DrawText.h"
+#include "gui/skins/UI_SkinColours.h"
 #include "motion/C3DFunction.h"
 
 #include <QCoreApplication>
@@ -296,7 +297,9 @@ void DS_DopeSheetGridItem::PaintCell(QPainter& painter, const QRect& r, int fram
         if (!pixmap.isNull())
             painter.drawPixmap(r, pixmap);
     }
-    painter.setPen(pal.color(QPalette::Text));
+    // A skin that names colours gives a highlighted cell its highlighted text.
+    painter.setPen(highlighted && UI_SkinNamesColours() ? pal.color(QPalette::HighlightedText)
+                                                        : pal.color(QPalette::Text));
     AS_DopeSheetLevelObj* level = LevelAt(column);
     if (!level)
         return;

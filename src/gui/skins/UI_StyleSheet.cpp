@@ -1,4 +1,5 @@
 #include "gui/skins/UI_StyleSheet.h"
+#include "gui/skins/UI_SkinColours.h"
 
 #include <QPalette>
 #include <QStyle>
@@ -187,6 +188,9 @@ void UI_StyleSheet::applyOn(QApplication* app) const
     // The whole skin at once: the palette first (from the style's own, so a
     // skin without palette entries restores it), then the style sheet.
     app->setStyleSheet(QString());
-    QApplication::setPalette(palette(QApplication::style()->standardPalette()));
+    const QPalette standard = QApplication::style()->standardPalette();
+    const QPalette skin = palette(standard);
+    app->setProperty(kUI_SkinColoursProperty, skin != standard);
+    QApplication::setPalette(skin);
     app->setStyleSheet(content(true).ToQString());
 }

@@ -10,6 +10,7 @@
 #include "gui/commands/GUT_Action.h"
 #include "gui/dialogs/GUT_MessageHandler.h"
 #include "gui/shortcuts/UI_Accelerators.h"
+#include "gui/skins/UI_SkinColours.h"
 #include "sheetcommands/toolkit/DD_QtDragSource.h"
 #include "timeline/toolkit/TL_BitmapQT.h"
 #include "timeline/toolkit/TL_Buttons.h"
@@ -401,7 +402,8 @@ TL_QTWindowWidget::TL_QTWindowWidget(QWidget* parent, TL_BasicWindowQT* implemen
 {
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
-    const QColor base(229, 229, 229);
+    // Its own light grey bevels, or the skin's button colour under a skin that names colours.
+    const QColor base = UI_SkinColour(QPalette::Button, QColor(229, 229, 229));
     QPalette pal = palette();
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         pal.setColor(group, QPalette::Light, base.lighter(200));

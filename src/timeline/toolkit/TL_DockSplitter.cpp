@@ -2,6 +2,7 @@
 
 #include "timeline/toolkit/TL_BasicWindowQT.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 
 // ---- dock ----
@@ -139,6 +140,10 @@ void TL_SplitterWindowQT::CreateNativeWindow()
         if (QWidget* widget = window->GetQTWindow()) {
             splitter->addWidget(widget);
             widget->setMinimumSize(200, 0);
+            // Screen readers (and the acceptance suite) know the panes by name:
+            // the layer list, then the tracks.
+            widget->setAccessibleName(index == 0 ? QCoreApplication::translate("TL_SplitterWindowQT", "Timeline Layers")
+                                                 : QCoreApplication::translate("TL_SplitterWindowQT", "Timeline Tracks"));
         }
         ++index;
     }

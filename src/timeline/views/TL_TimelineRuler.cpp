@@ -4,6 +4,7 @@
 #include "timeline/base/TL_TimelineMapper.h"
 #include "timeline/toolkit/TL_BasicWindow.h"
 #include "timeline/toolkit/TL_GraphicToolbox.h"
+#include "gui/skins/UI_SkinColours.h"
 
 #include <QString>
 
@@ -44,7 +45,8 @@ void TL_Ruler::Draw(TL_GraphicToolbox* toolbox, int originX, int originY, int x,
     const int top = originY + GetPositionY();
     const int left = originX + GetPositionX();
     const int H = GetHeight();
-    const unsigned long colour = toolbox->GetShadowColor();
+    // Its own dark grey, or the skin's text colour on the skin's face.
+    const unsigned long colour = UI_SkinNamesColours() ? toolbox->GetTextColor() : toolbox->GetShadowColor();
     const UT_TimeUnits* units = UT_TimeUnits::GetInstance();
     const int first = std::max(x, 0) / cw;
     const int last = (x + w + cw - 1) / cw;

@@ -12,6 +12,7 @@
 #include "timeline/layers/TL_Track.h"
 #include "timeline/toolkit/TL_BasicWindow.h"
 #include "timeline/toolkit/TL_GraphicToolbox.h"
+#include "gui/skins/UI_SkinColours.h"
 
 #include <algorithm>
 
@@ -163,6 +164,11 @@ void TL_TracksControl::Draw(TL_GraphicToolbox* toolbox, int originX, int originY
     const int cw = std::max(m_cellWidth, 1);
     const int width = GetWidth();
     const unsigned long face = toolbox->GetFaceColor();
+    // Rows alternate white and a pale blue, or the skin's base colours.
+    const unsigned long even =
+        TL_GraphicToolbox::FromQColor(UI_SkinColour(QPalette::Base, TL_GraphicToolbox::ToQColor(kWhite)));
+    const unsigned long odd =
+        TL_GraphicToolbox::FromQColor(UI_SkinColour(QPalette::AlternateBase, TL_GraphicToolbox::ToQColor(kOddRow)));
     if (n > 0) {
         const int r0 = std::min(y / H, n - 1);
         const int r1 = std::min((y + h - 1) / H, n - 1);
@@ -175,7 +181,7 @@ void TL_TracksControl::Draw(TL_GraphicToolbox* toolbox, int originX, int originY
                 toolbox->DrawSolidRectangle(left + x, rowTop, w, H, layer->GetTrack()->GetBackgroundColor());
                 toolbox->DrawLine(left + x, rowTop + H - 1, left + width, rowTop + H - 1, face);
             } else {
-                toolbox->DrawSolidRectangle(left + x, rowTop, w, H, row % 2 == 0 ? kWhite : kOddRow);
+                toolbox->DrawSolidRectangle(left + x, rowTop, w, H, row % 2 == 0 ? even : odd);
             }
         }
         const int marksTop = top + r0 * H;

@@ -3,6 +3,7 @@
 #include "core/commands/UT_Dialog.h"
 #include "core/platform/PL_Clipboard.h"
 #include "gui/commands/GUT_CmdUI.h"
+#include "gui/skins/UI_SkinColours.h"
 #include "core/platform/PL_DeviceContext.h"
 #include "core/platform/PL_Keyboard.h"
 #include "core/settings/PR_Preferences.h"
@@ -395,7 +396,16 @@ VS_RGBA CCanvasView::CanvasBackgroundColor() const
                       (type == VL_ViewType::DrawingView && sceneInDrawing)))
             return scene->GetBackgroundColor();
     }
-    return view->GetBackgroundColor();
+    const VS_RGBA own = view->GetBackgroundColor();
+    // The views' standard surrounds (white, the side and top views' pale
+    // yellow) take the skin's base colour under a skin that names colours;
+    // a colour of the user's own stays.
+    const bool standard = (own.red == 255 && own.green == 255 && (own.blue == 255 || own.blue == 224));
+    if (standard && UI_SkinNamesColours()) {
+        const QColor skin = QApplication::palette().color(QPalette::Base);
+        return VS_RGBA(uint8_t(skin.red()), uint8_t(skin.green()), uint8_t(skin.blue()), own.alpha);
+    }
+    return own;
 }
 
 void CCanvasView::UpdateCanvasBackgroundColor()

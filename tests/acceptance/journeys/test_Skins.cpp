@@ -1,7 +1,9 @@
 // Journey: the skins. Each skin of the program's resources dresses the whole
 // program: a menu and a panel's label read at a text contrast of at least
 // 4.5:1 against their own background, the tool palette's icons stand out
-// from their buttons, and the Dark skin is dark, from the first window on.
+// from their buttons, and the Dark skin is dark, from the first window on:
+// its timeline rows, exposure-sheet cells and view surround too, with
+// readable text on them.
 #include "acceptance/journeys/AcCanvas.h"
 
 #include <QHash>
@@ -60,6 +62,20 @@ std::string Describe(const Reading& r)
         .arg(QColor(r.text).name(), QColor(r.background).name())
         .arg(r.contrast, 0, 'f', 2)
         .toStdString();
+}
+
+// The last rows of a timeline pane: up its column x from the foot (above
+// the scroll bar), past the pane's empty area, to the first other pixel (the
+// last row's foot); the band above it holds the last row and part of the one
+// before.
+QRect LastRows(const QImage& shot, int x)
+{
+    const int foot = shot.height() - 24;
+    const QRgb empty = shot.pixel(x, foot);
+    int bottom = foot;
+    while (bottom > 30 && shot.pixel(x, bottom) == empty)
+        --bottom;
+    return QRect(0, bottom - 30, shot.width(), 30);
 }
 
 struct SkinCase {
@@ -149,6 +165,69 @@ void ExpectDressed(AcSession& s, const SkinCase& skin, const QString& when)
             ADD_FAILURE() << tool.toStdString() << " icon: " << Describe(icon);
     }
     EXPECT_GT(buttons, 0) << "no tool buttons found";
+    // What the program paints itself: the timeline's layer rows and tracks,
+    // the exposure sheet's cells and the drawing view's surround.
+    const AcNode layers = s.WaitNode(AcQuery::Role("", "Timeline Layers"));
+    const AcNode tracks = s.WaitNode(AcQuery::Role("", "Timeline Tracks"));
+    ASSERT_TRUE(layers.IsValid() && tracks.IsValid());
+    const QImage layerShot = s.Keep(when + "-layers", layers.rect);
+    const QImage trackShot = s.Keep(when + "-tracks", tracks.rect);
+    // The layers' names (right of their icons) on their rows; the tracks'
+    // rows; the ruler above them, with its frame numbers.
+    const QRect nameRows = LastRows(layerShot, layerShot.width() / 2);
+    const Reading layerRows = Read(layerShot.copy(nameRows.adjusted(layerShot.width() * 3 / 10, 0, -layerShot.width() * 15 / 100, 0)), 4);
+    EXPECT_GE(layerRows.contrast, 4.5) << "timeline layers: " << Describe(layerRows);
+    const Reading trackRows = Read(trackShot.copy(LastRows(trackShot, trackShot.width() * 3 / 4)));
+    const Reading ruler = Read(trackShot.copy(12, 0, trackShot.width() - 40, 20), 4);
+    const AcNode sheetTab = s.Find(AcQuery::Match("page tab", "^Exposure Sheet( |$)"));
+    if (sheetTab.IsValid())
+        s.Click(sheetTab);
+    const AcNode cells = s.WaitNode(AcQuery::Role("", "Exposure Sheet Cells"));
+    ASSERT_TRUE(cells.IsValid());
+    s.WaitStill(cells.rect, 5000);
+    // The first cells of the first column.
+    const QRect firstCells(cells.rect.topLeft(), QSize(std::min(cells.rect.width(), 60), std::min(cells.rect.height(), 90)));
+    const Reading cell = Read(s.Keep(when + "-cells", firstCells), 4);
+    const AcNode view = s.WaitNode(AcQuery::Role("", "Drawing View"));
+    ASSERT_TRUE(view.IsValid());
+    const Reading surround = Read(s.Keep(when + "-view", view.rect));
+    // A stroke exposes drawing 1 on the first frame: its number on the
+    // current cell reads against the cell.
+    const AcNode brush = s.Find(AcQuery::Match("", "^Brush Tool( |$)"));
+    ASSERT_TRUE(brush.IsValid());
+    s.Click(brush);
+    s.Drag({view.Centre() - QPoint(60, 20), view.Centre(), view.Centre() + QPoint(60, 30)});
+    const QRect current = AcSheetCurrentCell(s, cells);
+    ASSERT_FALSE(current.isEmpty()) << "no current cell in the sheet";
+    Reading numbered;
+    s.WaitFor(
+        [&] {
+            numbered = Read(s.Shot(current), 4);
+            return numbered.contrast >= 4.5;
+        },
+        10000, "the drawing's number in its cell");
+    s.Keep(when + "-numbered", current);
+    EXPECT_GE(numbered.contrast, 4.5) << "the current sheet cell: " << Describe(numbered);
+    // The top view's surround.
+    s.Choose({"Window", "Top View"});
+    AcNode top = s.WaitNode(AcQuery::Role("filler", "Top View"));
+    ASSERT_TRUE(top.IsValid());
+    s.WaitFor([&] { return (top = s.Refresh(top)).rect.width() > 150 && top.rect.height() > 100; }, 10000,
+              "the top view at a usable size");
+    s.WaitStill(top.rect, 5000);
+    const Reading topSurround = Read(s.Keep(when + "-top", top.rect));
+    if (skin.dark) {
+        EXPECT_LT(Luminance(layerRows.background), 0.1) << "the timeline's layers are not dark: " << Describe(layerRows);
+        EXPECT_LT(Luminance(trackRows.background), 0.1) << "the timeline's rows are not dark: " << Describe(trackRows);
+        EXPECT_GE(ruler.contrast, 4.5) << "the timeline's ruler: " << Describe(ruler);
+        EXPECT_LT(Luminance(cell.background), 0.1) << "the sheet's cells are not dark: " << Describe(cell);
+        EXPECT_LT(Luminance(surround.background), 0.1) << "the view's surround is not dark: " << Describe(surround);
+        EXPECT_LT(Luminance(topSurround.background), 0.1) << "the top view is not dark: " << Describe(topSurround);
+    } else {
+        EXPECT_GT(Luminance(trackRows.background), 0.4) << Describe(trackRows);
+        EXPECT_GT(Luminance(cell.background), 0.4) << Describe(cell);
+        EXPECT_GT(Luminance(topSurround.background), 0.4) << Describe(topSurround);
+    }
     if (skin.dark) {
         EXPECT_LT(Luminance(fileMenu.background), 0.1) << "the File menu is not dark: " << Describe(fileMenu);
         EXPECT_LT(Luminance(menuBar.background), 0.1) << "the menu bar is not dark: " << Describe(menuBar);
