@@ -3,9 +3,12 @@
 #include "core/platform/PL_FileSpecs.h"
 #include "exposuresheet/dialogs/DS_DialogSupport.h"
 
+#include <algorithm>
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +29,23 @@ void SetSpin(QSpinBox* spin, int value)
         return;
     spin->setValue(value);
     spin->selectAll();
+}
+
+// The window manager sets a dialog's title in a bold face of its own, often
+// larger than ours, between its frame buttons (icon, iconify, maximise,
+// close): a dialog narrower than that shows its title cut.
+void FitTitle(QDialog* dialog)
+{
+    if (dialog == nullptr)
+        return;
+    QFont font = dialog->font();
+    font.setBold(true);
+    if (font.pointSizeF() > 0 && font.pointSizeF() < 10)
+        font.setPointSizeF(10);
+    const QFontMetrics metrics(font);
+    const int buttons = 4 * (metrics.height() + 8);
+    const int width = metrics.horizontalAdvance(dialog->windowTitle()) * 5 / 4 + buttons + 24;
+    dialog->setMinimumWidth(std::max(dialog->minimumWidth(), width));
 }
 
 } // namespace
@@ -141,6 +161,7 @@ DS_ExtendExposureDlg::DS_ExtendExposureDlg(int startFrame, QWidget* parent)
     InstallOKCancelButtons(UT_String("m_OKCancelButtons"));
     if (m_frameEdit != nullptr)
         m_frameEdit->setRange(static_cast<int>(uiMinFrames), static_cast<int>(uiMaxFrames));
+    FitTitle(GetDialog());
 }
 
 int DS_ExtendExposureDlg::GetFrame() const { return m_frameEdit != nullptr ? m_frameEdit->value() : 0; }
