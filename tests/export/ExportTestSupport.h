@@ -9,6 +9,7 @@
 #include "render/SceneTestSupport.h"
 #include "support/PreferencesTestEnv.h"
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,27 @@ public:
     }
     std::vector<MessageType> types;
     std::vector<std::string> shown;
+};
+
+// Records every message with its title, answering from a queue (1 the
+// first button, 0 the second; 1 when the queue is empty).
+class ScriptedMessages : public UT_MessageHandler {
+public:
+    int HandleMessage(MessageType type, const UT_String& title, const UT_String& text, const UT_String&,
+                      const UT_String&, const UT_String&) override
+    {
+        types.push_back(type);
+        titles.push_back(title.utf8());
+        shown.push_back(text.utf8());
+        if (replies.empty())
+            return 1;
+        const int r = replies.front();
+        replies.pop_front();
+        return r;
+    }
+    std::deque<int> replies;
+    std::vector<MessageType> types;
+    std::vector<std::string> titles, shown;
 };
 
 // Reports cancellation from the n-th question on (never when n < 0).

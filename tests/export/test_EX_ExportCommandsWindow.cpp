@@ -49,26 +49,7 @@ const UT_String kExport("Export");
 constexpr unsigned long kMooV = 0x4D6F6F56;
 const char* const kFailed = "Export failed, the file might be in use by another application.";
 
-// Answers every question in turn (1 the first button, 0 the second) and
-// records what was shown.
-class Answers : public UT_MessageHandler {
-public:
-    int HandleMessage(MessageType type, const UT_String& title, const UT_String& text, const UT_String&,
-                      const UT_String&, const UT_String&) override
-    {
-        types.push_back(type);
-        titles.push_back(title.utf8());
-        shown.push_back(text.utf8());
-        if (replies.empty())
-            return 1;
-        const int r = replies.front();
-        replies.pop_front();
-        return r;
-    }
-    std::deque<int> replies;
-    std::vector<MessageType> types;
-    std::vector<std::string> titles, shown;
-};
+using Answers = extest::ScriptedMessages;
 
 int g_alive = 0;
 int g_prepared = 0;

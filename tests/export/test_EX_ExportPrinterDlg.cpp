@@ -31,25 +31,7 @@ namespace {
 
 const UT_String kGroup("ExportToPrinter");
 
-// Records every message and gives the scripted answers (1 when none is left).
-class Answers : public UT_MessageHandler {
-public:
-    int HandleMessage(MessageType type, const UT_String& title, const UT_String& text, const UT_String&,
-                      const UT_String&, const UT_String&) override
-    {
-        types.push_back(type);
-        titles.push_back(title.utf8());
-        shown.push_back(text.utf8());
-        if (answers.empty())
-            return 1;
-        const int a = answers.front();
-        answers.pop_front();
-        return a;
-    }
-    std::deque<int> answers;
-    std::vector<MessageType> types;
-    std::vector<std::string> titles, shown;
-};
+using Answers = extest::ScriptedMessages;
 
 // A booklet printer offering one format.
 class Booklets : public EX_ComicStripExporter {
@@ -237,7 +219,7 @@ TEST_F(WindowPrintDialog, AnExistingFileIsReplacedOnlyWhenTheUserAgreesAndItCanB
         messages.shown.clear();
         messages.titles.clear();
         messages.types.clear();
-        messages.answers = {r.answer};
+        messages.replies = {r.answer};
         auto d = Open();
         d->Accept();
         EXPECT_EQ(d->Result() == 1, r.accepted);

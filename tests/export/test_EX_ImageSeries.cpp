@@ -4,6 +4,7 @@
 // before an earlier series is replaced, a folder that cannot take the
 // pictures, and a project without frames. Also the PNG pictures of image
 // sequences and snapshots: zlib's default level, pixels unchanged.
+#include "ExportTestSupport.h"
 #include "MovieTestSupport.h"
 
 #include "app/shell/VZS_ComponentFactory.h"
@@ -25,26 +26,7 @@ namespace {
 
 using mvtest::RunTool;
 
-// Records every message with its title, answering from a queue (1 the
-// first button, 0 the second; 1 when the queue is empty).
-class SeriesMessages : public UT_MessageHandler {
-public:
-    int HandleMessage(MessageType type, const UT_String& title, const UT_String& text, const UT_String&,
-                      const UT_String&, const UT_String&) override
-    {
-        types.push_back(type);
-        titles.push_back(title.utf8());
-        shown.push_back(text.utf8());
-        if (replies.empty())
-            return 1;
-        const int r = replies.front();
-        replies.pop_front();
-        return r;
-    }
-    std::deque<int> replies;
-    std::vector<MessageType> types;
-    std::vector<std::string> titles, shown;
-};
+using SeriesMessages = extest::ScriptedMessages;
 
 class ImageSeries : public ::testing::Test {
 protected:

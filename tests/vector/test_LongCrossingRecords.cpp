@@ -16,25 +16,10 @@
 
 using namespace et;
 using vz_vec_test::Bytes;
+using vz_vec_test::Digest;
+using vz_vec_test::Record;
 
 namespace {
-
-std::string Digest(const Bytes& b)
-{
-    uint64_t h = 1469598103934665603ull;
-    for (unsigned char c : b) {
-        h ^= c;
-        h *= 1099511628211ull;
-    }
-    char out[48];
-    std::snprintf(out, sizeof out, "%zu:%016llx", b.size(), static_cast<unsigned long long>(h));
-    return out;
-}
-
-Bytes Record(const GR_VectorDrawingObj& d)
-{
-    return vz_vec_test::Encode([&](CPersistentStore& s) { d.Store(s); });
-}
 
 GR_StrokeData Polyline(const std::vector<GR_Point2d>& points, GR_LineStyle::LineType type, int lineColour)
 {
