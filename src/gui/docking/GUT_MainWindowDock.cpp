@@ -215,6 +215,7 @@ void GUT_MainWindowDockWidget::StartDragHoverMonitoring()
     PreventDockWidgetDrop(true);
     m_lastDragPos = QCursor::pos();
     m_hovered = false;
+    m_noPlaceKnown = false;
     m_monitoring = true;
     m_dragDeltaTimer.start();
     s_bIsDragging = true;
@@ -243,6 +244,11 @@ void GUT_MainWindowDockWidget::OnCheckDragDelta()
     const QPoint delta = now - m_lastDragPos;
     if (!m_hovered)
         return;
+    // Resting where a rest already found no place: opening the drops again
+    // would only have the next rest close them, over and over.
+    if (m_noPlaceKnown && now == m_noPlaceAt)
+        return;
+    m_noPlaceKnown = false;
     PreventDockWidgetDrop(delta.manhattanLength() > kSlowDistance);
     m_lastDragPos = now;
     m_restTimer.start();
@@ -267,4 +273,6 @@ void GUT_MainWindowDockWidget::OnCheckLastDragPosition()
         VZS_DockingLayer::DragHoverLayout(this, nullptr, now, false);
     // The drop-place test again under the resting pointer shows the place.
     VZS_DockingLayer::DragHoverLayout(this, nullptr, VZS_DockingLayer::LastHoverPosition(), true);
+    m_noPlaceKnown = allowedAreas() == Qt::NoDockWidgetArea;
+    m_noPlaceAt = now;
 }

@@ -73,6 +73,10 @@ private:
     QPoint m_lastDragPos{0, 0};
     QPoint m_pressLocal{0, 0};
     bool m_hovered = false;
+    // Where a rest last found no drop place: the drops stay closed while the
+    // pointer stays there.
+    bool m_noPlaceKnown = false;
+    QPoint m_noPlaceAt;
     bool m_monitoring = false;
 
     static bool s_bIsDragging;
