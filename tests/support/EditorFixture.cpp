@@ -269,7 +269,15 @@ EditorFixture::EditorFixture(Backend backend, QSize canvasSize)
     if (!QTest::qWaitFor([&] { return p.view->HasPainted(); }, 20000) ||
         !QTest::qWaitForWindowExposed(p.window->window()->windowHandle(), 20000))
         throw std::runtime_error("EditorFixture: the canvas never painted");
+    // The tools ask whether the drawing view has the focus (a stroke into an
+    // empty cell stretches the last exposure when it has not), and the X
+    // server activates a new window a while after it is shown: wait for it,
+    // or a loaded machine gives the first input to an inactive window.
+    if (!QTest::qWaitForWindowActive(p.window->window()->windowHandle(), 20000))
+        throw std::runtime_error("EditorFixture: the window never became active");
     p.window->giveFocus2ChildWidget();
+    if (!QTest::qWaitFor([&] { return p.gateway.DrawingViewInFocus(); }, 20000))
+        throw std::runtime_error("EditorFixture: the canvas never took the focus");
 }
 
 EditorFixture::~EditorFixture()
