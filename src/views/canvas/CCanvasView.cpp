@@ -379,11 +379,29 @@ void CCanvasView::SetWindowScale()
     NotifyListenersOfZoomChanged();
 }
 
+bool CCanvasView::CameraPaperColour(VS_RGBA& colour) const
+{
+    VL_View* view = m_environment ? m_environment->GetView() : nullptr;
+    if (!view || view->GetViewType() != VL_ViewType::CameraView || !m_useSceneBackground || !UI_SkinNamesColours() ||
+        PR_Preferences::GetInstance()->m_useSceneBGColorInSV)
+        return false;
+    CDopeSheetObj* scene = m_document ? m_document->GetCurrentDopeSheet() : nullptr;
+    if (!scene)
+        return false;
+    colour = scene->GetBackgroundColor();
+    return true;
+}
+
 VS_RGBA CCanvasView::CanvasBackgroundColor() const
 {
     VL_View* view = m_environment ? m_environment->GetView() : nullptr;
     if (!view)
         return VS_RGBA(255, 255, 255, 255);
+    VS_RGBA paper;
+    if (CameraPaperColour(paper)) {
+        const QColor skin = QApplication::palette().color(QPalette::Base);
+        return VS_RGBA(uint8_t(skin.red()), uint8_t(skin.green()), uint8_t(skin.blue()), 255);
+    }
     if (m_useSceneBackground) {
         const int type = view->GetViewType();
         // The preferences as they are in memory: the views' scene-background

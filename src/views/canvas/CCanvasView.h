@@ -129,6 +129,10 @@ public:
     void UpdateCanvasBackgroundColor();
     // The colour UpdateCanvasBackgroundColor gives the visual canvas.
     VS_RGBA CanvasBackgroundColor() const;
+    // A camera view showing the scene's colour under a skin that names
+    // colours: the scene's colour fills only the camera frame (true, with
+    // that colour), the skin's surround the rest.
+    bool CameraPaperColour(VS_RGBA& colour) const;
 
     // ---- observers ----
     void OnUpdateColorEditor(const CM_ColorUpdateData& data) override;
