@@ -23,6 +23,8 @@
 #include "views/grid/CGridControl.h"
 #include "views/overlay/DT_OverlayWindow.h"
 #include "core/geometry/UT_Measure.h"
+#include "views/tools/CDrawTool.h"
+#include "views/tools/DT_DrawingToolManager.h"
 #include "views/tools/DT_ToolManager.h"
 
 #include <QApplication>
@@ -661,14 +663,35 @@ void CCanvasView::mouseMoveEvent(QMouseEvent* event)
     NotifyListenersOfZoomChanged();
 }
 
+bool CCanvasView::ReleasedOnAnotherDropTarget(const QMouseEvent& event) const
+{
+    if (!m_widget || m_widget->rect().contains(event.position().toPoint()))
+        return false;
+    auto* tools = dynamic_cast<DT_DrawingToolManager*>(m_environment ? m_environment->GetDrawingToolManager() : nullptr);
+    CDrawTool* tool = tools && tools->IsCurrentToolManager() ? tools->GetDrawingTool() : nullptr;
+    if (!tool || !tool->IsSupportingFeature(CDrawTool::kOwnsSelection))
+        return false;
+    const QWidget* under = QApplication::widgetAt(event.globalPosition().toPoint());
+    return under && under != m_widget && !m_widget->isAncestorOf(under) && under->acceptDrops();
+}
+
 void CCanvasView::mouseReleaseEvent(QMouseEvent* event)
 {
     if (!m_painted || (!m_buttonDown && !m_tabletPending))
         return;
-    const QPoint p = event->position().toPoint();
-    const UT_Point point(p.x(), p.y());
+    QPoint p = event->position().toPoint();
     float pressure = 0.0f;
     const int flags = int(event->buttons()) | int(event->modifiers()) | int(event->button());
+    // Selected art carried out of the view onto a panel that takes drops
+    // (the library's list) is not a move: nothing there takes drawn art, so
+    // the gesture ends where it began and the art stays.
+    if (m_buttonDown && ReleasedOnAnotherDropTarget(*event)) {
+        p = QPoint(m_lastPress.x, m_lastPress.y);
+        const UT_Point back(p.x(), p.y());
+        float still = 1.0f;
+        send(DT_ToolManager::kMove, flags, &back, &still, 1);
+    }
+    const UT_Point point(p.x(), p.y());
     if (send(DT_ToolManager::kLeftButtonUp, flags, &point, &pressure, 1))
         updateCursor(point);
     m_buttonDown = false;
