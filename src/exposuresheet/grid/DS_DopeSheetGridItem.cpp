@@ -25,6 +25,9 @@
 
 namespace {
 
+// The smallest point size a cell text is set at before it is cut.
+constexpr qreal kSmallestTextSize = 7.0;
+
 UT_String Tr(const char* text) { return UT_String(QCoreApplication::translate("DS_DopeSheetGridItem", text)); }
 
 const AS_DrawingLevelObj* AsDrawing(const AS_DopeSheetLevelObj* level)
@@ -176,11 +179,21 @@ void DS_DopeSheetGridItem::DrawText(QPainter& painter, const QRect& rect, const 
         return;
     const int left = 5 + (lockIcon ? lockIcon->width() : 0);
     const int right = annotationIcon ? annotationIcon->width() + 5 : 5;
+    const QRect room = rect.adjusted(left, 0, -right, 0);
     QFont font = painter.font();
     font.setPointSize(10);
     painter.save();
     painter.setFont(font);
-    GUT_DrawText::DrawCenteredTextWithElipsis(painter, rect.adjusted(left, 0, -right, 0), text);
+    // A name a little too wide for its column ("Drawing-1000" in the default
+    // width) is set smaller, down to a size still read at a glance, before
+    // it is cut.
+    for (qreal size = 9.5; size >= kSmallestTextSize &&
+                           painter.boundingRect(room, Qt::AlignCenter, text).width() > room.width();
+         size -= 0.5) {
+        font.setPointSizeF(size);
+        painter.setFont(font);
+    }
+    GUT_DrawText::DrawCenteredTextWithElipsis(painter, room, text);
     painter.restore();
 }
 

@@ -11,8 +11,10 @@
 
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QDockWidget>
 #include <QLabel>
 #include <QResizeEvent>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -249,4 +251,20 @@ void SUI_FunctionEditorWnd::showEvent(QShowEvent* event)
     resize(s);
     if (m_editor)
         m_editor->OpenOnChangingCurve();
+    // A dock behind another's tab stays shown for the toolkit: bringing its
+    // tab forward sends no show event, only the dock's visibility change.
+    QDockWidget* dock = nullptr;
+    for (QWidget* w = parentWidget(); w && !dock; w = w->parentWidget())
+        dock = qobject_cast<QDockWidget*>(w);
+    if (dock && dock != m_watchedDock) {
+        m_watchedDock = dock;
+        connect(dock, &QDockWidget::visibilityChanged, this, [this, dock](bool visible) {
+            // After the tab's layout has given the graph its size.
+            if (visible)
+                QTimer::singleShot(0, this, [this, dock] {
+                    if (m_editor && m_watchedDock == dock)
+                        m_editor->OpenOnChangingCurve();
+                });
+        });
+    }
 }

@@ -93,6 +93,8 @@ protected:
 
 private:
     CFunctionEditor2* m_editor = nullptr;
+    // The dock the editor sits in, watched for its tab being brought forward.
+    QWidget* m_watchedDock = nullptr;
     bool m_toolBarsShown = true;
     std::map<CFunctionEditor2::enToolsGroup, QToolBar*> m_toolBars;
     std::map<CFunctionEditor2::enToolsGroup, bool> m_groupVisible;

@@ -23,6 +23,8 @@
 #include "views/grid/CGridControl.h"
 #include "views/overlay/DT_OverlayWindow.h"
 #include "core/geometry/UT_Measure.h"
+#include "views/tools/CDrawTool.h"
+#include "views/tools/DT_DrawingToolManager.h"
 #include "views/tools/DT_ToolManager.h"
 
 #include <QApplication>
@@ -379,11 +381,29 @@ void CCanvasView::SetWindowScale()
     NotifyListenersOfZoomChanged();
 }
 
+bool CCanvasView::CameraPaperColour(VS_RGBA& colour) const
+{
+    VL_View* view = m_environment ? m_environment->GetView() : nullptr;
+    if (!view || view->GetViewType() != VL_ViewType::CameraView || !m_useSceneBackground || !UI_SkinNamesColours() ||
+        PR_Preferences::GetInstance()->m_useSceneBGColorInSV)
+        return false;
+    CDopeSheetObj* scene = m_document ? m_document->GetCurrentDopeSheet() : nullptr;
+    if (!scene)
+        return false;
+    colour = scene->GetBackgroundColor();
+    return true;
+}
+
 VS_RGBA CCanvasView::CanvasBackgroundColor() const
 {
     VL_View* view = m_environment ? m_environment->GetView() : nullptr;
     if (!view)
         return VS_RGBA(255, 255, 255, 255);
+    VS_RGBA paper;
+    if (CameraPaperColour(paper)) {
+        const QColor skin = QApplication::palette().color(QPalette::Base);
+        return VS_RGBA(uint8_t(skin.red()), uint8_t(skin.green()), uint8_t(skin.blue()), 255);
+    }
     if (m_useSceneBackground) {
         const int type = view->GetViewType();
         // The preferences as they are in memory: the views' scene-background
@@ -643,14 +663,35 @@ void CCanvasView::mouseMoveEvent(QMouseEvent* event)
     NotifyListenersOfZoomChanged();
 }
 
+bool CCanvasView::ReleasedOnAnotherDropTarget(const QMouseEvent& event) const
+{
+    if (!m_widget || m_widget->rect().contains(event.position().toPoint()))
+        return false;
+    auto* tools = dynamic_cast<DT_DrawingToolManager*>(m_environment ? m_environment->GetDrawingToolManager() : nullptr);
+    CDrawTool* tool = tools && tools->IsCurrentToolManager() ? tools->GetDrawingTool() : nullptr;
+    if (!tool || !tool->IsSupportingFeature(CDrawTool::kOwnsSelection))
+        return false;
+    const QWidget* under = QApplication::widgetAt(event.globalPosition().toPoint());
+    return under && under != m_widget && !m_widget->isAncestorOf(under) && under->acceptDrops();
+}
+
 void CCanvasView::mouseReleaseEvent(QMouseEvent* event)
 {
     if (!m_painted || (!m_buttonDown && !m_tabletPending))
         return;
-    const QPoint p = event->position().toPoint();
-    const UT_Point point(p.x(), p.y());
+    QPoint p = event->position().toPoint();
     float pressure = 0.0f;
     const int flags = int(event->buttons()) | int(event->modifiers()) | int(event->button());
+    // Selected art carried out of the view onto a panel that takes drops
+    // (the library's list) is not a move: nothing there takes drawn art, so
+    // the gesture ends where it began and the art stays.
+    if (m_buttonDown && ReleasedOnAnotherDropTarget(*event)) {
+        p = QPoint(m_lastPress.x, m_lastPress.y);
+        const UT_Point back(p.x(), p.y());
+        float still = 1.0f;
+        send(DT_ToolManager::kMove, flags, &back, &still, 1);
+    }
+    const UT_Point point(p.x(), p.y());
     if (send(DT_ToolManager::kLeftButtonUp, flags, &point, &pressure, 1))
         updateCursor(point);
     m_buttonDown = false;

@@ -129,6 +129,13 @@ public:
     void UpdateCanvasBackgroundColor();
     // The colour UpdateCanvasBackgroundColor gives the visual canvas.
     VS_RGBA CanvasBackgroundColor() const;
+    // A camera view showing the scene's colour under a skin that names
+    // colours: the scene's colour fills only the camera frame (true, with
+    // that colour), the skin's surround the rest.
+    bool CameraPaperColour(VS_RGBA& colour) const;
+    // A selection tool's gesture released outside the view over another
+    // widget that takes drops.
+    bool ReleasedOnAnotherDropTarget(const QMouseEvent& event) const;
 
     // ---- observers ----
     void OnUpdateColorEditor(const CM_ColorUpdateData& data) override;

@@ -6,17 +6,37 @@
 #include "core/settings/GUT_ConfigGUI.h"
 #include "core/settings/UT_Config.h"
 #include "gui/commands/GUT_CmdUI.h"
+#include "gui/skins/UI_SkinColours.h"
 #include "render/CCanvas.h"
 #include "vector/graphics/CGraphicOps.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 
+#include <cmath>
 #include <cstdio>
 
 const VS_RGBA CGridControl::kDarkGrey(140, 140, 140, 255);
 const VS_RGBA CGridControl::kLightGrey(214, 214, 214, 255);
 
 namespace {
+
+// The guide's two greys, or under a skin that names colours the same
+// shares of its text colour over its base, so the guide stays as quiet
+// on a dark surround as on a white one.
+VS_RGBA Grey(const VS_RGBA& own, double share)
+{
+    if (!UI_SkinNamesColours())
+        return own;
+    const QPalette palette = QApplication::palette();
+    const QColor base = palette.color(QPalette::Base), text = palette.color(QPalette::Text);
+    auto mix = [share](int b, int t) { return uint8_t(std::lround(b + (t - b) * share)); };
+    return VS_RGBA(mix(base.red(), text.red()), mix(base.green(), text.green()), mix(base.blue(), text.blue()),
+                   own.alpha);
+}
+
+VS_RGBA DarkGrey() { return Grey(CGridControl::kDarkGrey, 0.45); }
+VS_RGBA LightGrey() { return Grey(CGridControl::kLightGrey, 0.16); }
 
 UT_String Tr(const char* text)
 {
@@ -163,7 +183,7 @@ void CGridControl::BuildFieldGrid(CGraphicOps&, VS_CanvasObjBuilder& b, double s
     const int count = m_fieldCount;
 
     b.SetLineWidth(1.0f);
-    b.AddColor(kDarkGrey);
+    b.AddColor(DarkGrey());
     b.BeginPolyline();
     line(b, -a, -h, a, -h);
     line(b, a, h, -a, h);
@@ -190,7 +210,7 @@ void CGridControl::BuildFieldGrid(CGraphicOps&, VS_CanvasObjBuilder& b, double s
     b.EndObject();
 
     b.SetLineWidth(1.0f);
-    b.AddColor(kLightGrey);
+    b.AddColor(LightGrey());
     b.BeginLineList();
     line(b, -a, -h, a, h);
     line(b, a, -h, -a, h);
@@ -264,7 +284,7 @@ void CGridControl::BuildPlainGrid(CGraphicOps&, VS_CanvasObjBuilder& b) const
     const int h = m_worldSize / 2;
     b.SetLineWidth(1.0f);
     for (const bool dark : {false, true}) {
-        b.AddColor(dark ? kDarkGrey : kLightGrey);
+        b.AddColor(dark ? DarkGrey() : LightGrey());
         b.BeginLineList();
         for (int i = 1; i < n; ++i) {
             const int d = 50 * i;
@@ -278,7 +298,7 @@ void CGridControl::BuildPlainGrid(CGraphicOps&, VS_CanvasObjBuilder& b) const
         b.EndObject();
     }
     b.SetLineWidth(3.0f);
-    b.AddColor(kDarkGrey);
+    b.AddColor(DarkGrey());
     b.BeginLineList();
     line(b, -h, 0, h, 0);
     line(b, 0, h, 0, -h);
@@ -289,7 +309,7 @@ void CGridControl::BuildPlainGrid(CGraphicOps&, VS_CanvasObjBuilder& b) const
     b.AddVertice(at(-h, h));
     b.EndObject();
     b.SetLineWidth(1.0f);
-    b.AddColor(kLightGrey);
+    b.AddColor(LightGrey());
     VS_Font& font = VS_Font::GetFont(1);
     Metrics m(font);
     compass(b, m, h, h);

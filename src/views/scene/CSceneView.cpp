@@ -118,7 +118,12 @@ void CSceneView::AttachCanvasObj()
         m_sceneAdapter = scene->CreateSceneCanvasAdapter(GetDrawingToolManager(), m_settings,
                                                          environment ? environment->GetView() : nullptr,
                                                          GetOnionSkinControl());
-    list->AddCanvasObj(m_sceneAdapter);
+    // The camera frame's paper goes down first, with the scene.
+    auto* first = new GR_ComplexCanvasObj;
+    first->Append(new SceneEntry(this, &CSceneView::DrawCameraPaper));
+    if (m_sceneAdapter)
+        first->Append(m_sceneAdapter);
+    list->AddCanvasObj(first);
     const bool grid = GetGridControl() != nullptr;
     const bool onion = GetOnionSkinControl() != nullptr;
     if (grid)
@@ -182,6 +187,40 @@ bool CSceneView::PlaceCurrentDrawing(CGraphicOps& ops)
         return false;
     ops.SetModelMatrix(m_sceneAdapter ? m_sceneAdapter->GetCurrentModelMatrix() : VS_Matrix::CreateIdentity());
     return true;
+}
+
+void CSceneView::DrawCameraPaper(CGraphicOps& ops)
+{
+    VS_RGBA colour;
+    VS_Canvas* canvas = VS_RendPart::VisualCanvas(ops);
+    VZSEditorEnvironmentInterface* environment = GetEnvironment();
+    const VL_View* view = environment ? environment->GetView() : nullptr;
+    const AS_CameraLevelObj* camera = view ? view->GetCamera() : nullptr;
+    if (!canvas || !camera || ops.m_pickMode != CGraphicOps::NoPicking || canvas->IsRecording() ||
+        !CameraPaperColour(colour))
+        return;
+    // The camera frame before the view's own mapping spans x -1..1 and y
+    // -1/aspect..1/aspect; laid at the far end of the depth range, it hides
+    // nothing drawn after it.
+    const double w = camera->GetWidth(), h = camera->GetHeight();
+    const float y = float(w > 0 && h > 0 ? h / w : 0.75);
+    const float z = 0.999f;
+    VS_Matrix projection;
+    canvas->GetProjectionMatrix(projection);
+    canvas->SaveGraphicState();
+    canvas->SetProjectionMatrix(view->GetGrabberMatrix());
+    canvas->SetModelMatrix(VS_Matrix::CreateIdentity());
+    canvas->SetDepthTest(VS_CanvasObjBuilder::DepthAlways);
+    canvas->AddColor(colour);
+    canvas->BeginTriangleStrip();
+    canvas->AddVertice(VS_Vector(-1.0f, -y, z));
+    canvas->AddVertice(VS_Vector(1.0f, -y, z));
+    canvas->AddVertice(VS_Vector(-1.0f, y, z));
+    canvas->AddVertice(VS_Vector(1.0f, y, z));
+    canvas->EndObject();
+    canvas->RestoreGraphicState();
+    canvas->SetProjectionMatrix(projection);
+    canvas->SetModelMatrix(ops.GetModelMatrix());
 }
 
 void CSceneView::DrawGridUnderlay(CGraphicOps& ops)

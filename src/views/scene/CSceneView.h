@@ -81,6 +81,7 @@ public:
 
     // ---- the overlay entries after the adapter ----
     void DrawGridUnderlay(CGraphicOps& ops);
+    void DrawCameraPaper(CGraphicOps& ops);
     void DrawOnionSkin(CGraphicOps& ops);
     void DrawCurrentDrawing(CGraphicOps& ops);
     void DrawDrawingOverlay(CGraphicOps& ops);

@@ -3,7 +3,8 @@
 // 4.5:1 against their own background, the tool palette's icons stand out
 // from their buttons, and the Dark skin is dark, from the first window on:
 // its timeline rows, exposure-sheet cells and view surround too, with
-// readable text on them.
+// readable text on them, the camera view around its frame and the field
+// guide.
 #include "acceptance/journeys/AcCanvas.h"
 
 #include <QHash>
@@ -190,7 +191,15 @@ void ExpectDressed(AcSession& s, const SkinCase& skin, const QString& when)
     const Reading cell = Read(s.Keep(when + "-cells", firstCells), 4);
     const AcNode view = s.WaitNode(AcQuery::Role("", "Drawing View"));
     ASSERT_TRUE(view.IsValid());
-    const Reading surround = Read(s.Keep(when + "-view", view.rect));
+    const QImage viewShot = s.Keep(when + "-view", view.rect);
+    const Reading surround = Read(viewShot);
+    // The field guide on it: pixels as light as the Default skin's light
+    // grey guide lines (a share of the view, which is still empty).
+    int lightGuide = 0;
+    for (int y = 0; y < viewShot.height(); ++y)
+        for (int x = 0; x < viewShot.width(); ++x)
+            lightGuide += Luminance(viewShot.pixel(x, y)) > 0.4;
+    const double lightGuideShare = double(lightGuide) / std::max(1, viewShot.width() * viewShot.height());
     // A stroke exposes drawing 1 on the first frame: its number on the
     // current cell reads against the cell.
     const AcNode brush = s.Find(AcQuery::Match("", "^Brush Tool( |$)"));
@@ -216,6 +225,25 @@ void ExpectDressed(AcSession& s, const SkinCase& skin, const QString& when)
               "the top view at a usable size");
     s.WaitStill(top.rect, 5000);
     const Reading topSurround = Read(s.Keep(when + "-top", top.rect));
+    // The camera view: the scene's own colour inside the camera frame, the
+    // program's around it.
+    s.Choose({"Window", "Camera View"});
+    AcNode camera = s.WaitNode(AcQuery::Role("filler", "Camera View"));
+    ASSERT_TRUE(camera.IsValid());
+    s.WaitFor([&] { return (camera = s.Refresh(camera)).rect.width() > 150 && camera.rect.height() > 50; }, 10000,
+              "the camera view at a usable size");
+    s.WaitStill(camera.rect, 5000);
+    const QImage cameraShot = s.Keep(when + "-camera", camera.rect);
+    // The view is wider than the frame: its left tenth lies outside, its
+    // middle inside.
+    const Reading cameraSurround = Read(cameraShot.copy(2, 2, std::max(1, cameraShot.width() / 10), cameraShot.height() - 4));
+    const QImage paperShot =
+        cameraShot.copy(cameraShot.width() * 2 / 5, cameraShot.height() / 3, cameraShot.width() / 5, cameraShot.height() / 3);
+    int paperLight = 0;
+    for (int y = 0; y < paperShot.height(); ++y)
+        for (int x = 0; x < paperShot.width(); ++x)
+            paperLight += Luminance(paperShot.pixel(x, y)) > 0.6;
+    const double paperShare = double(paperLight) / std::max(1, paperShot.width() * paperShot.height());
     if (skin.dark) {
         EXPECT_LT(Luminance(layerRows.background), 0.1) << "the timeline's layers are not dark: " << Describe(layerRows);
         EXPECT_LT(Luminance(trackRows.background), 0.1) << "the timeline's rows are not dark: " << Describe(trackRows);
@@ -223,11 +251,18 @@ void ExpectDressed(AcSession& s, const SkinCase& skin, const QString& when)
         EXPECT_LT(Luminance(cell.background), 0.1) << "the sheet's cells are not dark: " << Describe(cell);
         EXPECT_LT(Luminance(surround.background), 0.1) << "the view's surround is not dark: " << Describe(surround);
         EXPECT_LT(Luminance(topSurround.background), 0.1) << "the top view is not dark: " << Describe(topSurround);
+        EXPECT_LT(Luminance(cameraSurround.background), 0.1)
+            << "the camera view outside the frame is not dark: " << Describe(cameraSurround);
+        EXPECT_LT(lightGuideShare, 0.001) << "the field guide is drawn light on the dark view: "
+                                          << lightGuideShare * 100 << " % of the view";
     } else {
         EXPECT_GT(Luminance(trackRows.background), 0.4) << Describe(trackRows);
         EXPECT_GT(Luminance(cell.background), 0.4) << Describe(cell);
         EXPECT_GT(Luminance(topSurround.background), 0.4) << Describe(topSurround);
+        EXPECT_GT(Luminance(cameraSurround.background), 0.4) << Describe(cameraSurround);
     }
+    // Between the field guide's lines, the scene's white.
+    EXPECT_GT(paperShare, 0.2) << "the scene's colour inside the camera frame: " << paperShare * 100 << " % light";
     if (skin.dark) {
         EXPECT_LT(Luminance(fileMenu.background), 0.1) << "the File menu is not dark: " << Describe(fileMenu);
         EXPECT_LT(Luminance(menuBar.background), 0.1) << "the menu bar is not dark: " << Describe(menuBar);
