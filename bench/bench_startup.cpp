@@ -120,9 +120,10 @@ long PeakOfTimeReport(const QString& file)
 // under /usr/bin/time -v and is killed once shown, so time reports its peak.
 // With seedNewProject, the start-up behaviour startup is seeded (4: a new
 // project; 0: the start page) and its set-up waited for; extra is added to
-// the environment.
+// the environment; a renderer other than 0 is seeded as the canvas back end
+// (13: QPainter).
 Launch Run(const QString& program, const std::string& title, bool seedNewProject, bool timed = false,
-           int startup = 4, const QStringList& extra = {})
+           int startup = 4, const QStringList& extra = {}, int renderer = 0)
 {
     Launch result;
     QTemporaryDir home;
@@ -141,6 +142,8 @@ Launch Run(const QString& program, const std::string& title, bool seedNewProject
         const std::string prefs = (home.path() + "/prefs").toStdString();
         UserSettings::SetStoreFolders(prefs, prefs + "/machine");
         PR_Preferences::StoreUserPref(UT_String("General"), UT_String("StartupBehavior"), startup);
+        if (renderer)
+            PR_Preferences::StoreUserPref(UT_String("Renderer"), UT_String("Type"), renderer);
         UserSettings::SetStoreFolders("", "");
     }
     Display* display = XOpenDisplay(nullptr);
@@ -247,20 +250,25 @@ BENCHMARK(BM_StartupBareQtMainWindow)->UseManualTime()->Iterations(1)->Repetitio
 
 // Peak resident memory of a start-up to the shown window, beside Pencil2D
 // started the same way (its first window, whatever document it opens).
-std::vector<double> g_vzPeak, g_pencilPeak;
+std::vector<double> g_vzPeak, g_vzPeakQPainter, g_pencilPeak;
 
-void BM_StartupPeakMemoryVzStudio(benchmark::State& state)
+void NewProjectPeak(benchmark::State& state, int renderer, std::vector<double>& into)
 {
     for (auto _ : state) {
-        const Launch launch = Run(Beside("vzstudio"), "Vorl Zask Studio 5.0 - Untitled", true, true);
+        const Launch launch = Run(Beside("vzstudio"), "Vorl Zask Studio 5.0 - Untitled", true, true, 4, {}, renderer);
         if (launch.seconds < 0 || launch.peakKb < 0) {
             state.SkipWithError("no main window or no time report");
             return;
         }
         state.SetIterationTime(launch.seconds);
         state.counters["peak_MB"] = launch.peakKb / 1024.0;
-        g_vzPeak.push_back(launch.peakKb / 1024.0);
+        into.push_back(launch.peakKb / 1024.0);
     }
+}
+
+void BM_StartupPeakMemoryVzStudio(benchmark::State& state)
+{
+    NewProjectPeak(state, 0, g_vzPeak);
 }
 BENCHMARK(BM_StartupPeakMemoryVzStudio)->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
 
@@ -279,16 +287,23 @@ void BM_StartupPeakMemoryPencil2D(benchmark::State& state)
 }
 BENCHMARK(BM_StartupPeakMemoryPencil2D)->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
 
+// The new project on the QPainter back end.
+void BM_StartupPeakMemoryVzStudioQPainter(benchmark::State& state)
+{
+    NewProjectPeak(state, 13, g_vzPeakQPainter);
+}
+BENCHMARK(BM_StartupPeakMemoryVzStudioQPainter)->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+
 // The start page (start-up behaviour 0), which the main window holds, to the
 // shown window without a document: no drawing view is open. Once as it starts, once with the window system's
 // OpenGL integration off (QT_XCB_GL_INTEGRATION=none), which shows what the
 // OpenGL set-up made before the start page costs.
-std::vector<double> g_vzStartPagePeak, g_vzStartPageNoGLPeak;
+std::vector<double> g_vzStartPagePeak, g_vzStartPageNoGLPeak, g_vzStartPageQPainterPeak;
 
-void StartPagePeak(benchmark::State& state, const QStringList& extra, std::vector<double>& into)
+void StartPagePeak(benchmark::State& state, const QStringList& extra, std::vector<double>& into, int renderer = 0)
 {
     for (auto _ : state) {
-        const Launch launch = Run(Beside("vzstudio"), "Vorl Zask Studio 5.0", true, true, 0, extra);
+        const Launch launch = Run(Beside("vzstudio"), "Vorl Zask Studio 5.0", true, true, 0, extra, renderer);
         if (launch.seconds < 0 || launch.peakKb < 0) {
             state.SkipWithError("no start page or no time report");
             return;
@@ -310,6 +325,12 @@ void BM_StartupPeakMemoryVzStudioStartPageNoGL(benchmark::State& state)
     StartPagePeak(state, {"QT_XCB_GL_INTEGRATION=none"}, g_vzStartPageNoGLPeak);
 }
 BENCHMARK(BM_StartupPeakMemoryVzStudioStartPageNoGL)->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+
+void BM_StartupPeakMemoryVzStudioStartPageQPainter(benchmark::State& state)
+{
+    StartPagePeak(state, {}, g_vzStartPageQPainterPeak, 13);
+}
+BENCHMARK(BM_StartupPeakMemoryVzStudioStartPageQPainter)->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
 
 double Median(std::vector<double> v)
 {
@@ -384,12 +405,18 @@ int main(int argc, char** argv)
         const double a = Median(g_vzPeak), b = Median(g_pencilPeak);
         std::printf("\nPeak resident memory at start-up (/usr/bin/time -v, median):\n");
         std::printf("  vzstudio  %.1f MB\n  Pencil2D  %.1f MB\n  ratio vzstudio / Pencil2D: %.2f\n", a, b, a / b);
+        if (!g_vzPeakQPainter.empty())
+            std::printf("  vzstudio new project, QPainter back end  %.1f MB (%.2f x Pencil2D)\n",
+                        Median(g_vzPeakQPainter), Median(g_vzPeakQPainter) / b);
         if (!g_vzStartPagePeak.empty())
             std::printf("  vzstudio start page  %.1f MB (%.2f x Pencil2D)\n", Median(g_vzStartPagePeak),
                         Median(g_vzStartPagePeak) / b);
         if (!g_vzStartPageNoGLPeak.empty())
             std::printf("  vzstudio start page, no OpenGL integration  %.1f MB (%.2f x Pencil2D)\n",
                         Median(g_vzStartPageNoGLPeak), Median(g_vzStartPageNoGLPeak) / b);
+        if (!g_vzStartPageQPainterPeak.empty())
+            std::printf("  vzstudio start page, QPainter back end  %.1f MB (%.2f x Pencil2D)\n",
+                        Median(g_vzStartPageQPainterPeak), Median(g_vzStartPageQPainterPeak) / b);
     }
     // VZ_BENCH_LINES=1: the console lines of the median run with their times.
     if (qEnvironmentVariableIsSet("VZ_BENCH_LINES") && !g_vzRuns.empty()) {

@@ -36,9 +36,12 @@ int main(int argc, char** argv)
     // Every OpenGL canvas shares textures and display lists with the others,
     // through the global context the application object makes with the
     // default format: the canvases' profile and buffers from the start (a
-    // default changed later may keep contexts from sharing).
+    // default changed later may keep contexts from sharing). That context
+    // is made when the first canvas asks it, not by the application object:
+    // a start page or a QPainter canvas then never brings the driver up.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QSurfaceFormat::setDefaultFormat(VS_GLHost::Format());
+    VS_GLHost::DeferGlobalShareContext();
 
     auto handler = std::make_unique<GUT_MessageHandler>();
     UT_MsgHandlerSetter messages(handler.get());
