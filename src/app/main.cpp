@@ -17,6 +17,7 @@
 #include "core/settings/UT_MessageHandler.h"
 #include "gui/dialogs/GUT_MessageHandler.h"
 #include "gui/style/UI_VorlZaskStyle.h"
+#include "vector/text/FontManager.h"
 #include "webmessages/WM_Install.h"
 
 #include <QByteArray>
@@ -42,6 +43,12 @@ int main(int argc, char** argv)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QSurfaceFormat::setDefaultFormat(VS_GLHost::Format());
     VS_GLHost::DeferGlobalShareContext();
+    // The text panel lists every system font at start-up: opening each one
+    // takes a while, done beside the rest of the set-up.
+    FontManager::ScanInBackground();
+    struct FinishFontScan {
+        ~FinishFontScan() { FontManager::FinishScan(); }
+    } finishFontScan;
 
     auto handler = std::make_unique<GUT_MessageHandler>();
     UT_MsgHandlerSetter messages(handler.get());
