@@ -82,6 +82,9 @@ struct Launch {
     double seconds = -1;
     // Under /usr/bin/time -v: the peak resident set it reported, in kB.
     long peakKb = -1;
+    // And the processor time (user + system) it spent to the shown window,
+    // which a loaded machine changes less than the wall-clock time.
+    double cpuSeconds = -1;
     // Console lines with the milliseconds since launch they arrived at.
     std::vector<std::pair<std::string, double>> lines;
 };
@@ -100,18 +103,24 @@ std::vector<pid_t> ChildrenOf(qint64 pid)
     return out;
 }
 
-// "Maximum resident set size (kbytes): N" of a report of /usr/bin/time -v.
-long PeakOfTimeReport(const QString& file)
+// "Maximum resident set size (kbytes): N" of a report of /usr/bin/time -v,
+// and its user and system seconds added into cpuSeconds.
+long PeakOfTimeReport(const QString& file, double* cpuSeconds = nullptr)
 {
     std::FILE* f = std::fopen(file.toLocal8Bit().constData(), "r");
     if (!f)
         return -1;
     char line[512];
     long kb = -1;
-    while (std::fgets(line, sizeof line, f))
-        if (std::sscanf(line, " Maximum resident set size (kbytes): %ld", &kb) == 1)
-            break;
+    double user = -1, system = -1;
+    while (std::fgets(line, sizeof line, f)) {
+        std::sscanf(line, " User time (seconds): %lf", &user);
+        std::sscanf(line, " System time (seconds): %lf", &system);
+        std::sscanf(line, " Maximum resident set size (kbytes): %ld", &kb);
+    }
     std::fclose(f);
+    if (cpuSeconds)
+        *cpuSeconds = user >= 0 && system >= 0 ? user + system : -1;
     return kb;
 }
 
@@ -204,7 +213,7 @@ Launch Run(const QString& program, const std::string& title, bool seedNewProject
         for (pid_t child : ChildrenOf(process.processId()))
             ::kill(child, SIGKILL);
         process.waitForFinished(5000);
-        result.peakKb = PeakOfTimeReport(report);
+        result.peakKb = PeakOfTimeReport(report, &result.cpuSeconds);
     }
     process.kill();
     process.waitForFinished(5000);
@@ -262,6 +271,7 @@ void NewProjectPeak(benchmark::State& state, int renderer, std::vector<double>& 
         }
         state.SetIterationTime(launch.seconds);
         state.counters["peak_MB"] = launch.peakKb / 1024.0;
+        state.counters["cpu_ms"] = launch.cpuSeconds * 1000;
         into.push_back(launch.peakKb / 1024.0);
     }
 }
@@ -282,6 +292,7 @@ void BM_StartupPeakMemoryPencil2D(benchmark::State& state)
         }
         state.SetIterationTime(launch.seconds);
         state.counters["peak_MB"] = launch.peakKb / 1024.0;
+        state.counters["cpu_ms"] = launch.cpuSeconds * 1000;
         g_pencilPeak.push_back(launch.peakKb / 1024.0);
     }
 }
@@ -310,6 +321,7 @@ void StartPagePeak(benchmark::State& state, const QStringList& extra, std::vecto
         }
         state.SetIterationTime(launch.seconds);
         state.counters["peak_MB"] = launch.peakKb / 1024.0;
+        state.counters["cpu_ms"] = launch.cpuSeconds * 1000;
         into.push_back(launch.peakKb / 1024.0);
     }
 }
