@@ -82,6 +82,9 @@ struct Launch {
     double seconds = -1;
     // Under /usr/bin/time -v: the peak resident set it reported, in kB.
     long peakKb = -1;
+    // And the processor time (user + system) it spent to the shown window,
+    // which a loaded machine changes less than the wall-clock time.
+    double cpuSeconds = -1;
     // Console lines with the milliseconds since launch they arrived at.
     std::vector<std::pair<std::string, double>> lines;
 };
@@ -100,18 +103,24 @@ std::vector<pid_t> ChildrenOf(qint64 pid)
     return out;
 }
 
-// "Maximum resident set size (kbytes): N" of a report of /usr/bin/time -v.
-long PeakOfTimeReport(const QString& file)
+// "Maximum resident set size (kbytes): N" of a report of /usr/bin/time -v,
+// and its user and system seconds added into cpuSeconds.
+long PeakOfTimeReport(const QString& file, double* cpuSeconds = nullptr)
 {
     std::FILE* f = std::fopen(file.toLocal8Bit().constData(), "r");
     if (!f)
         return -1;
     char line[512];
     long kb = -1;
-    while (std::fgets(line, sizeof line, f))
-        if (std::sscanf(line, " Maximum resident set size (kbytes): %ld", &kb) == 1)
-            break;
+    double user = -1, system = -1;
+    while (std::fgets(line, sizeof line, f)) {
+        std::sscanf(line, " User time (seconds): %lf", &user);
+        std::sscanf(line, " System time (seconds): %lf", &system);
+        std::sscanf(line, " Maximum resident set size (kbytes): %ld", &kb);
+    }
     std::fclose(f);
+    if (cpuSeconds)
+        *cpuSeconds = user >= 0 && system >= 0 ? user + system : -1;
     return kb;
 }
 
@@ -120,9 +129,10 @@ long PeakOfTimeReport(const QString& file)
 // under /usr/bin/time -v and is killed once shown, so time reports its peak.
 // With seedNewProject, the start-up behaviour startup is seeded (4: a new
 // project; 0: the start page) and its set-up waited for; extra is added to
-// the environment.
+// the environment; a renderer other than 0 is seeded as the canvas back end
+// (13: QPainter).
 Launch Run(const QString& program, const std::string& title, bool seedNewProject, bool timed = false,
-           int startup = 4, const QStringList& extra = {})
+           int startup = 4, const QStringList& extra = {}, int renderer = 0)
 {
     Launch result;
     QTemporaryDir home;
@@ -141,6 +151,8 @@ Launch Run(const QString& program, const std::string& title, bool seedNewProject
         const std::string prefs = (home.path() + "/prefs").toStdString();
         UserSettings::SetStoreFolders(prefs, prefs + "/machine");
         PR_Preferences::StoreUserPref(UT_String("General"), UT_String("StartupBehavior"), startup);
+        if (renderer)
+            PR_Preferences::StoreUserPref(UT_String("Renderer"), UT_String("Type"), renderer);
         UserSettings::SetStoreFolders("", "");
     }
     Display* display = XOpenDisplay(nullptr);
@@ -201,7 +213,7 @@ Launch Run(const QString& program, const std::string& title, bool seedNewProject
         for (pid_t child : ChildrenOf(process.processId()))
             ::kill(child, SIGKILL);
         process.waitForFinished(5000);
-        result.peakKb = PeakOfTimeReport(report);
+        result.peakKb = PeakOfTimeReport(report, &result.cpuSeconds);
     }
     process.kill();
     process.waitForFinished(5000);
@@ -247,20 +259,26 @@ BENCHMARK(BM_StartupBareQtMainWindow)->UseManualTime()->Iterations(1)->Repetitio
 
 // Peak resident memory of a start-up to the shown window, beside Pencil2D
 // started the same way (its first window, whatever document it opens).
-std::vector<double> g_vzPeak, g_pencilPeak;
+std::vector<double> g_vzPeak, g_vzPeakQPainter, g_pencilPeak;
 
-void BM_StartupPeakMemoryVzStudio(benchmark::State& state)
+void NewProjectPeak(benchmark::State& state, int renderer, std::vector<double>& into)
 {
     for (auto _ : state) {
-        const Launch launch = Run(Beside("vzstudio"), "Vorl Zask Studio 5.0 - Untitled", true, true);
+        const Launch launch = Run(Beside("vzstudio"), "Vorl Zask Studio 5.0 - Untitled", true, true, 4, {}, renderer);
         if (launch.seconds < 0 || launch.peakKb < 0) {
             state.SkipWithError("no main window or no time report");
             return;
         }
         state.SetIterationTime(launch.seconds);
         state.counters["peak_MB"] = launch.peakKb / 1024.0;
-        g_vzPeak.push_back(launch.peakKb / 1024.0);
+        state.counters["cpu_ms"] = launch.cpuSeconds * 1000;
+        into.push_back(launch.peakKb / 1024.0);
     }
+}
+
+void BM_StartupPeakMemoryVzStudio(benchmark::State& state)
+{
+    NewProjectPeak(state, 0, g_vzPeak);
 }
 BENCHMARK(BM_StartupPeakMemoryVzStudio)->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
 
@@ -274,27 +292,36 @@ void BM_StartupPeakMemoryPencil2D(benchmark::State& state)
         }
         state.SetIterationTime(launch.seconds);
         state.counters["peak_MB"] = launch.peakKb / 1024.0;
+        state.counters["cpu_ms"] = launch.cpuSeconds * 1000;
         g_pencilPeak.push_back(launch.peakKb / 1024.0);
     }
 }
 BENCHMARK(BM_StartupPeakMemoryPencil2D)->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
 
+// The new project on the QPainter back end.
+void BM_StartupPeakMemoryVzStudioQPainter(benchmark::State& state)
+{
+    NewProjectPeak(state, 13, g_vzPeakQPainter);
+}
+BENCHMARK(BM_StartupPeakMemoryVzStudioQPainter)->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+
 // The start page (start-up behaviour 0), which the main window holds, to the
 // shown window without a document: no drawing view is open. Once as it starts, once with the window system's
 // OpenGL integration off (QT_XCB_GL_INTEGRATION=none), which shows what the
 // OpenGL set-up made before the start page costs.
-std::vector<double> g_vzStartPagePeak, g_vzStartPageNoGLPeak;
+std::vector<double> g_vzStartPagePeak, g_vzStartPageNoGLPeak, g_vzStartPageQPainterPeak;
 
-void StartPagePeak(benchmark::State& state, const QStringList& extra, std::vector<double>& into)
+void StartPagePeak(benchmark::State& state, const QStringList& extra, std::vector<double>& into, int renderer = 0)
 {
     for (auto _ : state) {
-        const Launch launch = Run(Beside("vzstudio"), "Vorl Zask Studio 5.0", true, true, 0, extra);
+        const Launch launch = Run(Beside("vzstudio"), "Vorl Zask Studio 5.0", true, true, 0, extra, renderer);
         if (launch.seconds < 0 || launch.peakKb < 0) {
             state.SkipWithError("no start page or no time report");
             return;
         }
         state.SetIterationTime(launch.seconds);
         state.counters["peak_MB"] = launch.peakKb / 1024.0;
+        state.counters["cpu_ms"] = launch.cpuSeconds * 1000;
         into.push_back(launch.peakKb / 1024.0);
     }
 }
@@ -310,6 +337,12 @@ void BM_StartupPeakMemoryVzStudioStartPageNoGL(benchmark::State& state)
     StartPagePeak(state, {"QT_XCB_GL_INTEGRATION=none"}, g_vzStartPageNoGLPeak);
 }
 BENCHMARK(BM_StartupPeakMemoryVzStudioStartPageNoGL)->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+
+void BM_StartupPeakMemoryVzStudioStartPageQPainter(benchmark::State& state)
+{
+    StartPagePeak(state, {}, g_vzStartPageQPainterPeak, 13);
+}
+BENCHMARK(BM_StartupPeakMemoryVzStudioStartPageQPainter)->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
 
 double Median(std::vector<double> v)
 {
@@ -384,12 +417,18 @@ int main(int argc, char** argv)
         const double a = Median(g_vzPeak), b = Median(g_pencilPeak);
         std::printf("\nPeak resident memory at start-up (/usr/bin/time -v, median):\n");
         std::printf("  vzstudio  %.1f MB\n  Pencil2D  %.1f MB\n  ratio vzstudio / Pencil2D: %.2f\n", a, b, a / b);
+        if (!g_vzPeakQPainter.empty())
+            std::printf("  vzstudio new project, QPainter back end  %.1f MB (%.2f x Pencil2D)\n",
+                        Median(g_vzPeakQPainter), Median(g_vzPeakQPainter) / b);
         if (!g_vzStartPagePeak.empty())
             std::printf("  vzstudio start page  %.1f MB (%.2f x Pencil2D)\n", Median(g_vzStartPagePeak),
                         Median(g_vzStartPagePeak) / b);
         if (!g_vzStartPageNoGLPeak.empty())
             std::printf("  vzstudio start page, no OpenGL integration  %.1f MB (%.2f x Pencil2D)\n",
                         Median(g_vzStartPageNoGLPeak), Median(g_vzStartPageNoGLPeak) / b);
+        if (!g_vzStartPageQPainterPeak.empty())
+            std::printf("  vzstudio start page, QPainter back end  %.1f MB (%.2f x Pencil2D)\n",
+                        Median(g_vzStartPageQPainterPeak), Median(g_vzStartPageQPainterPeak) / b);
     }
     // VZ_BENCH_LINES=1: the console lines of the median run with their times.
     if (qEnvironmentVariableIsSet("VZ_BENCH_LINES") && !g_vzRuns.empty()) {

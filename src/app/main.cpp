@@ -17,6 +17,7 @@
 #include "core/settings/UT_MessageHandler.h"
 #include "gui/dialogs/GUT_MessageHandler.h"
 #include "gui/style/UI_VorlZaskStyle.h"
+#include "vector/text/FontManager.h"
 #include "webmessages/WM_Install.h"
 
 #include <QByteArray>
@@ -36,9 +37,18 @@ int main(int argc, char** argv)
     // Every OpenGL canvas shares textures and display lists with the others,
     // through the global context the application object makes with the
     // default format: the canvases' profile and buffers from the start (a
-    // default changed later may keep contexts from sharing).
+    // default changed later may keep contexts from sharing). That context
+    // is made when the first canvas asks it, not by the application object:
+    // a start page or a QPainter canvas then never brings the driver up.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QSurfaceFormat::setDefaultFormat(VS_GLHost::Format());
+    VS_GLHost::DeferGlobalShareContext();
+    // The text panel lists every system font at start-up: opening each one
+    // takes a while, done beside the rest of the set-up.
+    FontManager::ScanInBackground();
+    struct FinishFontScan {
+        ~FinishFontScan() { FontManager::FinishScan(); }
+    } finishFontScan;
 
     auto handler = std::make_unique<GUT_MessageHandler>();
     UT_MsgHandlerSetter messages(handler.get());

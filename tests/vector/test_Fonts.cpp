@@ -8,6 +8,7 @@
 #include <hb-ot.h>
 #include <hb.h>
 
+#include <thread>
 #include <vector>
 
 namespace {
@@ -63,6 +64,23 @@ std::vector<int> hbShapeAdvances(const std::string& file, const char* text, bool
 }
 
 }  // namespace
+
+// The program lists the fonts on a thread of its own at start-up: a caller
+// on that thread or any other gets the one finished list.
+TEST(FontManager, ABackgroundScanGivesEveryThreadTheSameList)
+{
+    FontManager::ScanInBackground();
+    const FontManager::FontList* elsewhere = nullptr;
+    std::thread other([&elsewhere] { FontManager::getAvailableFonts(elsewhere); });
+    const FontManager::FontList* here = nullptr;
+    FontManager::getAvailableFonts(here);
+    other.join();
+    FontManager::FinishScan();
+    FontManager::FinishScan();
+    ASSERT_NE(here, nullptr);
+    EXPECT_EQ(here, elsewhere);
+    EXPECT_NE(indexOf(kSans), ~0u);
+}
 
 TEST(FontManager, FamilyListFollowsTheStyleWords)
 {

@@ -11,7 +11,25 @@
 
 #include <map>
 
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
+
 namespace {
+// The global share context put in place before the application object,
+// made on first use; deleted after the last window, as the toolkit deletes
+// its own.
+QOpenGLContext* s_deferredGlobal = nullptr;
+bool s_deferredTried = false;
+
+void DeleteDeferredGlobal()
+{
+    if (!s_deferredGlobal)
+        return;
+    qt_gl_set_global_share_context(nullptr);
+    delete s_deferredGlobal;
+    s_deferredGlobal = nullptr;
+    s_deferredTried = false;
+}
+
 std::map<const void*, VS_GLHost*>& Hosts()
 {
     static std::map<const void*, VS_GLHost*> hosts;
@@ -85,10 +103,27 @@ QSurface* VS_GLHost::SpareSurface()
     return shared.surface.get();
 }
 
+void VS_GLHost::DeferGlobalShareContext()
+{
+    if (s_deferredGlobal || qGuiApp)
+        return;
+    // The application makes no global context of its own when one is set.
+    s_deferredGlobal = new QOpenGLContext;
+    qt_gl_set_global_share_context(s_deferredGlobal);
+    qAddPostRoutine(&DeleteDeferredGlobal);
+}
+
 QOpenGLContext* VS_GLHost::ShareContext()
 {
-    if (QOpenGLContext* global = QOpenGLContext::globalShareContext())
-        return global;
+    if (QOpenGLContext* global = QOpenGLContext::globalShareContext()) {
+        if (global == s_deferredGlobal && !global->isValid() && !s_deferredTried && qGuiApp) {
+            s_deferredTried = true;
+            global->setScreen(QGuiApplication::primaryScreen());
+            global->setFormat(QSurfaceFormat::defaultFormat());
+            global->create();
+        }
+        return global->isValid() ? global : nullptr;
+    }
     Shared& shared = TheShared();
     if (!shared.context && !shared.tried && qGuiApp) {
         shared.tried = true;

@@ -52,6 +52,12 @@ public:
     // share context when it has one, else one made here on first use. Null
     // when no context can be made.
     static QOpenGLContext* ShareContext();
+    // Called before the application object with Qt::AA_ShareOpenGLContexts
+    // set: the application then brings up no OpenGL at start-up, and the
+    // global share context is made (with the default format) the first time
+    // ShareContext() is asked, before the first canvas context. A start
+    // page or a canvas on another back end never loads the driver.
+    static void DeferGlobalShareContext();
     // A surface on which ShareContext() (or any canvas context) can be made
     // current outside a frame, e.g. to delete textures.
     static QSurface* SpareSurface();

@@ -14,6 +14,7 @@
 #include "gui/widgets/UI_OKCancelButtons.h"
 
 #include <QButtonGroup>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QGroupBox>
 #include <QListWidget>
@@ -76,9 +77,34 @@ QWidget* BuildOwn(const QString& cls, QWidget* parent, const QString& name)
     return w;
 }
 
+// The toolkit's loader loads every designer plug-in it finds beside the
+// other plug-ins when it is made (Qt Quick's widget plug-in brings up Qt
+// Quick and QML); our forms use none of them. The plug-in folders are hidden
+// while the loader is made and given back right after, in the constructor.
+QStringList s_libraryPaths;
+int s_hidden = 0;
+
+QObject* HideDesignerPlugins()
+{
+    if (s_hidden++ == 0) {
+        s_libraryPaths = QCoreApplication::libraryPaths();
+        QCoreApplication::setLibraryPaths({});
+    }
+    return nullptr;
+}
+
+void ShowDesignerPluginFolders()
+{
+    if (--s_hidden == 0)
+        QCoreApplication::setLibraryPaths(s_libraryPaths);
+}
+
 } // namespace
 
-UI_WidgetFactory::UI_WidgetFactory() : QUiLoader(nullptr) {}
+UI_WidgetFactory::UI_WidgetFactory() : QUiLoader(HideDesignerPlugins())
+{
+    ShowDesignerPluginFolders();
+}
 UI_WidgetFactory::~UI_WidgetFactory() = default;
 
 void UI_WidgetFactory::RegisterClass(const QString& className, Constructor constructor)

@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QPixmap>
 
+#include <vector>
+
 UT_String RM_GuiResource::SuffixedName(const UT_String& name, const char* suffix)
 {
     // The extension is the file name's: a dot in a folder name does not count.
@@ -17,32 +19,50 @@ UT_String RM_GuiResource::SuffixedName(const UT_String& name, const char* suffix
     return name.substr(0, dot) + UT_String(suffix) + name.substr(dot);
 }
 
-void RM_GuiResource::AddToIconSet_priv(QIcon& icon, const UT_String& file, QIcon::Mode mode, QIcon::State state)
+namespace {
+
+// A drawn icon is rendered at each size the toolbars, palettes and menus
+// use, so none of them shows a scaled bitmap.
+std::vector<QPixmap> IconPixmaps(const UT_String& file)
 {
-    // A drawn icon is rendered at each size the toolbars, palettes and menus
-    // use, so none of them shows a scaled bitmap.
+    std::vector<QPixmap> out;
     if (RM_RenderResource::RM_IsScalable(file)) {
         for (int side : {16, 24, 32}) {
             const QImage image = RM_RenderResource::RM_LoadImage(file, QSize(side, side));
             if (!image.isNull())
-                icon.addPixmap(QPixmap::fromImage(image), mode, state);
+                out.push_back(QPixmap::fromImage(image));
         }
-        return;
+        return out;
     }
     const QImage image = RM_RenderResource::RM_LoadImage(file);
     if (!image.isNull())
-        icon.addPixmap(QPixmap::fromImage(image), mode, state);
+        out.push_back(QPixmap::fromImage(image));
+    return out;
+}
+
+} // namespace
+
+void RM_GuiResource::AddToIconSet_priv(QIcon& icon, const UT_String& file, QIcon::Mode mode, QIcon::State state)
+{
+    for (const QPixmap& pixmap : IconPixmaps(file))
+        icon.addPixmap(pixmap, mode, state);
 }
 
 QIcon RM_GuiResource::RM_LoadIconSet(const UT_String& name)
 {
+    // Each file read once, for both states (start-up loads every action's).
     QIcon icon;
     const UT_String hover = SuffixedName(name, "_hover");
     const UT_String disabled = SuffixedName(name, "_disabled");
+    const std::vector<QPixmap> normal = IconPixmaps(name), active = IconPixmaps(hover),
+                               grey = IconPixmaps(disabled);
     for (QIcon::State state : {QIcon::On, QIcon::Off}) {
-        AddToIconSet_priv(icon, name, QIcon::Normal, state);
-        AddToIconSet_priv(icon, hover, QIcon::Active, state);
-        AddToIconSet_priv(icon, disabled, QIcon::Disabled, state);
+        for (const QPixmap& pixmap : normal)
+            icon.addPixmap(pixmap, QIcon::Normal, state);
+        for (const QPixmap& pixmap : active)
+            icon.addPixmap(pixmap, QIcon::Active, state);
+        for (const QPixmap& pixmap : grey)
+            icon.addPixmap(pixmap, QIcon::Disabled, state);
     }
     return icon;
 }

@@ -14,7 +14,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <set>
+#include <thread>
 #include <tuple>
 
 // ---------------------------------------------------------------- iterator
@@ -198,6 +200,26 @@ void FM_VectorGlyphSized::destroyDullSquare()
 
 namespace {
 FontManagerWrap& wrap() { return FontManagerWrap::Instance(); }
+
+// The background scan: the thread that started it joins it before it uses
+// the fonts; any other thread waits on the instance's lock.
+std::thread g_scan;
+std::thread::id g_scanStarter;
+std::recursive_mutex g_instanceLock;
+}
+
+void FontManager::ScanInBackground()
+{
+    if (g_scan.joinable())
+        return;
+    g_scanStarter = std::this_thread::get_id();
+    g_scan = std::thread([] { FontManagerWrap::Instance(); });
+}
+
+void FontManager::FinishScan()
+{
+    if (g_scan.joinable() && std::this_thread::get_id() == g_scanStarter)
+        g_scan.join();
 }
 
 int FontManager::getAvailableFonts(const FontList*& list)
@@ -446,6 +468,9 @@ bool FontManagerWrap::_bLibraryInitialized = false;
 
 FontManagerWrap& FontManagerWrap::Instance()
 {
+    if (std::this_thread::get_id() == g_scanStarter)
+        FontManager::FinishScan();
+    std::lock_guard<std::recursive_mutex> lock(g_instanceLock);
     static std::unique_ptr<FontManagerWrap> instance(new FontManagerWrap());
     if (!_bLibraryInitialized) {
         FM_VectorGlyphSized::buildDullSquare();

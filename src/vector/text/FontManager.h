@@ -77,6 +77,11 @@ public:
     using FontList = std::vector<std::pair<UT_String, unsigned>>;
 
     static int getAvailableFonts(const FontList*& list);
+    // Start-up: the system's fonts are listed and opened on a thread of
+    // their own while the program sets up; the first call on this thread
+    // that needs them waits for it. FinishScan() waits too (before exit).
+    static void ScanInBackground();
+    static void FinishScan();
     static int getFontName(unsigned font, UT_String& name);
     static bool addFont(const UT_String& name, unsigned styles);
     static int fixFontStyle(unsigned font, FontStyle_& style);

@@ -25,6 +25,8 @@ namespace {
 // softpipe, swrast): its multisampled canvases showed no live strokes, so
 // canvases there ask no samples whatever the preference says.
 bool s_softwareRenderer = false;
+// The start-up probe waits for the first canvas.
+bool s_probeAtFirstCanvas = false;
 
 bool IsSoftwareRenderer(const QByteArray& renderer)
 {
@@ -111,6 +113,11 @@ bool VZSCanvasGL::CommonContextGLCreate()
     return made;
 }
 
+void VZSCanvasGL::CommonContextGLCreateAtFirstCanvas()
+{
+    s_probeAtFirstCanvas = true;
+}
+
 void VZSCanvasGL::CommonContextGLDestroy()
 {
     VS_GLHost::ReleaseShared();
@@ -118,6 +125,12 @@ void VZSCanvasGL::CommonContextGLDestroy()
 
 VZSCanvasGL::VZSCanvasGL(QWidget* parent) : QOpenGLWidget(parent), m_host(std::make_unique<Host>(this))
 {
+    if (s_probeAtFirstCanvas) {
+        s_probeAtFirstCanvas = false;
+        CommonContextGLCreate();
+    }
+    // The global share context exists before the window's own contexts do.
+    VS_GLHost::ShareContext();
     setFormat(CanvasFormat());
     setUpdateBehavior(QOpenGLWidget::PartialUpdate);
     setFocusPolicy(Qt::StrongFocus);

@@ -58,6 +58,9 @@ public:
     // Start-up: brings the driver up and records in the preferences whether
     // multisampling was really granted.
     static bool CommonContextGLCreate();
+    // Start-up on the OpenGL back end: CommonContextGLCreate() runs when the
+    // first canvas widget is made, so a start page loads no driver.
+    static void CommonContextGLCreateAtFirstCanvas();
     static void CommonContextGLDestroy();
 
 public slots:

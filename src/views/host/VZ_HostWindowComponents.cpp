@@ -68,9 +68,13 @@ struct HostWindowComponents {
         };
         VZS_ComponentFactory::Instance().canvasWindows = windows;
         // The canvases' format and what the driver grants of it, recorded in
-        // the preferences before the first canvas draws: the brush asks it.
+        // the preferences before the first canvas draws (the brush asks it),
+        // when the first canvas is made: a start page loads no driver.
         VZS_ComponentFactory::SharedGLContext gl;
-        gl.create = [] { return VZSCanvasGL::CommonContextGLCreate(); };
+        gl.create = [] {
+            VZSCanvasGL::CommonContextGLCreateAtFirstCanvas();
+            return true;
+        };
         gl.destroy = [] { VZSCanvasGL::CommonContextGLDestroy(); };
         VZS_ComponentFactory::Instance().sharedGLContext = gl;
     }

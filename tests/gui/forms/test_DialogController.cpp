@@ -373,3 +373,31 @@ TEST_F(WindowForms, ExecMapsTheWayTheDialogEnded)
 }
 
 #include "test_DialogController.moc"
+
+namespace {
+
+// Whether a Qt Designer plug-in (they sit in the plug-ins' "designer"
+// folder) is mapped into this process.
+bool DesignerPluginLoaded()
+{
+    QFile maps("/proc/self/maps");
+    if (!maps.open(QIODevice::ReadOnly))
+        return true;
+    return maps.readAll().contains("/designer/");
+}
+
+TEST(FormLoader, LoadsNoDesignerPluginAndKeepsThePluginFolders)
+{
+    const QStringList paths = QCoreApplication::libraryPaths();
+    {
+        UI_WidgetFactory factory;
+        UI_WidgetFactory nested;
+        QWidget* built = factory.createWidget("QPushButton", nullptr, "button");
+        ASSERT_NE(built, nullptr);
+        delete built;
+    }
+    EXPECT_FALSE(DesignerPluginLoaded());
+    EXPECT_EQ(QCoreApplication::libraryPaths(), paths);
+}
+
+} // namespace
