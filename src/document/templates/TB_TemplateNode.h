@@ -55,6 +55,23 @@ class DD_DragObject;
 class TB_CatalogNode;
 class TB_CatalogRootNode;
 
+// One question of a save path search: is name in use (as the collator
+// compares) by a node of the library? When the collator's equality is plain
+// case folding (the C locale), foldedHash is the hash of the folded name:
+// a node whose folded path hashes apart cannot be equal and is passed
+// without asking the collator; every other answer is still the collator's.
+struct TB_SavePathProbe {
+    const QString& name;
+    const QCollator& collator;
+    bool folded = false;
+    uint64_t foldedHash = 0;
+    // The hash of text folded unit by unit as a case-insensitive comparison
+    // of the C locale folds it (a surrogate pair folded as one character).
+    static uint64_t FoldedHash(const unsigned short* text, size_t length);
+    // Whether collator compares by that folding alone: the C locale's.
+    static bool ComparesByFolding(const QCollator& collator);
+};
+
 class TB_Node : public CPersistentObjBase {
 public:
     enum NodeType : uint32_t {
@@ -116,6 +133,8 @@ public:
     // far more than comparing): name is the name as text, collator a
     // case-insensitive one of the default locale.
     virtual bool IsUniqueSavePath(const QString& name, const QCollator& collator) const;
+    // The same for one probe: hashes first when the probe has one.
+    virtual bool IsUniqueSavePath(const TB_SavePathProbe& probe) const;
     // Adds the save path and thumbnail path when the save path is set.
     virtual void GetAllSavePath(std::set<UT_String>& paths) const;
     // The text after the last "." of the name given at construction.
@@ -129,7 +148,11 @@ public:
     TB_CatalogNode* GetParentCatalog() const;
     NodeType GetFileType() const { return m_type; }
     const UT_String& GetSavePath() const { return m_savePath; }
-    void SetSavePath(const UT_String& path) { m_savePath = path; }
+    void SetSavePath(const UT_String& path)
+    {
+        m_savePath = path;
+        m_savePathHashKnown = false;
+    }
     const UT_String& GetThumbnailSavePath() const { return m_thumbnailPath; }
     void SetThumbnailSavePath(const UT_String& path) { m_thumbnailPath = path; }
     const UT_String& GetSavedName() const { return m_savedName; }
@@ -168,6 +191,10 @@ protected:
     // remade when the path changed since.
     mutable UT_String m_savePathTextOf;
     mutable std::shared_ptr<const QString> m_savePathText;
+    // The folded save path's hash (TB_SavePathProbe), made when first asked;
+    // forgotten whenever the save path is set.
+    mutable uint64_t m_savePathHash = 0;
+    mutable bool m_savePathHashKnown = false;
     UT_String m_thumbnailPath;
     UT_String m_extension;
     UT_Id m_id;
