@@ -182,7 +182,8 @@ TEST(TemplateLibraryNames, SavePathsFollowNestedAndChangedPaths)
 }
 
 // The save path search passes nodes by a hash of the folded path when the
-// default locale's collator compares by folding alone (the C locale). Over a
+// default locale's collator compares by folding alone (the C locale), and by
+// the collator's sort keys in other locales. Over a
 // table of names (case, accents composed and not, sharp s, dotted and dotless
 // i, final sigma, ligatures, characters beyond the BMP that fold, a lone
 // surrogate, invisible characters), in several locales, every search answers
@@ -210,6 +211,7 @@ TEST(TemplateLibraryNames, SavePathsAreTheCollatorsAnswerInEveryLocale)
         QCollator collator;
         collator.setCaseSensitivity(Qt::CaseInsensitive);
         EXPECT_EQ(TB_SavePathProbe::ComparesByFolding(collator), language == QLocale::C);
+        EXPECT_EQ(TB_SavePathProbe::KeyEpoch(collator) != 0, language != QLocale::C);
         if (language == QLocale::C)
             for (const QString& a : names)
                 for (const QString& b : names)

@@ -203,10 +203,17 @@ PL_FileSpec TB_CatalogRootNode::GetSavePath(const UT_String& name) const
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     const bool folded = TB_SavePathProbe::ComparesByFolding(collator);
+    const uint64_t epoch = folded ? 0 : TB_SavePathProbe::KeyEpoch(collator);
+    const bool keyed = epoch != 0;
     for (;;) {
         const QString text = candidate.ToQString();
-        const TB_SavePathProbe probe{text, collator, folded,
-                                     folded ? TB_SavePathProbe::FoldedHash(candidate.data(), candidate.size()) : 0};
+        const QCollatorSortKey key = collator.sortKey(keyed ? text : QString());
+        const TB_SavePathProbe probe{text,
+                                     collator,
+                                     folded,
+                                     folded ? TB_SavePathProbe::FoldedHash(candidate.data(), candidate.size()) : 0,
+                                     keyed ? &key : nullptr,
+                                     epoch};
         if (IsUniqueSavePath(probe))
             break;
         const size_t dot = candidate.rfind('.');

@@ -3,6 +3,8 @@
 #include <QCollator>
 #include <QString>
 
+#include <mutex>
+
 #include "core/platform/PL_FileSpecs.h"
 #include "core/settings/UT_ConfigCore.h"
 #include "core/settings/UT_MessageHandler.h"
@@ -87,6 +89,7 @@ void TB_Node::Load(CPersistentStore& store)
     uint32_t type = 0;
     store >> m_name >> m_id >> m_extension >> m_savePath >> type;
     m_savePathHashKnown = false;
+    m_savePathKeyEpoch = 0;
     // The class decides what the node is; a record naming another kind
     // keeps the class's own.
     if (m_type == kUnknown)
@@ -213,8 +216,44 @@ bool TB_Node::IsUniqueSavePath(const TB_SavePathProbe& probe) const
         }
         if (m_savePathHash != probe.foldedHash)
             return true;
+    } else if (probe.key) {
+        if (m_savePathKeyEpoch != probe.keyEpoch || !m_savePathKey) {
+            m_savePathKey = std::make_shared<const QCollatorSortKey>(probe.collator.sortKey(m_savePath.ToQString()));
+            m_savePathKeyEpoch = probe.keyEpoch;
+        }
+        if (m_savePathKey->compare(*probe.key) != 0)
+            return true;
     }
     return IsUniqueSavePath(probe.name, probe.collator);
+}
+
+uint64_t TB_SavePathProbe::KeyEpoch(const QCollator& collator)
+{
+    if (collator.locale().language() == QLocale::C || collator.caseSensitivity() != Qt::CaseInsensitive ||
+        collator.numericMode() || collator.ignorePunctuation())
+        return 0;
+    static std::mutex lock;
+    static QLocale last;
+    static uint64_t epoch = 0;
+    static bool follows = false;
+    const std::lock_guard<std::mutex> hold(lock);
+    const QLocale locale = collator.locale();
+    if (epoch != 0 && locale == last)
+        return follows ? epoch : 0;
+    last = locale;
+    ++epoch;
+    // Wherever the collator finds two of these equal, their keys must be.
+    static const char16_t* const kNames[] = {u"a",      u"A",      u"\u00e9", u"e\u0301", u"\u00c9",
+                                              u"ss",     u"\u00df", u"a\u200b", u"i",       u"\u0130",
+                                              u"\u0131", u"I",      u"\ufb01", u"fi",       u""};
+    follows = true;
+    for (const char16_t* a : kNames)
+        for (const char16_t* b : kNames) {
+            const QString x = QString::fromUtf16(a), y = QString::fromUtf16(b);
+            if (collator.compare(x, y) == 0 && collator.sortKey(x).compare(collator.sortKey(y)) != 0)
+                follows = false;
+        }
+    return follows ? epoch : 0;
 }
 
 uint64_t TB_SavePathProbe::FoldedHash(const unsigned short* text, size_t length)

@@ -47,6 +47,7 @@
 #include <vector>
 
 class QCollator;
+class QCollatorSortKey;
 class QString;
 class CPersistentStore;
 class DD_DragFile;
@@ -59,17 +60,28 @@ class TB_CatalogRootNode;
 // compares) by a node of the library? When the collator's equality is plain
 // case folding (the C locale), foldedHash is the hash of the folded name:
 // a node whose folded path hashes apart cannot be equal and is passed
-// without asking the collator; every other answer is still the collator's.
+// without asking the collator. In other locales, key is the collator's sort
+// key of the name (keys are equal when the collator finds the strings equal)
+// and keyEpoch names the collator's locale; a node whose key differs is
+// passed. Every other answer is still the collator's.
 struct TB_SavePathProbe {
     const QString& name;
     const QCollator& collator;
     bool folded = false;
     uint64_t foldedHash = 0;
+    const QCollatorSortKey* key = nullptr;
+    uint64_t keyEpoch = 0;
     // The hash of text folded unit by unit as a case-insensitive comparison
     // of the C locale folds it (a surrogate pair folded as one character).
     static uint64_t FoldedHash(const unsigned short* text, size_t length);
     // Whether collator compares by that folding alone: the C locale's.
     static bool ComparesByFolding(const QCollator& collator);
+    // For a case-insensitive collator of a locale other than C whose sort
+    // keys are equal wherever it finds strings equal (checked once per
+    // locale on a table of names): a number for that locale, changed
+    // whenever the locale differs from the last one asked (the keys nodes
+    // keep are of it). 0 for any other collator: no keys.
+    static uint64_t KeyEpoch(const QCollator& collator);
 };
 
 class TB_Node : public CPersistentObjBase {
@@ -152,6 +164,7 @@ public:
     {
         m_savePath = path;
         m_savePathHashKnown = false;
+        m_savePathKeyEpoch = 0;
     }
     const UT_String& GetThumbnailSavePath() const { return m_thumbnailPath; }
     void SetThumbnailSavePath(const UT_String& path) { m_thumbnailPath = path; }
@@ -195,6 +208,10 @@ protected:
     // forgotten whenever the save path is set.
     mutable uint64_t m_savePathHash = 0;
     mutable bool m_savePathHashKnown = false;
+    // The save path's sort key under the locale of m_savePathKeyEpoch (0:
+    // none), made when first asked; forgotten whenever the path is set.
+    mutable std::shared_ptr<const QCollatorSortKey> m_savePathKey;
+    mutable uint64_t m_savePathKeyEpoch = 0;
     UT_String m_thumbnailPath;
     UT_String m_extension;
     UT_Id m_id;
