@@ -99,7 +99,7 @@ void BM_EndOperationsCrossingStroke(benchmark::State& state)
 }
 BENCHMARK(BM_EndOperationsCrossingStroke)
     ->ArgNames({"strokes", "local"})
-    ->ArgsProduct({{1000, 10000}, {0, 1}})
+    ->ArgsProduct({{100, 1000, 10000, 100000}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 // An eraser's traced shape: a closed band 740 units long and 44 wide (a

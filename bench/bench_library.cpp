@@ -2,7 +2,8 @@
 //   OpenCatalog     a catalog file of 5,000 nodes (500 catalogs of 9 image
 //                   items) read and registered, then closed
 //   SaveModified    a library of 1,000 modified items (4 KiB each) written
-//                   through the shared save log into a new folder
+//                   through the shared save log into a new folder, in the
+//                   machine's locale and in English
 //   CompareNoCase   the name comparison the save path search makes, beside
 //                   a collator made per comparison
 // Each one is timed beside `cp -r` of the same library folder in the same
@@ -25,6 +26,7 @@
 #include <QCollator>
 #include <QCoreApplication>
 #include <QDir>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -138,9 +140,13 @@ BENCHMARK(BM_OpenCatalog)->UseManualTime()->Unit(benchmark::kMillisecond)->Itera
 void BM_SaveModified(benchmark::State& state)
 {
     Fixture& f = fixture();
+    // 0: the machine's locale; 1: English (a collator of ICU's).
+    const QLocale saved;
+    if (state.range(0) == 1)
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     TB_TemplateMgr& mgr = *TB_TemplateMgr::GetInstance();
     double op = 0, cp = 0;
-    int run = 0;
+    static int run = 0; // a new folder for every save, across the runs
     for (auto _ : state) {
         const std::string folder = f.dir.path().toStdString() + "/Save" + std::to_string(++run);
         auto* root = mgr.NewGlobalRootNode(PL_FileSpec(UT_String((folder + "/Lib.vzc").c_str())), UT_String("Lib"));
@@ -164,10 +170,17 @@ void BM_SaveModified(benchmark::State& state)
         cp += f.CopyOnce(folder);
         mgr.DeleteRootNode(root);
     }
+    QLocale::setDefault(saved);
     state.counters["cp_ms"] = cp / state.iterations() * 1000.0;
     state.counters["x_cp"] = cp > 0 ? op / cp : 0;
 }
-BENCHMARK(BM_SaveModified)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SaveModified)
+    ->ArgName("english")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 // Case-insensitive comparison of 1,000 item names against one, as the save
 // path search makes them: UT_CompareNoCase beside a collator made for each

@@ -12,10 +12,13 @@
 #include "document/payloads/DD_FileFormatSupport.h"
 #include "core/settings/UT_ConfigCore.h"
 
+#include <QCollator>
+#include <QLocale>
 #include <QProcess>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 using namespace tb_test;
@@ -176,6 +179,83 @@ TEST(TemplateLibraryNames, SavePathsFollowNestedAndChangedPaths)
     } after[] = {{"fox.png", "fox.png"}, {"wolf.png", "wolf1.png"}, {"Owl.png", "Owl.png"}, {"Owl1.png", "Owl11.png"}};
     for (const auto& c : after)
         EXPECT_EQ(root.GetSavePath(U(c.name)).GetName(true).utf8(), c.path) << c.name;
+}
+
+// The save path search passes nodes by a hash of the folded path when the
+// default locale's collator compares by folding alone (the C locale), and by
+// the collator's sort keys in other locales. Over a
+// table of names (case, accents composed and not, sharp s, dotted and dotless
+// i, final sigma, ligatures, characters beyond the BMP that fold, a lone
+// surrogate, invisible characters), in several locales, every search answers
+// as a walk asking a case-insensitive collator of that locale about every
+// path; and wherever the C locale's collator finds two names equal, their
+// hashes are equal.
+TEST(TemplateLibraryNames, SavePathsAreTheCollatorsAnswerInEveryLocale)
+{
+    auto Q = [](const char16_t* text) { return QString::fromUtf16(text); };
+    const std::vector<QString> names = {
+        Q(u"fox.png"),          Q(u"FOX.PNG"),          Q(u"Fox1.png"),         Q(u"f\u00f6x.png"),
+        Q(u"FO\u0308X.png"),     Q(u"fo\u0308x.png"),     Q(u"F\u00d6X.png"),      Q(u"stra\u00dfe"),
+        Q(u"STRASSE"),          Q(u"stra\u1e9ee"),       Q(u"strasse"),          Q(u"istanbul"),
+        Q(u"\u0130STANBUL"),     Q(u"\u0131stanbul"),     Q(u"ISTANBUL"),         Q(u"\u03c3\u03bf\u03c6\u03bf\u03c2"),
+        Q(u"\u03a3\u039f\u03a6\u039f\u03a3"), Q(u"\ufb01le"), Q(u"file"),          Q(u"FILE"),
+        Q(u"\U00010400.txt"),   Q(u"\U00010428.txt"),   Q(u"\U00010428.TXT"),   QString(QChar(0xD801)) + Q(u".txt"),
+        Q(u"a\u200bb"),         Q(u"ab"),               Q(u"AB"),               Q(u"\u00e5ngstr\u00f6m"),
+        Q(u"\u00c5NGSTR\u00d6M"), Q(u"a\u030angstro\u0308m"), Q(u"x9"),          Q(u"X09"),
+    };
+    const QLocale saved;
+    for (const QLocale::Language language :
+         {QLocale::C, QLocale::English, QLocale::Swedish, QLocale::German, QLocale::Turkish, QLocale::Greek}) {
+        QLocale::setDefault(QLocale(language));
+        SCOPED_TRACE(QLocale().name().toStdString());
+        QCollator collator;
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        EXPECT_EQ(TB_SavePathProbe::ComparesByFolding(collator), language == QLocale::C);
+        EXPECT_EQ(TB_SavePathProbe::KeyEpoch(collator) != 0, language != QLocale::C);
+        if (language == QLocale::C)
+            for (const QString& a : names)
+                for (const QString& b : names)
+                    if (collator.compare(a, b) == 0) {
+                        const UT_String ua(a), ub(b);
+                        EXPECT_EQ(TB_SavePathProbe::FoldedHash(ua.data(), ua.size()),
+                                  TB_SavePathProbe::FoldedHash(ub.data(), ub.size()))
+                            << a.toStdString() << " / " << b.toStdString();
+                    }
+        // Every name but one in use, nested, each name asked in turn.
+        for (size_t left = 0; left < names.size(); left += 5) {
+            TestTempDir tmp;
+            TB_CatalogRootNode root(U("Lib"));
+            root.SetTemplateFolder(PL_FileSpec(UT_String(tmp.path().c_str())));
+            auto* inner = new TB_CatalogNode(&root, U("Inner"), false);
+            root.AddChild(inner);
+            std::vector<UT_String> used;
+            for (size_t i = 0; i < names.size(); ++i) {
+                if (i == left)
+                    continue;
+                TB_CatalogNode* parent = i % 2 ? inner : &root;
+                auto* node = new TB_ImageFileNode(parent, UT_String("N" + std::to_string(i)), false);
+                node->SetSavePath(UT_String(names[i]));
+                parent->AddChild(node);
+                used.push_back(UT_String(names[i]));
+            }
+            for (const QString& name : names) {
+                UT_String expected = TB_SafeFileName::Map(UT_String(name));
+                auto inUse = [&](const UT_String& candidate) {
+                    return std::any_of(used.begin(), used.end(), [&](const UT_String& u) {
+                        return collator.compare(candidate.ToQString(), u.ToQString()) == 0;
+                    });
+                };
+                while (inUse(expected)) {
+                    const size_t dot = expected.rfind('.');
+                    expected.insert(dot == UT_String::npos ? expected.size() : dot, 1,
+                                    static_cast<unsigned short>('1'));
+                }
+                EXPECT_EQ(root.GetSavePath(UT_String(name)).GetName(true).ToQString(), expected.ToQString())
+                    << name.toStdString();
+            }
+        }
+    }
+    QLocale::setDefault(saved);
 }
 
 TEST(TemplateLibraryNames, FindFollowsWholeNamesOnly)

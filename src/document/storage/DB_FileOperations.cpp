@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr size_t kSyncfsFrom = 1024;
+constexpr size_t kSyncfsFrom = 256;
 constexpr size_t kSyncThreads = 16;
 
 // The file system itself: flushes groups of files the fast way.
@@ -165,10 +165,12 @@ std::string folderOf(const std::string& path)
 
 // A flush per file, one after the other, waits for one journal commit per
 // file: thousands of files would wait for thousands of commits. Flushes
-// issued from several threads at once share their commits. Beyond a few
-// thousand files, syncfs writes the whole file system out in one go (and
-// reports a write-back failure of any of it); below that it would also
-// write out whatever else is pending there, which can cost more.
+// issued from several threads at once share their commits. From a few
+// hundred files, syncfs writes the whole file system out in one go (and
+// reports a write-back failure of any of it): a save's write-back head
+// starts (DB_SaveLog) have by then sent most of it, itself included, to the
+// disk. Below that it would also write out whatever else is pending there,
+// which can cost more than the few flushes.
 int FileSystemOperations::SyncAll(const std::vector<PL_FileSpec>& files, const std::vector<PL_FileSpec>& folders,
                                   PL_FileSpec* failed)
 {

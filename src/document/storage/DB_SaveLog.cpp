@@ -569,17 +569,23 @@ DB_SaveLog::~DB_SaveLog()
 
 void DB_SaveLog::startWriteBack(const PL_FileSpec& folder)
 {
+    // One at a time; while one runs, the files written meanwhile wait for
+    // the next (or for the barrier), and the writer never waits here.
+    if (m_writeBackRunning.load())
+        return;
     joinWriteBack();
     const std::string path = folder.GetUTF8Path();
     if (path.empty())
         return;
     // Only a head start: the flush that counts is the barrier in Execute.
-    m_writeBack = std::thread([path] {
+    m_writeBackRunning = true;
+    m_writeBack = std::thread([path, running = &m_writeBackRunning] {
         const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd >= 0) {
             ::syncfs(fd);
             ::close(fd);
         }
+        *running = false;
     });
 }
 
@@ -613,7 +619,7 @@ bool DB_SaveLog::targetExists(const PL_FileSpec& target)
 const PL_FileSpec& DB_SaveLog::AddNewFileEntry(const PL_FileSpec& target)
 {
     // The temporaries queued before this one are written by now.
-    constexpr size_t kWriteBackEvery = 4096;
+    constexpr size_t kWriteBackEvery = 128;
     if (++m_newFiles % kWriteBackEvery == 0)
         startWriteBack(parentOf(target));
     if (const PL_FileSpec* inNewFolder = newFolderFile(target))

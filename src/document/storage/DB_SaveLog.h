@@ -48,6 +48,7 @@
 #include <cstdint>
 #include <deque>
 #include <list>
+#include <atomic>
 #include <thread>
 #include <set>
 #include <string>
@@ -262,10 +263,12 @@ private:
     // The deletions queued (operation, file), each once.
     std::set<std::pair<int, PL_FileSpec>> m_queuedDeletions;
     // Write-back of the temporaries written so far, started on a thread of
-    // its own every few thousand new files: the flush before the renames
-    // then finds most of them on the disk.
+    // its own every hundred or so new files (none while one still runs):
+    // the disk works while the next files are written, and the flush before
+    // the renames then finds most of them there.
     size_t m_newFiles = 0;
     std::thread m_writeBack;
+    std::atomic<bool> m_writeBackRunning{false};
     void startWriteBack(const PL_FileSpec& folder);
     void joinWriteBack();
     UT_String m_message;

@@ -178,6 +178,12 @@ bool TB_CatalogNode::IsUniqueSavePath(const QString& name, const QCollator& coll
                        [&](const TB_Node* child) { return child->IsUniqueSavePath(name, collator); });
 }
 
+bool TB_CatalogNode::IsUniqueSavePath(const TB_SavePathProbe& probe) const
+{
+    return std::all_of(m_children.begin(), m_children.end(),
+                       [&](const TB_Node* child) { return child->IsUniqueSavePath(probe); });
+}
+
 void TB_CatalogNode::GetAllSavePath(std::set<UT_String>& paths) const
 {
     for (const TB_Node* child : m_children)

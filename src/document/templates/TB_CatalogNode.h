@@ -109,6 +109,7 @@ public:
     void RemoveFromOldPath(const PL_FileSpec& folder) override;
     bool IsUniqueSavePath(const UT_String& name) const override;
     bool IsUniqueSavePath(const QString& name, const QCollator& collator) const override;
+    bool IsUniqueSavePath(const TB_SavePathProbe& probe) const override;
     void GetAllSavePath(std::set<UT_String>& paths) const override;
 
     iterator Begin() { return m_children.begin(); }

@@ -202,7 +202,20 @@ PL_FileSpec TB_CatalogRootNode::GetSavePath(const UT_String& name) const
     // As UT_CompareNoCase compares, with one collator for every node.
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    while (!IsUniqueSavePath(candidate.ToQString(), collator)) {
+    const bool folded = TB_SavePathProbe::ComparesByFolding(collator);
+    const uint64_t epoch = folded ? 0 : TB_SavePathProbe::KeyEpoch(collator);
+    const bool keyed = epoch != 0;
+    for (;;) {
+        const QString text = candidate.ToQString();
+        const QCollatorSortKey key = collator.sortKey(keyed ? text : QString());
+        const TB_SavePathProbe probe{text,
+                                     collator,
+                                     folded,
+                                     folded ? TB_SavePathProbe::FoldedHash(candidate.data(), candidate.size()) : 0,
+                                     keyed ? &key : nullptr,
+                                     epoch};
+        if (IsUniqueSavePath(probe))
+            break;
         const size_t dot = candidate.rfind('.');
         // A name without "." grows at its end.
         candidate.insert(dot == UT_String::npos ? candidate.size() : dot, 1, static_cast<unsigned short>('1'));

@@ -3,6 +3,8 @@
 #include <QCollator>
 #include <QString>
 
+#include <mutex>
+
 #include "core/platform/PL_FileSpecs.h"
 #include "core/settings/UT_ConfigCore.h"
 #include "core/settings/UT_MessageHandler.h"
@@ -86,6 +88,8 @@ void TB_Node::Load(CPersistentStore& store)
     m_savedNameFromRename = false;
     uint32_t type = 0;
     store >> m_name >> m_id >> m_extension >> m_savePath >> type;
+    m_savePathHashKnown = false;
+    m_savePathKeyEpoch = 0;
     // The class decides what the node is; a record naming another kind
     // keeps the class's own.
     if (m_type == kUnknown)
@@ -201,6 +205,92 @@ bool TB_Node::IsUniqueSavePath(const QString& name, const QCollator& collator) c
         m_savePathTextOf = m_savePath;
     }
     return collator.compare(name, *m_savePathText) != 0;
+}
+
+bool TB_Node::IsUniqueSavePath(const TB_SavePathProbe& probe) const
+{
+    if (probe.folded) {
+        if (!m_savePathHashKnown) {
+            m_savePathHash = TB_SavePathProbe::FoldedHash(m_savePath.data(), m_savePath.size());
+            m_savePathHashKnown = true;
+        }
+        if (m_savePathHash != probe.foldedHash)
+            return true;
+    } else if (probe.key) {
+        if (m_savePathKeyEpoch != probe.keyEpoch || !m_savePathKey) {
+            m_savePathKey = std::make_shared<const QCollatorSortKey>(probe.collator.sortKey(m_savePath.ToQString()));
+            m_savePathKeyEpoch = probe.keyEpoch;
+        }
+        if (m_savePathKey->compare(*probe.key) != 0)
+            return true;
+    }
+    return IsUniqueSavePath(probe.name, probe.collator);
+}
+
+uint64_t TB_SavePathProbe::KeyEpoch(const QCollator& collator)
+{
+    if (collator.locale().language() == QLocale::C || collator.caseSensitivity() != Qt::CaseInsensitive ||
+        collator.numericMode() || collator.ignorePunctuation())
+        return 0;
+    static std::mutex lock;
+    static QLocale last;
+    static uint64_t epoch = 0;
+    static bool follows = false;
+    const std::lock_guard<std::mutex> hold(lock);
+    const QLocale locale = collator.locale();
+    if (epoch != 0 && locale == last)
+        return follows ? epoch : 0;
+    last = locale;
+    ++epoch;
+    // Wherever the collator finds two of these equal, their keys must be.
+    static const char16_t* const kNames[] = {u"a",      u"A",      u"\u00e9", u"e\u0301", u"\u00c9",
+                                              u"ss",     u"\u00df", u"a\u200b", u"i",       u"\u0130",
+                                              u"\u0131", u"I",      u"\ufb01", u"fi",       u""};
+    follows = true;
+    for (const char16_t* a : kNames)
+        for (const char16_t* b : kNames) {
+            const QString x = QString::fromUtf16(a), y = QString::fromUtf16(b);
+            if (collator.compare(x, y) == 0 && collator.sortKey(x).compare(collator.sortKey(y)) != 0)
+                follows = false;
+        }
+    return follows ? epoch : 0;
+}
+
+uint64_t TB_SavePathProbe::FoldedHash(const unsigned short* text, size_t length)
+{
+    // FNV-1a over the folded units: equal foldings give equal hashes.
+    uint64_t hash = 14695981039346656037ull;
+    char32_t last = 0;
+    for (size_t i = 0; i < length; ++i) {
+        const char32_t unit = text[i];
+        char32_t folded;
+        if (QChar::isLowSurrogate(unit) && QChar::isHighSurrogate(last)) {
+            const char32_t pair = QChar::toCaseFolded(QChar::surrogateToUcs4(last, unit));
+            folded = QChar::requiresSurrogates(pair) ? QChar::lowSurrogate(pair) : pair;
+        } else {
+            folded = QChar::toCaseFolded(unit);
+        }
+        last = unit;
+        hash = (hash ^ folded) * 1099511628211ull;
+    }
+    return hash;
+}
+
+bool TB_SavePathProbe::ComparesByFolding(const QCollator& collator)
+{
+    if (collator.locale().language() != QLocale::C || collator.caseSensitivity() != Qt::CaseInsensitive ||
+        collator.numericMode() || collator.ignorePunctuation())
+        return false;
+    // What folding alone says of these, the collator must say too.
+    static const char16_t* const kPairs[][2] = {
+        {u"a", u"A"}, {u"\u00e9", u"\u00c9"}, {u"\u00e9", u"e"}, {u"ss", u"\u00df"}, {u"a", u"a\u200b"}};
+    for (const auto& pair : kPairs) {
+        const QString a = QString::fromUtf16(pair[0]), b = QString::fromUtf16(pair[1]);
+        const bool foldEqual = a.compare(b, Qt::CaseInsensitive) == 0;
+        if ((collator.compare(a, b) == 0) != foldEqual)
+            return false;
+    }
+    return true;
 }
 
 void TB_Node::GetAllSavePath(std::set<UT_String>& paths) const
@@ -387,7 +477,7 @@ void TB_TemplateNode::storeInCatalogFile(CPersistentStore& store) const
                 SmPtr<DB_SaveLog> log = CDatabaseManager::GetSaveLog();
                 const PL_FileSpec temporary = log->AddNewFileEntry(target);
                 SaveTemplateToDisk(temporary);
-                const_cast<TB_TemplateNode*>(this)->m_savePath = target.GetName(true);
+                const_cast<TB_TemplateNode*>(this)->SetSavePath(target.GetName(true));
             }
         }
         const PL_FileSpec file = GetFileName();

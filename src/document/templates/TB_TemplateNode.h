@@ -47,6 +47,7 @@
 #include <vector>
 
 class QCollator;
+class QCollatorSortKey;
 class QString;
 class CPersistentStore;
 class DD_DragFile;
@@ -54,6 +55,34 @@ class DD_DragFileDescriptor;
 class DD_DragObject;
 class TB_CatalogNode;
 class TB_CatalogRootNode;
+
+// One question of a save path search: is name in use (as the collator
+// compares) by a node of the library? When the collator's equality is plain
+// case folding (the C locale), foldedHash is the hash of the folded name:
+// a node whose folded path hashes apart cannot be equal and is passed
+// without asking the collator. In other locales, key is the collator's sort
+// key of the name (keys are equal when the collator finds the strings equal)
+// and keyEpoch names the collator's locale; a node whose key differs is
+// passed. Every other answer is still the collator's.
+struct TB_SavePathProbe {
+    const QString& name;
+    const QCollator& collator;
+    bool folded = false;
+    uint64_t foldedHash = 0;
+    const QCollatorSortKey* key = nullptr;
+    uint64_t keyEpoch = 0;
+    // The hash of text folded unit by unit as a case-insensitive comparison
+    // of the C locale folds it (a surrogate pair folded as one character).
+    static uint64_t FoldedHash(const unsigned short* text, size_t length);
+    // Whether collator compares by that folding alone: the C locale's.
+    static bool ComparesByFolding(const QCollator& collator);
+    // For a case-insensitive collator of a locale other than C whose sort
+    // keys are equal wherever it finds strings equal (checked once per
+    // locale on a table of names): a number for that locale, changed
+    // whenever the locale differs from the last one asked (the keys nodes
+    // keep are of it). 0 for any other collator: no keys.
+    static uint64_t KeyEpoch(const QCollator& collator);
+};
 
 class TB_Node : public CPersistentObjBase {
 public:
@@ -116,6 +145,8 @@ public:
     // far more than comparing): name is the name as text, collator a
     // case-insensitive one of the default locale.
     virtual bool IsUniqueSavePath(const QString& name, const QCollator& collator) const;
+    // The same for one probe: hashes first when the probe has one.
+    virtual bool IsUniqueSavePath(const TB_SavePathProbe& probe) const;
     // Adds the save path and thumbnail path when the save path is set.
     virtual void GetAllSavePath(std::set<UT_String>& paths) const;
     // The text after the last "." of the name given at construction.
@@ -129,7 +160,12 @@ public:
     TB_CatalogNode* GetParentCatalog() const;
     NodeType GetFileType() const { return m_type; }
     const UT_String& GetSavePath() const { return m_savePath; }
-    void SetSavePath(const UT_String& path) { m_savePath = path; }
+    void SetSavePath(const UT_String& path)
+    {
+        m_savePath = path;
+        m_savePathHashKnown = false;
+        m_savePathKeyEpoch = 0;
+    }
     const UT_String& GetThumbnailSavePath() const { return m_thumbnailPath; }
     void SetThumbnailSavePath(const UT_String& path) { m_thumbnailPath = path; }
     const UT_String& GetSavedName() const { return m_savedName; }
@@ -168,6 +204,14 @@ protected:
     // remade when the path changed since.
     mutable UT_String m_savePathTextOf;
     mutable std::shared_ptr<const QString> m_savePathText;
+    // The folded save path's hash (TB_SavePathProbe), made when first asked;
+    // forgotten whenever the save path is set.
+    mutable uint64_t m_savePathHash = 0;
+    mutable bool m_savePathHashKnown = false;
+    // The save path's sort key under the locale of m_savePathKeyEpoch (0:
+    // none), made when first asked; forgotten whenever the path is set.
+    mutable std::shared_ptr<const QCollatorSortKey> m_savePathKey;
+    mutable uint64_t m_savePathKeyEpoch = 0;
     UT_String m_thumbnailPath;
     UT_String m_extension;
     UT_Id m_id;
