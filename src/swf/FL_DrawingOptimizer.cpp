@@ -54,6 +54,21 @@ void appendOnCurve(GR_BezierPath2d& out, const GR_Point2d& p)
     out.Append(p, true);
 }
 
+// Between two ends of equal cost: the lower end (y, then x), then at one
+// point the smaller signed angle of the way the pen leaves.
+bool winsTie(const GR_Point2d& q, GR_VectorStroke* stroke, int end, const GR_Point2d& bestAt,
+             GR_VectorStroke* bestStroke, int bestEnd)
+{
+    if (GR_Point2d::PointLessYX(q, bestAt))
+        return true;
+    return q.x == bestAt.x && q.y == bestAt.y &&
+           GR_Vector2d::VectorLessSignedAngle(GR_StrokeAccess(stroke, end).GetTangent(),
+                                              GR_StrokeAccess(bestStroke, bestEnd).GetTangent());
+}
+
+// Below this many strokes a layer is scanned whole.
+constexpr size_t kGridMinimum = 16;
+
 } // namespace
 
 // ---------------------------------------------------------------- set-up
@@ -440,15 +455,8 @@ bool FL_DrawingOptimizer::BestOfEntries(const GR_StrokeAccess& current, GR_Strok
         for (int end : {int(GR_StrokeAccess::Tail), int(GR_StrokeAccess::Head)}) {
             const GR_Point2d& q = end == int(GR_StrokeAccess::Tail) ? e.tail : e.head;
             const int c = attributes + MoveCost(p, q);
-            bool take = !chosen || c < bestCost;
-            if (!take && c == bestCost) {
-                if (GR_Point2d::PointLessYX(q, bestAt))
-                    take = true;
-                else if (q.x == bestAt.x && q.y == bestAt.y &&
-                         GR_Vector2d::VectorLessSignedAngle(GR_StrokeAccess(e.stroke, end).GetTangent(),
-                                                            GR_StrokeAccess(bestEntry->stroke, bestEnd).GetTangent()))
-                    take = true;
-            }
+            const bool take = !chosen || c < bestCost ||
+                              (c == bestCost && winsTie(q, e.stroke, end, bestAt, bestEntry->stroke, bestEnd));
             if (take) {
                 bestEntry = &e;
                 bestEnd = end;
@@ -461,6 +469,152 @@ bool FL_DrawingOptimizer::BestOfEntries(const GR_StrokeAccess& current, GR_Strok
     if (chosen)
         best = GR_StrokeAccess(bestEntry->stroke, bestEnd);
     return chosen;
+}
+
+void FL_DrawingOptimizer::BuildGrid()
+{
+    m_cells.clear();
+    m_gridColumns = m_gridRows = 0;
+    if (!m_nearFirst || m_entries.size() < kGridMinimum)
+        return;
+    // The move cost grows with the distance along either axis at the
+    // smaller of the two rates: the bound a far cell's ends cannot beat.
+    const double kx = std::fabs(double(m_frameWidth) * 20.0 * m_scaleX);
+    const double ky = std::fabs(double(m_frameHeight) * 20.0 * m_scaleY);
+    if (!std::isfinite(kx) || !std::isfinite(ky))
+        return;
+    double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
+    for (const TraversalEntry& e : m_entries)
+        for (const GR_Point2d& p : {e.tail, e.head}) {
+            if (!std::isfinite(p.x) || !std::isfinite(p.y))
+                return;
+            x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+            y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+        }
+    const double w = x1 - x0, h = y1 - y0;
+    if (!std::isfinite(w) || !std::isfinite(h))
+        return;
+    // About one stroke a cell, at most a thousand cells a side.
+    double cell = std::sqrt(w * h / double(m_entries.size()));
+    cell = std::max({cell, w / 1000.0, h / 1000.0});
+    if (!(cell > 0.0) || !std::isfinite(cell))
+        return;
+    m_gridX = x0, m_gridY = y0, m_gridCell = cell;
+    m_gridColumns = int(w / cell) + 1;
+    m_gridRows = int(h / cell) + 1;
+    m_cells.assign(size_t(m_gridColumns) * size_t(m_gridRows), {});
+    for (size_t k = 0; k < m_entries.size(); ++k)
+        for (uint32_t end = 0; end < 2; ++end) {
+            const GR_Point2d& p = end ? m_entries[k].head : m_entries[k].tail;
+            m_cells[size_t(gridIndex(p.y, m_gridY, m_gridRows)) * size_t(m_gridColumns) +
+                    size_t(gridIndex(p.x, m_gridX, m_gridColumns))]
+                .push_back(uint32_t(k * 2 + end));
+        }
+}
+
+int FL_DrawingOptimizer::gridIndex(double v, double origin, int count) const
+{
+    const double f = std::floor((v - origin) / m_gridCell);
+    if (!(f > 0.0))
+        return 0;
+    return f >= double(count - 1) ? count - 1 : int(f);
+}
+
+int FL_DrawingOptimizer::LeastMoveCost(double distance) const
+{
+    const double k = std::min(std::fabs(double(m_frameWidth) * 20.0 * m_scaleX),
+                              std::fabs(double(m_frameHeight) * 20.0 * m_scaleY));
+    // One twip below the distance covers MoveCost's half-twip offset and
+    // its rounding.
+    const double t = distance * k - 1.0;
+    if (!(t >= 1.0))
+        return 5;
+    const uint64_t v = t < 4.0e18 ? uint64_t(t) : uint64_t(4.0e18);
+    return 5 + int(std::bit_width(v));
+}
+
+bool FL_DrawingOptimizer::BestOfGrid(const GR_StrokeAccess& current, GR_StrokeAccess& best, int& bestCost)
+{
+    const GR_VectorStroke* a = current.GetStroke();
+    const auto found = a ? m_entryIndex.find(a) : m_entryIndex.end();
+    if (found == m_entryIndex.end())
+        return false;
+    const TraversalEntry& from = m_entries[found->second];
+    const GR_Point2d p = current.GetJointPosition();
+    if (!std::isfinite(p.x) || !std::isfinite(p.y))
+        return BestOfEntries(current, best, bestCost);
+    const int cx = gridIndex(p.x, m_gridX, m_gridColumns), cy = gridIndex(p.y, m_gridY, m_gridRows);
+    const int rings = std::max({cx, m_gridColumns - 1 - cx, cy, m_gridRows - 1 - cy});
+    // Every end as cheap as the cheapest: the scan's choice is among them.
+    int least = -1;
+    m_gridBest.clear();
+    const auto readCell = [&](int x, int y) {
+        std::vector<uint32_t>& cell = m_cells[size_t(y) * size_t(m_gridColumns) + size_t(x)];
+        for (size_t i = 0; i < cell.size();) {
+            const uint32_t id = cell[i];
+            const TraversalEntry& e = m_entries[id >> 1];
+            if (e.visited) {
+                cell[i] = cell.back();
+                cell.pop_back();
+                continue;
+            }
+            ++i;
+            int c = MoveCost(p, (id & 1) ? e.head : e.tail);
+            if (from.colour1 != e.colour1)
+                c += m_colorCost;
+            if (from.colour0 != e.colour0)
+                c += m_colorCost;
+            if (from.lineStyle != e.lineStyle)
+                c += m_lineStyleCost;
+            if (least < 0 || c < least) {
+                least = c;
+                m_gridBest.clear();
+            }
+            if (c == least)
+                m_gridBest.push_back({c, id});
+        }
+    };
+    for (int r = 0; r <= rings; ++r) {
+        // Ends r cells away lie at least r - 1 cells away along x or y
+        // (less a margin for the rounding of the cell index).
+        if (least >= 0 && r > 0 &&
+            LeastMoveCost(double(r - 1) * m_gridCell * (1.0 - 1e-9) -
+                          1e-9 * (std::fabs(m_gridX) + std::fabs(m_gridY) + std::fabs(p.x) + std::fabs(p.y))) >
+                least)
+            break;
+        for (int dy = -r; dy <= r; ++dy) {
+            const int y = cy + dy;
+            if (y < 0 || y >= m_gridRows)
+                continue;
+            const int step = (dy == -r || dy == r) ? 1 : 2 * r;
+            for (int dx = -r; dx <= r; dx += std::max(step, 1)) {
+                const int x = cx + dx;
+                if (x >= 0 && x < m_gridColumns)
+                    readCell(x, y);
+            }
+        }
+    }
+    if (least < 0)
+        return false;
+    // In the scan's order, with the scan's ties.
+    std::sort(m_gridBest.begin(), m_gridBest.end(),
+              [](const GridCandidate& u, const GridCandidate& v) { return u.end < v.end; });
+    const TraversalEntry* bestEntry = nullptr;
+    int bestEnd = 0;
+    GR_Point2d bestAt;
+    for (const GridCandidate& g : m_gridBest) {
+        const TraversalEntry& e = m_entries[g.end >> 1];
+        const int end = (g.end & 1) ? int(GR_StrokeAccess::Head) : int(GR_StrokeAccess::Tail);
+        const GR_Point2d& q = (g.end & 1) ? e.head : e.tail;
+        if (!bestEntry || winsTie(q, e.stroke, end, bestAt, bestEntry->stroke, bestEnd)) {
+            bestEntry = &e;
+            bestEnd = end;
+            bestAt = q;
+        }
+    }
+    bestCost = least;
+    best = GR_StrokeAccess(bestEntry->stroke, bestEnd);
+    return true;
 }
 
 GR_StrokeAccess FL_DrawingOptimizer::GetBestNextStrokeAccess(const GR_Layer* layer, GR_StrokeAccess& current)
@@ -487,7 +641,8 @@ GR_StrokeAccess FL_DrawingOptimizer::GetBestNextStrokeAccess(const GR_Layer* lay
             candidate = candidate.GetRightTurn();
         }
     }
-    if (!chosen && layer == m_entriesLayer && BestOfEntries(current, best, bestCost))
+    if (!chosen && layer == m_entriesLayer &&
+        (m_gridColumns > 0 ? BestOfGrid(current, best, bestCost) : BestOfEntries(current, best, bestCost)))
         return best.GetOpposite();
     if (!chosen) {
         for (GR_VectorStroke* stroke : strokesOf(layer)) {
@@ -548,6 +703,7 @@ void FL_DrawingOptimizer::FindOptimalTraversalOrder(const GR_Layer* layer, std::
         m_entries.push_back(e);
     }
     m_entriesLayer = layer;
+    BuildGrid();
     const auto markVisited = [this](GR_VectorStroke* stroke) {
         m_visited.insert(stroke);
         if (const auto it = m_entryIndex.find(stroke); it != m_entryIndex.end())
@@ -589,4 +745,6 @@ void FL_DrawingOptimizer::FindOptimalTraversalOrder(const GR_Layer* layer, std::
     m_entriesLayer = nullptr;
     m_entries.clear();
     m_entryIndex.clear();
+    m_cells.clear();
+    m_gridColumns = m_gridRows = 0;
 }

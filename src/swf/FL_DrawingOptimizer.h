@@ -84,6 +84,10 @@ public:
     // The estimated bits of the style change and pen move from the end of
     // from to the start of to (to names the end where drawing starts).
     int Cost(GR_StrokeAccess& from, GR_StrokeAccess& to) const;
+    // The search for the nearest unvisited stroke looks near the pen first
+    // (a grid of the layer's stroke ends); off, it reads every stroke. Both
+    // choose the same stroke: the scan is kept as the reference.
+    void SetNearFirstSearch(bool on) { m_nearFirst = on; }
 
     // Bakes the placement matrix into a copy of source pasted into target.
     void MergeDrawings(GR_VectorDrawingObj* source, GR_VectorDrawingObj* target, const VS_Matrix& matrix);
@@ -128,6 +132,13 @@ private:
     // GetBestNextStrokeAccess's search of every unvisited stroke, on the
     // entries: the same choice, without reading each stroke again.
     bool BestOfEntries(const GR_StrokeAccess& current, GR_StrokeAccess& best, int& bestCost) const;
+    // The same choice from the grid: only the cells that may hold a stroke
+    // end as cheap as the best found so far are read.
+    bool BestOfGrid(const GR_StrokeAccess& current, GR_StrokeAccess& best, int& bestCost);
+    void BuildGrid();
+    // The least move cost to any point at least distance away along x or y.
+    int LeastMoveCost(double distance) const;
+    int gridIndex(double v, double origin, int count) const;
 
     GR_Point2d toPixels(const GR_Point2d& p) const;
     const GR_StrokeData* simplified(GR_VectorStroke* stroke) const;
@@ -141,6 +152,17 @@ private:
     std::vector<TraversalEntry> m_entries;
     std::unordered_map<const GR_VectorStroke*, size_t> m_entryIndex;
     const GR_Layer* m_entriesLayer = nullptr;
+    // The grid of stroke ends (entry index * 2, + 1 for the head) over the
+    // layer's box; m_gridColumns 0 when the layer has no usable grid.
+    struct GridCandidate {
+        int cost;
+        uint32_t end;
+    };
+    std::vector<std::vector<uint32_t>> m_cells;
+    std::vector<GridCandidate> m_gridBest;
+    int m_gridColumns = 0, m_gridRows = 0;
+    double m_gridX = 0, m_gridY = 0, m_gridCell = 1;
+    bool m_nearFirst = true;
     std::set<const GR_Color*> m_colors;
     SimplifiedMap m_simplified;
     int32_t m_colorCost = 4;

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <random>
 #include <set>
 
 using namespace swftest;
@@ -466,6 +467,70 @@ TEST(SwfOptimiser, CostCountsStyleChangesAndPenMoveBits)
     };
     for (auto c : cases)
         EXPECT_EQ(o.opt.Cost(c.from, c.to), c.cost) << c.what;
+}
+
+TEST(SwfOptimiser, NearFirstSearchChoosesAsTheFullScan)
+{
+    // Layers where the pen must often jump: short strokes on a jittered
+    // grid, ends snapped to a coarse lattice (many ties of cost and place),
+    // a far outlier, all ends on one line; two colours, two line styles.
+    // Each case's order is the same with and without the near-first search.
+    enum Kind { Jittered, Lattice, Outlier, OneLine };
+    const struct {
+        const char* what;
+        Kind kind;
+        int strokes, frame;
+        double scale;
+    } cases[] = {
+        {"jittered grid, dense-art scale", Jittered, 300, 640, 0.0002},
+        {"jittered grid, pixel scale", Jittered, 300, 100, 0.01},
+        {"lattice ties", Lattice, 400, 100, 0.01},
+        {"lattice ties, coarse scale", Lattice, 200, 640, 0.0002},
+        {"one far outlier", Outlier, 120, 100, 0.01},
+        {"all on one line", OneLine, 80, 100, 0.01},
+        {"fewer than a grid", Jittered, 10, 100, 0.01},
+    };
+    for (const auto& c : cases) {
+        Optimiser o;
+        o.opt.SetFrameSize(c.frame, c.frame);
+        o.opt.SetScale(c.scale, c.scale);
+        GR_Layer* layer = vt::AddLayer(o.drawing);
+        UT_SharedPtr<GR_Color> ink = GR_Color::CreateWith(CM_ColorId_t(5)), other = GR_Color::CreateWith(CM_ColorId_t(6));
+        std::mt19937 rng(77u + unsigned(c.strokes));
+        const auto unit = [&] { return double(rng() >> 8) / double(1u << 24); };
+        for (int k = 0; k < c.strokes; ++k) {
+            double x = 0, y = 0, dx = 0, dy = 0;
+            switch (c.kind) {
+            case Jittered:
+                x = (k % 20 + 0.2 * unit()) * 250.0, y = (k / 20 + 0.2 * unit()) * 250.0;
+                dx = 30.0 + 20.0 * unit(), dy = 50.0 * (unit() - 0.5);
+                break;
+            case Lattice:
+                x = std::floor(unit() * 8) * 100.0, y = std::floor(unit() * 8) * 100.0;
+                dx = std::floor(unit() * 3 - 1) * 100.0, dy = std::floor(unit() * 3 - 1) * 100.0;
+                if (dx == 0 && dy == 0)
+                    dx = 100.0;
+                break;
+            case Outlier:
+                x = k == 7 ? 1.0e6 : unit() * 500.0, y = k == 7 ? -1.0e6 : unit() * 500.0;
+                dx = 10.0 + unit() * 20.0, dy = unit() * 10.0;
+                break;
+            case OneLine:
+                x = std::floor(unit() * 40) * 25.0, y = 3.0;
+                dx = 25.0, dy = 0.0;
+                break;
+            }
+            const bool odd = unit() < 0.3;
+            Put(layer, MakePath({{x, y}, {x + dx * 0.5, y + dy * 0.3}, {x + dx, y + dy}}), odd ? 2 : 0,
+                odd ? other : ink, ink);
+        }
+        std::vector<GR_StrokeAccess> near, scan;
+        o.opt.FindOptimalTraversalOrder(layer, near);
+        o.opt.SetNearFirstSearch(false);
+        o.opt.FindOptimalTraversalOrder(layer, scan);
+        EXPECT_EQ(near.size(), layer->GetStrokeCount()) << c.what;
+        EXPECT_TRUE(near == scan) << c.what;
+    }
 }
 
 TEST(SwfOptimiser, ZeroCostContinuationEndsTheSearchAroundTheJoint)

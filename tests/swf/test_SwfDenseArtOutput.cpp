@@ -5,6 +5,8 @@
 // import must leave both as they are.
 #include "SwfDriverTestSupport.h"
 
+#include "document/colour/CM_Texture.h"
+
 #include "core/store/CPersistentStore.h"
 #include "core/store/DB_MemFile.h"
 #include "swf/flaMovie.h"
@@ -72,6 +74,27 @@ void DenseScene(SceneBuilder& s, unsigned frames)
     }
 }
 
+// A square of side 2·half centred on (x, y) in a layer of its own, its
+// inside painted with the fill and edged by the line.
+void PaintedSquare(GR_VectorDrawingObj& drawing, double x, double y, double half, UT_SharedPtr<GR_Color> fill,
+                   int lineType, CM_ColorId_t line, float thickness)
+{
+    CGraphicOps ops;
+    GR_DrawingAccess access(&ops);
+    access.SetCurrentDrawing(&drawing);
+    GR_Layer* layer = rt::AddLayer(drawing);
+    GR_StrokeData data;
+    for (const GR_Point2d& p : std::vector<GR_Point2d>{
+             {x - half, y - half}, {x + half, y - half}, {x + half, y + half}, {x - half, y + half}, {x - half, y - half}})
+        data.Append(p, true);
+    data.SetLineStyle(GR_LineStyle(GR_LineStyle::LineType(lineType), line, thickness, true));
+    access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+    access.Insert(data, layer);
+    access.EndOperations(true);
+    if (const GR_Contour* face = rt::FaceAt(layer, GR_Point2d(x, y)))
+        access.SetContourColor(const_cast<GR_Contour*>(face), fill);
+}
+
 QByteArray Sha256(const QByteArray& bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex(); }
 
 } // namespace
@@ -128,4 +151,53 @@ TEST(SwfDenseArt, ExportAndImportGiveTheRecordedOutput)
         pixels += QByteArray(reinterpret_cast<const char*>(frame.constBits()), int(frame.sizeInBytes()));
     }
     EXPECT_EQ(Sha256(pixels).toStdString(), "edb355f6fe158d3d7d1ff2346fcd13c3cf41c53a904af428b3906242a935d779");
+}
+
+TEST(SwfDenseArt, PaintedLayersGiveTheRecordedBytes)
+{
+    // Overlapping squares in layers of their own (the layer merge has work),
+    // gradients, a texture, one fill object on two squares, thick and thin
+    // edges, a second frame of the same drawing and one of another.
+    SceneBuilder s;
+    s.Scene().SetBackgroundColor(VS_RGBA(255, 255, 255, 255));
+    s.Scene().SetCurrentCamera(s.Camera("camera"));
+    CM_Palette* palette = s.Palettes()->CreateNewPalette(UT_String("Ramps"), UT_String("s"));
+    const CM_Rgba blue(0, 40, 220, 255), black(10, 10, 10, 255);
+    CM_Color* linear = rt::AddColour(palette, CM_Rgba(250, 220, 0, 255), CM_Color::LinearGradient, &blue);
+    CM_Color* radial = rt::AddColour(palette, CM_Rgba(255, 255, 255, 255), CM_Color::RadialGradient, &black);
+    QImage image(8, 8, QImage::Format_RGB32);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            image.setPixel(x, y, qRgb(40 + x * 24, 150, 40 + y * 24));
+    auto* texture = new CM_Texture(palette->GetCurrentStyleId(), UT_String("Weave"), image, true, 9101);
+    palette->AddColor(texture);
+    const CM_ColorId_t ink = s.Colour(CM_Rgba(120, 0, 90, 255))->GetColorId();
+    const UT_SharedPtr<GR_Color> green = GR_Color::CreateWith(s.Colour(CM_Rgba(0, 150, 60, 255))->GetColorId());
+    const auto gradient = [](const CM_Color* c, double scale, double x, double y) {
+        GR_Matrix2x3 m = GR_Matrix2x3::CreateScale(GR_Vector2d(scale, scale));
+        m.e = x, m.f = y;
+        return GR_Color::CreateWith(c->GetColorId(), m);
+    };
+    auto* first = new GR_VectorDrawingObj;
+    PaintedSquare(*first, -1000, 400, 600, gradient(linear, 1000, -1000, 400), GR_LineStyle::ThinLine, ink, 1.0f);
+    PaintedSquare(*first, -500, 200, 500, green, GR_LineStyle::ThickLine, ink, 10.0f);
+    PaintedSquare(*first, 900, 400, 500, gradient(radial, 500, 900, 400), GR_LineStyle::ThinLine, ink, 1.0f);
+    PaintedSquare(*first, 1300, -300, 400, green, GR_LineStyle::ThickLine, ink, 6.0f);
+    PaintedSquare(*first, 0, -700, 500,
+                  GR_Color::CreateWith(texture->GetColorId(), GR_Matrix2x3::CreateScale(GR_Vector2d(60, 60))),
+                  GR_LineStyle::ThickLine, ink, 12.0f);
+    AS_VectorGraphicLevelObj* level = LevelOf(s, "art", first, 0, 0, 2);
+    auto* second = new GR_VectorDrawingObj;
+    PaintedSquare(*second, 200, 100, 700, green, GR_LineStyle::ThinLine, ink, 1.0f);
+    PaintedSquare(*second, 600, 500, 400, gradient(linear, 800, 600, 500), GR_LineStyle::ThickLine, ink, 8.0f);
+    const DopeSheetDrawingId id = level->CreateDrawing();
+    level->GetDrawing(id)->SetDrawingObj(second);
+    level->SetCellDrawingId(id, 2, 1);
+    auto e = Export(s);
+    ASSERT_TRUE(e->written);
+    ASSERT_EQ(e->frames.size(), size_t(3));
+    QFile file(e->path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_EQ(Sha256(bytes).toStdString(), "1cb172ec067628d92eea82e878794b1280e1dc0c2f7d52a57ccd0d50df099ec6") << bytes.size() << " bytes";
 }
