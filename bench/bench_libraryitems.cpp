@@ -10,7 +10,9 @@
 // Floor is timed in the same run as each listing; the counter "x_floor" is
 // the listing's best wall time over the floor's (best of three), "floor_ms"
 // the floor; "x_floor_cpu" the same with the process's processor time, which
-// a loaded machine disturbs less.
+// a loaded machine disturbs less. ListCold's first listing of a catalog is
+// also the first time its items' properties are read ("first_ms",
+// "x_floor_first"); the later ones find them read.
 #include <QApplication>
 #include <benchmark/benchmark.h>
 #include "BenchTiming.h"
@@ -192,7 +194,7 @@ double CpuMs()
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
-void ReportFloor(benchmark::State& state, int count, double listMs, double listCpuMs)
+double ReportFloor(benchmark::State& state, int count, double listMs, double listCpuMs)
 {
     const double floor = Millis([count] { F().Floor(count); });
     double floorCpu = 1e30;
@@ -204,6 +206,7 @@ void ReportFloor(benchmark::State& state, int count, double listMs, double listC
     state.counters["floor_ms"] = floor;
     state.counters["x_floor"] = listMs / floor;
     state.counters["x_floor_cpu"] = listCpuMs / floorCpu;
+    return floor;
 }
 
 void BM_ListCold(benchmark::State& state)
@@ -212,6 +215,7 @@ void BM_ListCold(benchmark::State& state)
     const int count = int(state.range(0));
     double best = 1e30;
     double bestCpu = 1e30;
+    double first = -1;
     for (auto _ : state) {
         QPixmapCache::clear();
         const long before = TB_RightListCtrl::RenderCount();
@@ -222,9 +226,13 @@ void BM_ListCold(benchmark::State& state)
         bestCpu = std::min(bestCpu, CpuMs() - c0);
         state.SetIterationTime(ms / 1000.0);
         best = std::min(best, ms);
+        if (first < 0)
+            first = ms;
         state.counters["renders"] = double(TB_RightListCtrl::RenderCount() - before);
     }
-    ReportFloor(state, count, best, bestCpu);
+    const double floor = ReportFloor(state, count, best, bestCpu);
+    state.counters["first_ms"] = first;
+    state.counters["x_floor_first"] = first / floor;
 }
 BENCHMARK(BM_ListCold)->Arg(kSmall)->Arg(kLarge)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
