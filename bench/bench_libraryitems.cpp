@@ -1,15 +1,18 @@
-// The library item list over a catalog of 96 templates and an element of 500
-// drawings, with the product's GUI configuration, thumbnails in icon mode:
-//   ListCold   listing the catalog with an empty pixmap cache (96 renders)
-//   ListWarm   listing it again with the pictures cached (no render)
-//   Floor      the same 96 thumbnails rendered directly by the frame
-//              renderer into one 80 x 80 software canvas: the floor
+// The library item list over catalogs of 96 and 1,000 templates and an
+// element of 500 drawings, with the product's GUI configuration, thumbnails
+// in icon mode (the argument is the catalog's size):
+//   ListCold   listing a catalog with an empty pixmap cache (one render each)
+//   ListWarm   listing the 96 again with the pictures cached (no render)
+//   Floor      the same thumbnails rendered directly by the frame renderer
+//              into one 80 x 80 software canvas: the floor
 //   StampTick  one tick of the drawing-thumbnail timer over 500 listed
 //              drawings, nothing changed, and with one drawing changed
 // Floor is timed in the same run as each listing; the counter "x_floor" is
 // the listing's best wall time over the floor's (best of three), "floor_ms"
 // the floor; "x_floor_cpu" the same with the process's processor time, which
-// a loaded machine disturbs less.
+// a loaded machine disturbs less. ListCold's first listing of a catalog is
+// also the first time its items' properties are read ("first_ms",
+// "x_floor_first"); the later ones find them read.
 #include <QApplication>
 #include <benchmark/benchmark.h>
 #include "BenchTiming.h"
@@ -53,7 +56,8 @@ public:
     UT_String Build_DD_MimeType() const override { return UT_String("application/x-bench"); }
 };
 
-constexpr int kTemplates = 96;
+constexpr int kSmall = 96;
+constexpr int kLarge = 1000;
 constexpr int kDrawings = 500;
 
 struct Fixture {
@@ -70,33 +74,8 @@ struct Fixture {
         scene = project->GetCurrentDopeSheet();
         palettes = project->GetMainPaletteList();
 
-        // 96 templates of one element each, squares of different sizes and colours.
-        root = std::make_unique<TB_CatalogRootNode>(UT_String("Bench"));
-        for (int i = 0; i < kTemplates; ++i) {
-            auto* src = new CDopeSheetObj();
-            src->Initialize(project->GetNextDopeSheetId(), UT_String("Source"), palettes);
-            project->AddDopeSheet(src, -1);
-            palettes->AddNewScene(src->GetDopeSheetId());
-            st::SceneBuilder b(src->GetDopeSheetId(), src, palettes);
-            b.Drawing("Art", 0, 0, 0, 0, CM_Rgba(40 + i, 200 - i, 90, 255), 10 + i % 40, 4);
-            AS_SPCompositionOrder* order = src->GetSPCompositionOrder();
-            DD_CellItrDragAdapter payload(*src, *order, {AS_COVisIdx(AS_COVisIdx::AllGroup, 0)}, 0, 3, DD_DragMode());
-            const QByteArray name = QStringLiteral("T%1.vzt").arg(1000 + i).toUtf8();
-            root->AddChild(new TB_VorlZaskTemplate(root.get(), UT_String(name.constData()), payload, true));
-        }
-        const std::string folder = dir.filePath("Library").toStdString();
-        QDir().mkpath(QString::fromStdString(folder));
-        root->SetTemplateFolder(PL_FileSpec(UT_String(folder.c_str())));
-        root->SetSavePath(UT_String("Bench.vzc"));
-        SmPtr<DB_ErrorLog> errors = CDatabaseManager::GetErrorLog();
-        {
-            SmPtr<DB_SaveLog> log = CDatabaseManager::GetSaveLog();
-            CDatabaseManager::StoreTemplateRoot(
-                log->AddNewFileEntry(PL_FileSpec(UT_String((folder + "/Bench.vzc").c_str()))), root.get());
-            if (log->IsFailed() || !errors->IsEmpty() || !log->Execute())
-                std::abort();
-        }
-        root->SaveWasSuccessfull();
+        small = MakeCatalog("Small", kSmall, 1000);
+        large = MakeCatalog("Large", kLarge, 10000);
 
         // One element of 500 drawings in the current scene.
         build = std::make_unique<st::SceneBuilder>(scene->GetDopeSheetId(), scene, palettes);
@@ -112,20 +91,60 @@ struct Fixture {
         list->resize(400, 400);
         list->ConnectToAnimationSet(project.get());
         list->OnViewLargeIcon();
-        catalog = items.Add(TB_ItemElem(root.get()));
+        smallId = items.Add(TB_ItemElem(small.get()));
+        largeId = items.Add(TB_ItemElem(large.get()));
         drawings = items.Add(TB_ItemElem(project.get(), scene->GetDopeSheetId(), element->GetCommonLevelId()));
     }
     ~Fixture()
     {
         list.reset();
         build.reset();
-        root.reset();
+        small.reset();
+        large.reset();
         CAnimationSetObj::SetOpenProject(nullptr);
     }
 
-    // Each template rendered once by the frame renderer, as the floor.
-    void Floor()
+    // A stored catalog of `count` templates of one element each, squares of
+    // different sizes and colours, named from `first` up.
+    std::unique_ptr<TB_CatalogRootNode> MakeCatalog(const char* name, int count, int first)
     {
+        auto root = std::make_unique<TB_CatalogRootNode>(UT_String(name));
+        for (int i = 0; i < count; ++i) {
+            auto* src = new CDopeSheetObj();
+            src->Initialize(project->GetNextDopeSheetId(), UT_String("Source"), palettes);
+            project->AddDopeSheet(src, -1);
+            palettes->AddNewScene(src->GetDopeSheetId());
+            st::SceneBuilder b(src->GetDopeSheetId(), src, palettes);
+            b.Drawing("Art", 0, 0, 0, 0, CM_Rgba(40 + i % 100, 200 - i % 100, 90, 255), 10 + i % 40, 4);
+            AS_SPCompositionOrder* order = src->GetSPCompositionOrder();
+            DD_CellItrDragAdapter payload(*src, *order, {AS_COVisIdx(AS_COVisIdx::AllGroup, 0)}, 0, 3, DD_DragMode());
+            const QByteArray file = QStringLiteral("T%1.vzt").arg(first + i).toUtf8();
+            root->AddChild(new TB_VorlZaskTemplate(root.get(), UT_String(file.constData()), payload, true));
+        }
+        const std::string folder = dir.filePath(QString::fromUtf8(name)).toStdString();
+        QDir().mkpath(QString::fromStdString(folder));
+        root->SetTemplateFolder(PL_FileSpec(UT_String(folder.c_str())));
+        const std::string catalogFile = std::string(name) + ".vzc";
+        root->SetSavePath(UT_String(catalogFile.c_str()));
+        SmPtr<DB_ErrorLog> errors = CDatabaseManager::GetErrorLog();
+        {
+            SmPtr<DB_SaveLog> log = CDatabaseManager::GetSaveLog();
+            CDatabaseManager::StoreTemplateRoot(
+                log->AddNewFileEntry(PL_FileSpec(UT_String((folder + "/" + catalogFile).c_str()))), root.get());
+            if (log->IsFailed() || !errors->IsEmpty() || !log->Execute())
+                std::abort();
+        }
+        root->SaveWasSuccessfull();
+        return root;
+    }
+
+    TB_CatalogRootNode* Root(int count) const { return count == kLarge ? large.get() : small.get(); }
+    TB_ItemId ListId(int count) const { return count == kLarge ? largeId : smallId; }
+
+    // Each template of the catalog rendered once by the frame renderer, as the floor.
+    void Floor(int count)
+    {
+        TB_CatalogRootNode* root = Root(count);
         SR_BitMapCanvasQImage canvas;
         SR_BitMapRenderer adaptor(true, true, false, false, true, true, false);
         VS_FrameRenderer renderer;
@@ -147,13 +166,15 @@ struct Fixture {
     std::unique_ptr<CAnimationSetObj> project;
     CDopeSheetObj* scene = nullptr;
     CM_PaletteList* palettes = nullptr;
-    std::unique_ptr<TB_CatalogRootNode> root;
+    std::unique_ptr<TB_CatalogRootNode> small;
+    std::unique_ptr<TB_CatalogRootNode> large;
     std::unique_ptr<st::SceneBuilder> build;
     AS_VectorGraphicLevelObj* element = nullptr;
     CGraphicOps ops;
     TB_ItemCol items;
     std::unique_ptr<TB_RightListCtrl> list;
-    TB_ItemId catalog;
+    TB_ItemId smallId;
+    TB_ItemId largeId;
     TB_ItemId drawings;
 };
 
@@ -173,69 +194,77 @@ double CpuMs()
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
-void ReportFloor(benchmark::State& state, double listMs, double listCpuMs)
+double ReportFloor(benchmark::State& state, int count, double listMs, double listCpuMs)
 {
-    const double floor = Millis([] { F().Floor(); });
+    const double floor = Millis([count] { F().Floor(count); });
     double floorCpu = 1e30;
     for (int i = 0; i < 3; ++i) {
         const double c0 = CpuMs();
-        F().Floor();
+        F().Floor(count);
         floorCpu = std::min(floorCpu, CpuMs() - c0);
     }
     state.counters["floor_ms"] = floor;
     state.counters["x_floor"] = listMs / floor;
     state.counters["x_floor_cpu"] = listCpuMs / floorCpu;
+    return floor;
 }
 
 void BM_ListCold(benchmark::State& state)
 {
     Fixture& f = F();
+    const int count = int(state.range(0));
     double best = 1e30;
     double bestCpu = 1e30;
+    double first = -1;
     for (auto _ : state) {
         QPixmapCache::clear();
         const long before = TB_RightListCtrl::RenderCount();
         const double c0 = CpuMs();
         const auto t0 = std::chrono::steady_clock::now();
-        f.list->Refresh(f.catalog, false);
+        f.list->Refresh(f.ListId(count), false);
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         bestCpu = std::min(bestCpu, CpuMs() - c0);
         state.SetIterationTime(ms / 1000.0);
         best = std::min(best, ms);
+        if (first < 0)
+            first = ms;
         state.counters["renders"] = double(TB_RightListCtrl::RenderCount() - before);
     }
-    ReportFloor(state, best, bestCpu);
+    const double floor = ReportFloor(state, count, best, bestCpu);
+    state.counters["first_ms"] = first;
+    state.counters["x_floor_first"] = first / floor;
 }
-BENCHMARK(BM_ListCold)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ListCold)->Arg(kSmall)->Arg(kLarge)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_ListWarm(benchmark::State& state)
 {
     Fixture& f = F();
+    const int count = int(state.range(0));
     QPixmapCache::setCacheLimit(64 * 1024);
-    f.list->Refresh(f.catalog, false);
+    f.list->Refresh(f.ListId(count), false);
     double best = 1e30;
     double bestCpu = 1e30;
     for (auto _ : state) {
         const long before = TB_RightListCtrl::RenderCount();
         const double c0 = CpuMs();
         const auto t0 = std::chrono::steady_clock::now();
-        f.list->Refresh(f.catalog, false);
+        f.list->Refresh(f.ListId(count), false);
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         bestCpu = std::min(bestCpu, CpuMs() - c0);
         state.SetIterationTime(ms / 1000.0);
         best = std::min(best, ms);
         state.counters["renders"] = double(TB_RightListCtrl::RenderCount() - before);
     }
-    ReportFloor(state, best, bestCpu);
+    ReportFloor(state, count, best, bestCpu);
 }
-BENCHMARK(BM_ListWarm)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ListWarm)->Arg(kSmall)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_Floor(benchmark::State& state)
 {
     for (auto _ : state)
-        F().Floor();
+        F().Floor(int(state.range(0)));
 }
-BENCHMARK(BM_Floor)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Floor)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Arg 0: nothing changed; 1: one drawing changed before each tick.
 void BM_StampTick(benchmark::State& state)

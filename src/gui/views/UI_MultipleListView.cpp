@@ -37,8 +37,9 @@ QString UI_MultipleListViewItem::text(int column) const { return m_listEntry->te
 
 void UI_MultipleListViewItem::setPixmaps(const QPixmap& small, const QPixmap& large)
 {
-    m_small = small.copy();
-    m_large = large.copy();
+    // Shared, not copied: a pixmap detaches when painted on.
+    m_small = small;
+    m_large = large;
     updateIconViewIcon();
     m_listEntry->setIcon(0, QIcon(m_small));
 }

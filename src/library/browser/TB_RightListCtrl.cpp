@@ -336,8 +336,16 @@ TB_RightListCtrlItem* TB_RightListCtrl::MakeItem(const TB_ItemElem& element)
 {
     const TB_ItemId id = m_items.Add(element);
     auto* item = new TB_RightListCtrlItem(this, id);
+    // A template's texts and picture both come from its file: read it once
+    // for the two, not once for each.
+    const auto* templ = dynamic_cast<const TB_VorlZaskTemplate*>(element.GetNode());
+    const bool hold = templ && !templ->ArePropertiesLoaded();
+    if (hold)
+        templ->AutoLoadFromFile();
     SetItemTexts(item);
     SetItemPixmaps(item, true);
+    if (hold)
+        templ->ReleaseIfNotModified();
     const bool renamable = (element.GetNode() && !element.IsLocked()) || element.IsDrawing();
     item->setRenameEnabled(0, renamable && Gui::GetConfig(GUT_ConfigGUI::LibraryRename));
     item->setDragEnabled(true);
