@@ -164,16 +164,9 @@ bool FL_ExportDrawing::ExportDrawing(flaFrame& frame, unsigned& depth, const UT_
         m_costCode = m_sizeReporter.AddItem(drawingName, parentItem);
         made->SetCostCode(m_costCode);
 
-        // The optimiser rewrites its own copy. A direct copy is what a store
-        // and load would give, without the record; only what a load alone
-        // reproduces (text layers, a pending self-merge) goes through it.
-        std::unique_ptr<GR_VectorDrawingObj> owned = vector->CloneContent();
-        if (!owned) {
-            GR_VectorDrawingObj* loaded = nullptr;
-            DB_CopyObject(vector, loaded, const_cast<CM_PaletteList*>(m_palettes), m_scene);
-            owned.reset(loaded);
-        }
-        GR_VectorDrawingObj* copy = owned.get();
+        GR_VectorDrawingObj* copy = nullptr;
+        DB_CopyObject(vector, copy, const_cast<CM_PaletteList*>(m_palettes), m_scene);
+        std::unique_ptr<GR_VectorDrawingObj> owned(copy);
         bool drew = false;
         m_outOfMemory = false;
         if (copy) {
