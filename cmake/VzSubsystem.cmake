@@ -81,7 +81,7 @@ function(vz_display_tests name)
   target_include_directories(test_${name}_gl PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(test_${name}_gl PRIVATE
       VZ_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/${name}/data" VZ_SOURCE_ROOT="${PROJECT_SOURCE_DIR}")
-  add_test(NAME ${name}_gl COMMAND xvfb-run -a -s "-screen 0 640x480x24" $<TARGET_FILE:test_${name}_gl>)
+  add_test(NAME ${name}_gl COMMAND sh ${PROJECT_SOURCE_DIR}/tests/support/xvfb_run.sh 640x480x24 $<TARGET_FILE:test_${name}_gl>)
   set_tests_properties(${name}_gl PROPERTIES
       ENVIRONMENT "${VZ_DISPLAY_TEST_ENV}"
       TIMEOUT 1200)

@@ -1,5 +1,5 @@
 #!/bin/sh
-# Runs a test program on the current X display (xvfb-run's) under a window
+# Runs a test program on the current X display (xvfb_run.sh's) under a window
 # manager, so windows are activated and focused as on a desktop. Starts
 # openbox once, waits until it manages the screen, runs the program, then
 # stops openbox. An openbox that ends before it manages the screen, or while

@@ -1,0 +1,55 @@
+#!/bin/sh
+# xvfb_run.sh <screen WxHxD> <program> [args...]: runs a test program on an
+# X server of its own and passes its exit status through.
+#
+# The server picks a free display number itself (-displayfd) and says which
+# once it accepts clients. xvfb-run -a picks the number by looking for lock
+# files first: test programs started at the same moment took the same number,
+# and one of them then met a server it had no authority for ("unable to open
+# display"), 3 starts in 40 at once.
+set -u
+screen=$1
+shift
+
+dir=$(mktemp -d "${TMPDIR:-/tmp}/vz-xvfb.XXXXXX") || exit 1
+auth=$dir/Xauthority
+cookie=$(mcookie)
+# The server reads every cookie in its file whatever display it names; the
+# client's entry is added for the display the server chose.
+touch "$auth"
+: >"$dir/display"
+XAUTHORITY=$auth xauth -q add :0 . "$cookie" 2>/dev/null
+
+server=
+cleanup() {
+    if [ -n "$server" ]; then
+        kill "$server" 2>/dev/null
+        wait "$server" 2>/dev/null
+    fi
+    rm -rf "$dir"
+}
+trap cleanup EXIT
+trap 'exit 143' TERM
+trap 'exit 130' INT
+trap 'exit 129' HUP
+
+Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -auth "$auth" 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
+server=$!
+
+# The number and its newline are written when the server is ready; 30 s at most.
+tries=600
+while [ "$(wc -l <"$dir/display")" -lt 1 ]; do
+    if ! kill -0 "$server" 2>/dev/null || [ $tries -le 0 ]; then
+        echo "xvfb_run.sh: Xvfb did not start; it said:" >&2
+        cat "$dir/xvfb.log" >&2
+        exit 1
+    fi
+    tries=$((tries - 1))
+    sleep 0.05
+done
+display=:$(head -n 1 "$dir/display")
+XAUTHORITY=$auth xauth -q add "$display" . "$cookie" 2>/dev/null
+
+DISPLAY=$display XAUTHORITY=$auth "$@"
+status=$?
+exit $status
