@@ -1474,8 +1474,12 @@ std::size_t GR_Layer::GetTopLevelPlace(const GR_Component* component) const
 
 void GR_Layer::GetColoredTopLevelComponents(ComponentVector& out) const
 {
-    UpdateTopology();
     out.clear();
+    // No stroke holds a colour: no component can, and building the topology
+    // of a dense layer of lines only to find none is most of a merge.
+    if (LocalRebuilds() && m_colored.empty())
+        return;
+    UpdateTopology();
     // With colours on most components, finding them one by one costs more
     // than walking them all.
     if (!LocalRebuilds() || 2 * m_colored.size() > m_topLevel.size()) {
