@@ -1636,8 +1636,12 @@ GR_Contour* GR_Layer::FindContainingContour(const GR_Point2d& p) const
 
 GR_Box2d GR_Layer::GetColoredContourBox() const
 {
-    UpdateTraversal();
     GR_Box2d box;
+    // A face takes its colour from its strokes: with none coloured there is
+    // no coloured face, and a layer about to be merged away is not built.
+    if (m_colored.empty())
+        return box;
+    UpdateTraversal();
     for (const GR_Contour* c : m_contours)
         if (!c->IsOutlineContour() && c->GetInsideColor())
             box.Add(c->GetBox());
@@ -1646,8 +1650,10 @@ GR_Box2d GR_Layer::GetColoredContourBox() const
 
 GR_Box2d GR_Layer::GetSemiTransparentContourBox(CGraphicOps& ops) const
 {
-    UpdateTraversal();
     GR_Box2d box;
+    if (m_colored.empty())
+        return box;
+    UpdateTraversal();
     for (const GR_Contour* c : m_contours) {
         if (c->IsOutlineContour() || !c->GetInsideColor())
             continue;
