@@ -1476,7 +1476,8 @@ void GR_Layer::GetColoredTopLevelComponents(ComponentVector& out) const
 {
     out.clear();
     // No stroke holds a colour: no component can, and building the topology
-    // of a dense layer of lines only to find none is most of a merge.
+    // of a dense layer of lines only to find none is a large share of a
+    // merge.
     if (LocalRebuilds() && m_colored.empty())
         return;
     UpdateTopology();
