@@ -336,9 +336,12 @@ void GR_Layer::FixJoint(GR_VectorStroke* stroke)
     for (int e = 0; e < 2; ++e) {
         GR_StrokeAccess a(stroke, e);
         const GR_Point2d p = a.GetJointPosition();
-        auto it = m_joints.find(p);
-        if (it == m_joints.end())
-            it = m_joints.emplace(p, GR_Joint(stroke, e)).first;
+        // One search: most ends of sparse art open a joint of their own, and
+        // the point comparisons of a second search were a large share of an
+        // insert.
+        auto it = m_joints.lower_bound(p);
+        if (it == m_joints.end() || m_joints.key_comp()(p, it->first))
+            it = m_joints.emplace_hint(it, p, GR_Joint(stroke, e));
         it->second.InsertStroke(stroke, e);
     }
 }

@@ -1474,8 +1474,13 @@ std::size_t GR_Layer::GetTopLevelPlace(const GR_Component* component) const
 
 void GR_Layer::GetColoredTopLevelComponents(ComponentVector& out) const
 {
-    UpdateTopology();
     out.clear();
+    // No stroke holds a colour: no component can, and building the topology
+    // of a dense layer of lines only to find none is a large share of a
+    // merge.
+    if (LocalRebuilds() && m_colored.empty())
+        return;
+    UpdateTopology();
     // With colours on most components, finding them one by one costs more
     // than walking them all.
     if (!LocalRebuilds() || 2 * m_colored.size() > m_topLevel.size()) {
@@ -1632,8 +1637,12 @@ GR_Contour* GR_Layer::FindContainingContour(const GR_Point2d& p) const
 
 GR_Box2d GR_Layer::GetColoredContourBox() const
 {
-    UpdateTraversal();
     GR_Box2d box;
+    // A face takes its colour from its strokes: with none coloured there is
+    // no coloured face, and a layer about to be merged away is not built.
+    if (m_colored.empty())
+        return box;
+    UpdateTraversal();
     for (const GR_Contour* c : m_contours)
         if (!c->IsOutlineContour() && c->GetInsideColor())
             box.Add(c->GetBox());
@@ -1642,8 +1651,10 @@ GR_Box2d GR_Layer::GetColoredContourBox() const
 
 GR_Box2d GR_Layer::GetSemiTransparentContourBox(CGraphicOps& ops) const
 {
-    UpdateTraversal();
     GR_Box2d box;
+    if (m_colored.empty())
+        return box;
+    UpdateTraversal();
     for (const GR_Contour* c : m_contours) {
         if (c->IsOutlineContour() || !c->GetInsideColor())
             continue;

@@ -326,6 +326,16 @@ bool GR_VectorDrawingObj::IsColorCoherent() const
 {
     for (const GR_LayerNode* n = GetBottomLayerNode(); n; n = n->GetNextLayerNode()) {
         const GR_Layer* layer = n->GetLayer();
+        // Colours come from the strokes: where none holds one, every face
+        // and side is without, and the layer's topology need not be built.
+        bool coloured = false;
+        for (const GR_VectorStroke* s : layer->GetStrokes())
+            if (s->HasColor()) {
+                coloured = true;
+                break;
+            }
+        if (!coloured)
+            continue;
         for (auto it = layer->GetContourBegin(); it != layer->GetContourEnd(); ++it) {
             const GR_Contour* contour = *it;
             const GR_Color* c = contour->GetInsideColor().get();
