@@ -1,6 +1,7 @@
 #!/bin/sh
 # xvfb_run.sh <screen WxHxD> <program> [args...]: runs a test program on an
-# X server of its own and passes its exit status through.
+# X server and a D-Bus session bus of its own and passes its exit status
+# through.
 #
 # The server picks a free display number itself (-displayfd) and says which
 # once it accepts clients. xvfb-run -a picks the number by looking for lock
@@ -18,14 +19,16 @@ cookie=$(mcookie)
 # client's entry is added for the display the server chose.
 touch "$auth"
 : >"$dir/display"
+: >"$dir/bus"
 XAUTHORITY=$auth xauth -q add :0 . "$cookie" 2>/dev/null
 
 server=
+bus=
 cleanup() {
-    if [ -n "$server" ]; then
-        kill "$server" 2>/dev/null
-        wait "$server" 2>/dev/null
-    fi
+    for pid in $bus $server; do
+        kill "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+    done
     rm -rf "$dir"
 }
 trap cleanup EXIT
@@ -50,6 +53,24 @@ done
 display=:$(head -n 1 "$dir/display")
 XAUTHORITY=$auth xauth -q add "$display" . "$cookie" 2>/dev/null
 
-DISPLAY=$display XAUTHORITY=$auth "$@"
+# Without a session bus of its own, the first program to ask for one (Qt's
+# accessibility bridge, at a window's first show) has libdbus launch one for
+# the display; the test program and the program it starts raced for it, and
+# the loser waited for the bus's answer for ever. The bus's own complaints
+# (it cannot raise its file limit in a container) go to its log.
+dbus-daemon --session --nofork --print-address=4 4>"$dir/bus" >"$dir/bus.log" 2>&1 &
+bus=$!
+tries=600
+while [ "$(wc -l <"$dir/bus")" -lt 1 ]; do
+    if ! kill -0 "$bus" 2>/dev/null || [ $tries -le 0 ]; then
+        echo "xvfb_run.sh: dbus-daemon did not start; it said:" >&2
+        cat "$dir/bus.log" >&2
+        exit 1
+    fi
+    tries=$((tries - 1))
+    sleep 0.05
+done
+
+DISPLAY=$display XAUTHORITY=$auth DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$dir/bus") "$@"
 status=$?
 exit $status
