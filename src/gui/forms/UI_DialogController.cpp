@@ -26,7 +26,15 @@ UI_DialogController::UI_DialogController(QObject* parent, const char* name) : QO
 
 UI_DialogController::~UI_DialogController()
 {
-    delete m_dialog.data();
+    // The dialog goes after the controller's own class is gone: hiding it
+    // moves the focus, and a field losing it (editingFinished) must not call
+    // a slot of the part already destroyed.
+    if (QDialog* dialog = m_dialog.data()) {
+        dialog->disconnect(this);
+        for (QObject* child : dialog->findChildren<QObject*>())
+            child->disconnect(this);
+        delete dialog;
+    }
 }
 
 void UI_DialogController::LoadDialog(const char* form, QWidget* parent, bool loadToolTips)

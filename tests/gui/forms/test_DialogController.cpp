@@ -32,6 +32,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -398,6 +399,51 @@ TEST(FormLoader, LoadsNoDesignerPluginAndKeepsThePluginFolders)
     }
     EXPECT_FALSE(DesignerPluginLoaded());
     EXPECT_EQ(QCoreApplication::libraryPaths(), paths);
+}
+
+// A controller whose field tells it when editing ends, as the export
+// dialogs' path fields do; its destructor notes when its own part is gone.
+struct ControllerLog {
+    bool gone = false;
+    bool calledWhenGone = false;
+};
+
+class FieldController : public UI_DialogController {
+public:
+    explicit FieldController(ControllerLog* log) : m_log(log)
+    {
+        auto* dialog = new QDialog;
+        auto* field = new QLineEdit(dialog);
+        field->setObjectName(QStringLiteral("field"));
+        SetDialog(dialog);
+        connect(field, &QLineEdit::editingFinished, this, [log] {
+            if (log->gone)
+                log->calledWhenGone = true;
+        });
+    }
+    ~FieldController() override { m_log->gone = true; }
+
+private:
+    ControllerLog* m_log;
+};
+
+TEST(WindowDialogController, AFieldLosingTheFocusAsTheDialogGoesCallsNothingOfTheGoneController)
+{
+    ControllerLog log;
+    auto controller = std::make_unique<FieldController>(&log);
+    QDialog* dialog = controller->GetDialog();
+    dialog->show();
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog, 20000));
+    auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("field"));
+    ASSERT_NE(field, nullptr);
+    field->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, 20000));
+    QTest::keyClicks(field, "walk");
+    // Hiding the dialog as it is deleted takes the focus from the field.
+    controller.reset();
+    EXPECT_TRUE(log.gone);
+    EXPECT_FALSE(log.calledWhenGone);
 }
 
 } // namespace
