@@ -58,7 +58,11 @@ public:
         p->m_pageOrientation = m_saved.orientation;
     }
 
-    QString Res(const QString& name) const { return QString::fromStdString(m_tmp.path()) + "/res/" + name; }
+    // Two levels down: the tutorials folder is the resource folder's
+    // grandparent's "Tutorials", which for <tmp>/res was the /tmp/Tutorials
+    // of every test program running at once, and one's clean-up removed
+    // another's pages.
+    QString Res(const QString& name) const { return QString::fromStdString(m_tmp.path()) + "/app/res/" + name; }
     static QString Shipped(const QString& name) { return QStringLiteral(VZ_SOURCE_ROOT "/resources/") + name; }
     static QString Data(const QString& name) { return QStringLiteral(VZ_TEST_DATA "/newproject/") + name; }
 
