@@ -8,9 +8,11 @@
 // once (the first closing let it go).
 #include "acceptance/journeys/AcJourneys.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTcpSocket>
+#include <QThread>
 
 #include <csignal>
 
@@ -187,14 +189,19 @@ public:
         m_saned.start("saned", {"-l", "-d", "1", "-b", m_address});
         if (!m_saned.waitForStarted(10000))
             return false;
-        // Up once it takes a connection on the SANE port.
-        for (int tries = 0; tries < 200; ++tries) {
+        // Up once it takes a connection on the SANE port. A refused probe
+        // returns at once, so the wait is measured by the clock, not by
+        // tries: 200 refusals took less than the second a loaded machine
+        // gives saned to load its backends and listen.
+        const QDeadlineTimer deadline(20000);
+        while (!deadline.hasExpired()) {
             QTcpSocket probe;
             probe.connectToHost(m_address, 6566);
             if (probe.waitForConnected(100))
                 return true;
             if (m_saned.state() != QProcess::Running)
                 return false;
+            QThread::msleep(50);
         }
         return false;
     }
