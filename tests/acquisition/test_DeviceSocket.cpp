@@ -86,8 +86,16 @@ TEST_F(DeviceSocketTest, PreviewsWhileTheGuiThreadDelivers)
     Command(session->interfacePtr(), {{"join", 1}});
     Deliver();
     EXPECT_EQ(socket()->pendingPreviews(), 0);
-    EXPECT_GE(previewed, 1);
     EXPECT_LE(previewed, kSent);
+    // How many got through depends on how the threads met: on a loaded
+    // machine the whole burst can land between a turn's events and its
+    // withdrawal, and none is shown. What must hold is that the queue still
+    // works afterwards: a frame sent now is shown.
+    const int before = previewed;
+    Command(session->interfacePtr(), {{"send_previews", 1}, {"join", 1}});
+    Deliver();
+    EXPECT_EQ(previewed, before + 1);
+    EXPECT_EQ(socket()->pendingPreviews(), 0);
 }
 
 TEST_F(DeviceSocketTest, PostFlagOnTheGuiThreadPosts)
