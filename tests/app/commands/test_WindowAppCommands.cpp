@@ -19,6 +19,7 @@
 #include "gui/widgets/UI_OKCancelButtons.h"
 #include "motion/SPO_Settings.h"
 #include "support/TempDir.h"
+#include "support/WindowWait.h"
 
 #include <QDialog>
 #include <QPushButton>
@@ -307,7 +308,7 @@ TEST_F(WindowAppCommands, TheMenusRunTheCommandsWithTheirLiveTexts)
     QWidget* main = static_cast<QWidget*>(App()->MainWindow());
     main->show();
     main->activateWindow();
-    VZ_WAIT_TRUE(main->isActiveWindow());
+    VZ_WAIT_ACTIVE(main);
     App()->SetOnionSkinState(false, 1, 1);
     AS_VectorGraphicLevelObj* a = AddDrawing("A", "AABB..C");
     AS_GlobalCellIteratorObservable.SetCurrentPos(4, AS_COVisIdx(AS_COVisIdx::AllGroup, IndexOf(a)));

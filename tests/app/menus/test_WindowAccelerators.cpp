@@ -10,6 +10,7 @@
 #include "gui/commands/GUT_CommandRouter.h"
 #include "gui/shortcuts/UI_Accelerators.h"
 #include "gui/widgets/UI_HotKeyButton.h"
+#include "support/WindowWait.h"
 
 #include <QDialog>
 #include <QStatusBar>
@@ -78,7 +79,7 @@ protected:
         m_window = App()->MainWindow();
         m_window->show();
         m_window->activateWindow();
-        VZ_WAIT_TRUE(m_window->isActiveWindow());
+        VZ_WAIT_ACTIVE(m_window);
         m_focus = new KeyRecorder(m_window);
         m_focus->setGeometry(10, 60, 50, 50);
         m_focus->show();

@@ -9,6 +9,7 @@
 #include "document/project/CAnimationSetObj.h"
 #include "gui/dialogs/GUT_FileDialog.h"
 #include "gui/dialogs/GUT_MessageHandler.h"
+#include "support/WindowWait.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -130,7 +131,7 @@ TEST_F(WindowKeyRoad, CtrlSSavesFileCloseClosesCtrlOReopens)
     MainMainWindow* window = App()->MainWindow();
     window->show();
     window->activateWindow();
-    VZ_WAIT_TRUE(window->isActiveWindow());
+    VZ_WAIT_ACTIVE(window);
 
     // File > New from the real menu.
     Choose(OpenTop("&File"), "New");
@@ -169,7 +170,7 @@ TEST_F(WindowKeyRoad, CtrlSSavesFileCloseClosesCtrlOReopens)
 
     // Ctrl+O: the saved main file typed into the real open dialog.
     window->activateWindow();
-    VZ_WAIT_TRUE(window->isActiveWindow());
+    VZ_WAIT_ACTIVE(window);
     window->setFocus();
     FileDialogTyper typer(main.GetFilePath().ToQString());
     QTest::keyClick(window, Qt::Key_O, Qt::ControlModifier);

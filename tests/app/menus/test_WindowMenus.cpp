@@ -7,6 +7,7 @@
 #include "app/shell/XdgOpenStandIn.h"
 #include "core/settings/PR_Preferences.h"
 #include "gui/commands/GUT_PopupMenu.h"
+#include "support/WindowWait.h"
 
 #include <QFile>
 #include <QStatusBar>
@@ -22,7 +23,7 @@ protected:
         m_window = App()->MainWindow();
         m_window->show();
         m_window->activateWindow();
-        VZ_WAIT_TRUE(m_window->isActiveWindow());
+        VZ_WAIT_ACTIVE(m_window);
     }
     void TearDown() override
     {

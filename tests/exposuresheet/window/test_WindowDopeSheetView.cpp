@@ -12,6 +12,7 @@
 #include "gui/forms/UI_DialogColorPicker.h"
 #include "gui/shortcuts/UI_Accelerators.h"
 #include "support/WaitFor.h"
+#include "support/WindowWait.h"
 
 #include <QMenu>
 #include <QScrollBar>
@@ -118,7 +119,7 @@ TEST_F(WindowDopeSheetView, FocusGoesToTheGrid)
 {
     ShowWindow();
     window->activateWindow();
-    VZ_WAIT_TRUE(window->isActiveWindow());
+    VZ_WAIT_ACTIVE(window);
     window->setFocus(Qt::OtherFocusReason);
     VZ_WAIT_TRUE(Grid()->hasFocus());
     // Grid event 7 hands the focus back to the grid as well.
