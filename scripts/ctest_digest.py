@@ -21,7 +21,7 @@ def Failures(body: list[str]) -> list[str]:
     def close():
         if block:
             where = block[0].split(": Failure")[0].rsplit("/", 1)[-1]
-            found.append((where + ": " + block[-1].strip() if len(block) > 1 else block[0].strip())[:200])
+            found.append((where + ": " + block[-1].strip() if len(block) > 1 else block[0].strip())[:700])
 
     for line in body:
         if line.endswith(": Failure") or FAILURE.search(line) and not block:

@@ -1,12 +1,13 @@
 #pragma once
 // Waiting for a window to become the active one. When the wait runs out the
 // failure says who holds the activation instead: the active, modal and popup
-// widgets and every visible top-level window, so a run that failed on a
+// widgets, the X server's focus and every visible top-level window, so a run that failed on a
 // machine nobody can watch still tells what was on its screen.
 
 #include "WaitFor.h"
 
 #include <QApplication>
+#include <QProcess>
 #include <QWidget>
 #include <QWindow>
 
@@ -28,15 +29,27 @@ inline std::string VzDescribeWidget(const QWidget* w)
     return text.toStdString();
 }
 
+// What the X server and the window manager say: the window with the
+// keyboard focus and the one the manager calls active, by name.
+inline std::string VzXFocusReport()
+{
+    std::string report;
+    for (const char* ask : {"getwindowfocus", "getactivewindow"}) {
+        QProcess xdotool;
+        xdotool.start("xdotool", {ask, "getwindowname"});
+        const bool answered = xdotool.waitForFinished(5000) && xdotool.exitCode() == 0;
+        report += std::string(report.empty() ? "X focus: " : "; WM active: ") +
+                  (answered ? xdotool.readAllStandardOutput().trimmed().toStdString() : std::string("?"));
+    }
+    return report;
+}
+
 inline std::string VzWindowReport()
 {
     std::string report = "active: " + VzDescribeWidget(QApplication::activeWindow()) +
                          "; modal: " + VzDescribeWidget(QApplication::activeModalWidget()) +
-                         "; popup: " + VzDescribeWidget(QApplication::activePopupWidget()) + "; focus window: ";
-    const QWindow* focus = QGuiApplication::focusWindow();
-    report += focus ? (focus->objectName().isEmpty() ? std::string("unnamed") : focus->objectName().toStdString())
-                    : std::string("none");
-    report += "; shown:";
+                         "; popup: " + VzDescribeWidget(QApplication::activePopupWidget()) + "; " +
+                         VzXFocusReport() + "; shown:";
     for (const QWidget* w : QApplication::topLevelWidgets())
         if (w->isVisible())
             report += " [" + VzDescribeWidget(w) + "]";
