@@ -4,13 +4,15 @@
 # openbox once, waits until it manages the screen, runs the program, then
 # stops openbox. An openbox that ends before it manages the screen, or while
 # the program runs, is a failure reported with its own words (its log),
-# never started again.
+# never started again. When the program fails, the end of openbox's account
+# of its focus decisions follows its output: a window the manager would not
+# activate is otherwise a mystery on a machine nobody watches.
 log=$(mktemp "${TMPDIR:-/tmp}/openbox.XXXXXX.log") || exit 1
-openbox --sm-disable >"$log" 2>&1 &
+openbox --sm-disable --debug-focus >"$log" 2>&1 &
 wm=$!
 report() {
   echo "run_with_wm.sh: $1 (display $DISPLAY); openbox said:" >&2
-  cat "$log" >&2
+  tail -n 200 "$log" >&2
   rm -f "$log"
 }
 # Polls at 50 ms for up to 30 s: a busy machine can take seconds to give a
@@ -40,5 +42,9 @@ if ! kill -0 "$wm" 2>/dev/null; then
 fi
 kill "$wm" 2>/dev/null
 wait "$wm" 2>/dev/null
+if [ "$rc" -ne 0 ]; then
+  echo "run_with_wm.sh: the program ended with status $rc; openbox's last focus decisions:" >&2
+  grep -v '^$' "$log" | tail -n 60 >&2
+fi
 rm -f "$log"
 exit $rc
