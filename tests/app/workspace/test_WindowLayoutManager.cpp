@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDockWidget>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -22,6 +23,7 @@
 #include <QScreen>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -58,8 +60,21 @@ protected:
     {
         for (auto& w : wrappers)
             manager.RemoveWindows(w->windowId(), false);
-        if (main.centralWidget())
-            main.takeCentralWidget()->setParent(nullptr);
+        // A panel's label goes back to the fixture that owns it. The empty
+        // centre the manager leaves after a close is the main window's: taken
+        // out and kept, it outlived the test as a window of its own on the
+        // display, where later tests' windows met it.
+        if (QWidget* central = main.takeCentralWidget()) {
+            const bool ours = std::any_of(contents.begin(), contents.end(),
+                                          [central](const auto& label) { return label.get() == central; });
+            if (ours)
+                central->setParent(nullptr);
+            else
+                delete central;
+        }
+        for (QWidget* w : QApplication::topLevelWidgets())
+            EXPECT_FALSE(w->isVisible() && w->property(TUI_LayoutManagerInterface::kStartPageHolder).toBool())
+                << "an empty centre left on the display";
         wrappers.clear();
         contents.clear();
     }
