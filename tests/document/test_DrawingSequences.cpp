@@ -18,6 +18,8 @@
 #include "document/payloads/DD_SharedCellsBank.h"
 #include "document/payloads/UT_ImportProviderAbstract.h"
 
+#include <QLocale>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -772,4 +774,170 @@ TEST_F(Sequences, CreatedDrawingsTakeTemplateIdsFromTheModeOrTheFrame)
             EXPECT_EQ(made->GetTemplateDrawingId(), c.drawing);
         }
     }
+}
+
+// ---- labelled sequences against an element's drawings ----
+
+namespace {
+
+// "suffix:value" of every drawing in id order (-1: no object).
+std::string DrawingsInIdOrder(AS_DrawingLevelObj& level)
+{
+    std::string out;
+    AS_CommonDrawingLevel* common = level.GetCommon();
+    for (auto it = common->BeginDrawing(); it != common->EndDrawing(); ++it) {
+        auto* v = dynamic_cast<FakeVectorDrawing*>(it->second.GetLoadedDrawingObj());
+        if (!out.empty())
+            out += ',';
+        out += it->second.GetNameSuffix().utf8() + ":" + std::to_string(v ? v->value : -1);
+    }
+    return out;
+}
+
+struct LabelledFrame {
+    const char* label; // null: an empty entry
+    int content;       // 0: no content; frames of one value share one data store
+};
+
+struct LabelledCase {
+    const char* what;
+    std::vector<std::pair<const char*, int>> existing;     // created in this order
+    std::vector<std::pair<int, const char*>> renames;      // existing index, new suffix
+    std::vector<LabelledFrame> frames;
+    int drawingMode;
+    const char* drawings; // expected, id order
+    const char* cells;    // expected
+};
+
+} // namespace
+
+TEST_F(Sequences, LabelledSequencesGiveTheWorkedOutDrawingsInEveryLocale)
+{
+    const std::vector<LabelledCase> cases = {
+        {"gaps", {}, {}, {{"1", 1}, {"3", 3}, {"7", 7}}, 2, "1:1,3:3,7:7", "1,3,7"},
+        {"repeated labels and contents", {}, {}, {{"1", 1}, {"2", 2}, {"1", 1}, {"2", 2}}, 2, "1:1,2:2", "1,2,1,2"},
+        {"one label, two contents", {}, {}, {{"1", 1}, {"1", 2}}, 2, "1:1,2:2", "1,2"},
+        {"labels taken in the element", {{"1", 5}, {"4", 6}}, {}, {{"1", 1}, {"2", 2}, {"4", 4}}, 2,
+         "1:5,4:6,5:1,2:2,6:4", "5,2,6"},
+        {"mixed labels", {}, {}, {{"A", 1}, {"a", 2}, {"x9", 3}, {"10", 4}, {"B", 5}, {"12b", 6}, {"b", 7}}, 2,
+         "A:1,1:2,x9:3,10:4,B:5,12b:6,13:7", "A,1,x9,10,B,12b,13"},
+        {"renamed drawings", {{"1", 5}, {"2", 6}}, {{1, "7"}, {0, "b"}}, {{"2", 1}, {"7", 2}, {"B", 3}, {"1", 4}}, 2,
+         "b:5,7:6,2:1,8:2,9:3,1:4", "2,8,9,1"},
+        {"renamed back and forth", {{"3", 5}, {"4", 6}}, {{0, "9"}, {0, "3"}, {1, "x"}},
+         {{"4", 1}, {"3", 2}, {"X", 3}, {"9", 4}}, 2, "3:5,x:6,4:1,5:2,6:3,9:4", "4,5,6,9"},
+        {"replacing, with repeats", {{"1", 5}}, {}, {{"1", 1}, {"1", 1}, {"2", 2}}, 1, "1:1,2:2", "1,1,2"},
+        {"replacing a renamed drawing", {{"1", 5}, {"2", 6}}, {{0, "5"}}, {{"5", 1}, {"1", 2}}, 1, "5:1,2:6,1:2",
+         "5,1"},
+        {"one object under two labels", {{"3", 30}}, {}, {{"1", 1}, {"3", 1}}, 2, "3:30,1:1", "1,1"},
+        {"no content and empty entries", {}, {}, {{"5", 0}, {nullptr, 0}, {"5", 0}}, 2, "5:-1", "5,.,5"},
+        {"duplicate names in the element", {{"2", 5}, {"2", 6}}, {}, {{"2", 1}, {"2", 1}}, 1, "2:1,2:6", "2,2"},
+    };
+    const QLocale before;
+    for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates),
+                                  QLocale(QLocale::Swedish, QLocale::Sweden)}) {
+        QLocale::setDefault(locale);
+        for (const LabelledCase& c : cases)
+            for (bool lookedUpFirst : {false, true}) {
+                SCOPED_TRACE(std::string(c.what) + " / " + locale.name().toStdString() +
+                             (lookedUpFirst ? " / looked up first" : ""));
+                // One source drawing per content value, captured in turn.
+                std::vector<int> values;
+                for (const LabelledFrame& f : c.frames)
+                    if (f.content && std::find(values.begin(), values.end(), f.content) == values.end())
+                        values.push_back(f.content);
+                Level source = Vector("S", 1);
+                std::vector<std::string> exposed;
+                for (int v : values) {
+                    AddDrawing(*source, ("s" + std::to_string(v)).c_str(), v);
+                    exposed.push_back("s" + std::to_string(v));
+                }
+                Expose(*source, exposed);
+                auto captured = Capture(*source, 0, static_cast<long>(values.size()));
+                DD_DragSequence seq;
+                for (const LabelledFrame& f : c.frames) {
+                    if (!f.label) {
+                        seq.AddFrame(nullptr, false);
+                        continue;
+                    }
+                    CPersistentObjBase* data = nullptr;
+                    if (f.content) {
+                        const size_t at = std::find(values.begin(), values.end(), f.content) - values.begin();
+                        data = static_cast<DD_DragFrame*>(captured->GetFrame(static_cast<unsigned>(at)))->GetDataFrame();
+                    }
+                    seq.AddFrame(new DD_DragFrame(data, false, UT_String(f.label), UT_Id(), UT_Id(0), UT_Id(0),
+                                                  UT_String()),
+                                 true);
+                }
+                Level target = Vector("T", 2);
+                std::vector<DopeSheetDrawingId> ids;
+                for (const auto& [suffix, value] : c.existing)
+                    ids.push_back(AddDrawing(*target, suffix, value));
+                // Looked up first: what the element knows of its names must
+                // follow the renames below.
+                if (lookedUpFirst)
+                    EXPECT_EQ(target->GetDrawing(UT_String("none")), nullptr);
+                for (const auto& [index, suffix] : c.renames)
+                    target->GetDrawing(ids[static_cast<size_t>(index)])->SetNameSuffix(UT_String(suffix));
+                DD_SharedCellsBankList banks;
+                DB_RegisterObjList table;
+                ASSERT_TRUE(Drop(*target, 0, static_cast<long>(c.frames.size()), seq, Mode(2, c.drawingMode), banks,
+                                 table));
+                EXPECT_EQ(DrawingsInIdOrder(*target), c.drawings);
+                EXPECT_EQ(Names(*target), c.cells);
+            }
+    }
+    QLocale::setDefault(before);
+}
+
+TEST_F(Sequences, NameLookupsFollowRenamesDeletesMovesAndTheLocale)
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    Level level = Vector("T", 2);
+    AS_CommonDrawingLevel* common = level->GetCommon();
+    const DopeSheetDrawingId i = AddDrawing(*level, "i", 1);
+    const DopeSheetDrawingId two = AddDrawing(*level, "2", 2);
+    const DopeSheetDrawingId other = AddDrawing(*level, "Z", 3);
+    auto found = [&](const char* name) {
+        AS_DopeSheetDrawingObj* d = common->GetDrawing(UT_String(name));
+        return d ? d->GetDrawingId().GetId() : -1;
+    };
+    EXPECT_EQ(found("I"), i.GetId());
+    EXPECT_EQ(found("\xc3\xa9"), -1);
+    // Turkish tells dotted i from dotless I; English does not.
+    QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
+    EXPECT_EQ(found("I"), -1);
+    EXPECT_EQ(found("i"), i.GetId());
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    common->GetDrawing(two)->SetNameSuffix(UT_String("e\xcc\x81")); // decomposed é
+    QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
+    common->GetDrawing(other)->SetNameSuffix(UT_String("I")); // renamed under another locale
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_EQ(found("I"), i.GetId()) << "the first in id order";
+    EXPECT_EQ(found("\xc3\xa9"), two.GetId()) << "composed and decomposed are equal";
+    EXPECT_EQ(found("2"), -1);
+    common->DeleteDrawing(i);
+    EXPECT_EQ(found("i"), other.GetId());
+    // A drawing moved in from elsewhere (its suffix never noted here).
+    AS_DopeSheetDrawingObj outside;
+    outside.SetNameSuffix(UT_String("moved"));
+    common->InsertDrawing(DopeSheetDrawingId(1500)) = std::move(outside);
+    common->GetDrawing(DopeSheetDrawingId(1500))->SetCreator(common);
+    common->GetDrawing(DopeSheetDrawingId(1500))->SetDrawingId(DopeSheetDrawingId(1500));
+    EXPECT_EQ(found("MOVED"), 1500);
+    QLocale::setDefault(QLocale::c());
+    EXPECT_EQ(found("MOVED"), 1500);
+    EXPECT_EQ(found("\xc3\xa9"), -1) << "the C locale compares units, folded";
+    EXPECT_EQ(found("e\xcc\x81"), two.GetId());
+    // The drawing holding an object, as its object changes.
+    auto* object = new FakeVectorDrawing;
+    EXPECT_EQ(common->FindDrawingHolding(object), nullptr);
+    common->GetDrawing(other)->SetDrawingObj(object);
+    EXPECT_EQ(common->FindDrawingHolding(object), common->GetDrawing(other));
+    common->GetDrawing(other)->DeleteDrawing();
+    EXPECT_EQ(common->FindDrawingHolding(object = new FakeVectorDrawing), nullptr);
+    common->GetDrawing(two)->SetDrawingObj(object);
+    EXPECT_EQ(common->FindDrawingHolding(object), common->GetDrawing(two));
+    common->GetDrawing(DopeSheetDrawingId(1500))->SetDrawingObj(new FakeVectorDrawing);
+    EXPECT_EQ(common->FindDrawingHolding(object), common->GetDrawing(two));
+    QLocale::setDefault(QLocale::c());
 }

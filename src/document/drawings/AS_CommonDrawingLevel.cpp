@@ -2,11 +2,89 @@
 
 #include "core/store/CPersistentStore.h"
 #include "document/project/AS_ProjectServices.h"
+#include "document/templates/TB_TemplateNode.h"
 
 #include <QCollator>
+#include <QLocale>
 #include <QString>
 
 #include <algorithm>
+
+// The names of the drawings under a key that collator-equal names share:
+// in the C locale (equality is case folding) the hash of the folded name,
+// elsewhere the collator's sort key. A key only narrows the search; the
+// answer is still the collator's, first drawing in id order.
+struct AS_CommonDrawingLevel::NameIndex {
+    struct KeyLess {
+        bool operator()(const QCollatorSortKey& a, const QCollatorSortKey& b) const { return a.compare(b) < 0; }
+    };
+
+    NameIndex() { collator.setCaseSensitivity(Qt::CaseInsensitive); }
+
+    // False when neither key is known to follow the collator: lookups walk.
+    bool Keyed() const { return folded || epoch != 0; }
+    // Following: no suffix change went unnoted since it was built (the keys
+    // are of its own collator). Current: also still the default locale's.
+    bool Following(uint64_t generation) const { return at == generation; }
+    bool Current(uint64_t generation) const { return Following(generation) && QLocale() == locale; }
+
+    uint64_t Hash(const QString& text) const
+    {
+        return TB_SavePathProbe::FoldedHash(reinterpret_cast<const unsigned short*>(text.utf16()),
+                                            static_cast<size_t>(text.size()));
+    }
+
+    void Add(const UT_String& name, const DopeSheetDrawingId& id)
+    {
+        const QString text = name.ToQString();
+        if (folded)
+            byHash.emplace(Hash(text), id);
+        else
+            byKey.emplace(collator.sortKey(text), id);
+    }
+
+    void Remove(const UT_String& name, const DopeSheetDrawingId& id)
+    {
+        const QString text = name.ToQString();
+        if (folded) {
+            auto [from, to] = byHash.equal_range(Hash(text));
+            for (auto it = from; it != to; ++it)
+                if (it->second == id) {
+                    byHash.erase(it);
+                    return;
+                }
+        } else {
+            auto [from, to] = byKey.equal_range(collator.sortKey(text));
+            for (auto it = from; it != to; ++it)
+                if (it->second == id) {
+                    byKey.erase(it);
+                    return;
+                }
+        }
+    }
+
+    template <class Visit>
+    void Candidates(const QString& text, Visit&& visit) const
+    {
+        if (folded) {
+            auto [from, to] = byHash.equal_range(Hash(text));
+            for (auto it = from; it != to; ++it)
+                visit(it->second);
+        } else {
+            auto [from, to] = byKey.equal_range(collator.sortKey(text));
+            for (auto it = from; it != to; ++it)
+                visit(it->second);
+        }
+    }
+
+    QCollator collator;
+    QLocale locale;
+    bool folded = false;
+    uint64_t epoch = 0;
+    uint64_t at = 0;
+    std::unordered_multimap<uint64_t, DopeSheetDrawingId> byHash;
+    std::multimap<QCollatorSortKey, DopeSheetDrawingId, KeyLess> byKey;
+};
 
 AS_CommonDrawingLevel::AS_CommonDrawingLevel() = default;
 
@@ -34,9 +112,13 @@ void AS_CommonDrawingLevel::SetColorContext(CM_PaletteList* palettes, const AS_D
 
 AS_DopeSheetDrawingObj& AS_CommonDrawingLevel::InsertDrawing(const DopeSheetDrawingId& id)
 {
-    AS_DopeSheetDrawingObj& drawing = m_drawings[id];
+    auto [it, inserted] = m_drawings.try_emplace(id);
+    AS_DopeSheetDrawingObj& drawing = it->second;
     drawing.SetCreator(this);
     drawing.SetDrawingId(id);
+    // A new drawing has an empty suffix and no object.
+    if (inserted && m_names && m_names->Keyed())
+        m_names->Add(drawing.GetNameSuffix(), id);
     return drawing;
 }
 
@@ -48,8 +130,31 @@ AS_DopeSheetDrawingObj& AS_CommonDrawingLevel::CreateDrawing()
 
 void AS_CommonDrawingLevel::DeleteDrawing(const DopeSheetDrawingId& id)
 {
+    const auto it = m_drawings.find(id);
+    if (it != m_drawings.end())
+        forgetInIndexes(id, it->second);
     m_drawings.erase(id);
     m_largestKnown = false;
+}
+
+void AS_CommonDrawingLevel::forgetInIndexes(const DopeSheetDrawingId& id, const AS_DopeSheetDrawingObj& drawing)
+{
+    if (m_names && m_names->Keyed())
+        m_names->Remove(drawing.GetNameSuffix(), id);
+    if (CPersistentObjBase* object = drawing.GetLoadedDrawingObj()) {
+        auto [from, to] = m_byObject.equal_range(object);
+        for (auto entry = from; entry != to; ++entry)
+            if (entry->second == id) {
+                m_byObject.erase(entry);
+                break;
+            }
+    }
+}
+
+const AS_DopeSheetDrawingObj* AS_CommonDrawingLevel::heldHere(const AS_DopeSheetDrawingObj& drawing) const
+{
+    const auto it = m_drawings.find(drawing.GetDrawingId());
+    return it != m_drawings.end() && &it->second == &drawing ? &drawing : nullptr;
 }
 
 AS_DopeSheetDrawingObj* AS_CommonDrawingLevel::GetDrawing(const DopeSheetDrawingId& id)
@@ -58,19 +163,98 @@ AS_DopeSheetDrawingObj* AS_CommonDrawingLevel::GetDrawing(const DopeSheetDrawing
     return it == m_drawings.end() ? nullptr : &it->second;
 }
 
+AS_CommonDrawingLevel::NameIndex* AS_CommonDrawingLevel::currentNameIndex()
+{
+    const uint64_t generation = AS_DopeSheetDrawingObj::SuffixGeneration();
+    if (m_names && m_names->Current(generation))
+        return m_names.get();
+    // As UT_CompareNoCase compares: a case-insensitive collator of the
+    // default locale, made once for every lookup until the locale changes.
+    auto index = std::make_unique<NameIndex>();
+    index->at = generation;
+    index->folded = TB_SavePathProbe::ComparesByFolding(index->collator);
+    index->epoch = index->folded ? 0 : TB_SavePathProbe::KeyEpoch(index->collator);
+    if (index->Keyed())
+        for (const auto& [id, drawing] : m_drawings)
+            index->Add(drawing.GetNameSuffix(), id);
+    m_names = std::move(index);
+    return m_names.get();
+}
+
 AS_DopeSheetDrawingObj* AS_CommonDrawingLevel::GetDrawing(const UT_String& name)
 {
     if (m_drawings.empty())
         return nullptr;
-    // As UT_CompareNoCase compares, with one collator for the whole walk
-    // (making one costs far more than a comparison).
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    NameIndex& index = *currentNameIndex();
     const QString text = name.ToQString();
-    for (auto& [id, drawing] : m_drawings)
-        if (collator.compare(drawing.GetNameSuffix().ToQString(), text) == 0)
-            return &drawing;
-    return nullptr;
+    if (!index.Keyed()) {
+        for (auto& [id, drawing] : m_drawings)
+            if (index.collator.compare(drawing.GetNameSuffix().ToQString(), text) == 0)
+                return &drawing;
+        return nullptr;
+    }
+    AS_DopeSheetDrawingObj* first = nullptr;
+    index.Candidates(text, [&](const DopeSheetDrawingId& id) {
+        if (first && !m_drawings.key_comp()(id, first->GetDrawingId()))
+            return;
+        const auto it = m_drawings.find(id);
+        if (it != m_drawings.end() && index.collator.compare(it->second.GetNameSuffix().ToQString(), text) == 0)
+            first = &it->second;
+    });
+    return first;
+}
+
+bool AS_CommonDrawingLevel::objectIndexCurrent() const
+{
+    return m_byObjectKnown && m_byObjectAt == AS_DopeSheetDrawingObj::HeldObjectGeneration();
+}
+
+AS_DopeSheetDrawingObj* AS_CommonDrawingLevel::FindDrawingHolding(const CPersistentObjBase* object)
+{
+    if (!object) {
+        for (auto& [id, drawing] : m_drawings)
+            if (!drawing.GetLoadedDrawingObj())
+                return &drawing;
+        return nullptr;
+    }
+    if (!objectIndexCurrent()) {
+        m_byObject.clear();
+        for (const auto& [id, drawing] : m_drawings)
+            if (CPersistentObjBase* held = drawing.GetLoadedDrawingObj())
+                m_byObject.emplace(held, id);
+        m_byObjectKnown = true;
+        m_byObjectAt = AS_DopeSheetDrawingObj::HeldObjectGeneration();
+    }
+    AS_DopeSheetDrawingObj* first = nullptr;
+    auto [from, to] = m_byObject.equal_range(object);
+    for (auto entry = from; entry != to; ++entry) {
+        if (first && !m_drawings.key_comp()(entry->second, first->GetDrawingId()))
+            continue;
+        const auto it = m_drawings.find(entry->second);
+        if (it != m_drawings.end() && it->second.GetLoadedDrawingObj() == object)
+            first = &it->second;
+    }
+    return first;
+}
+
+bool AS_CommonDrawingLevel::HeldObjectChanged(const AS_DopeSheetDrawingObj& drawing, const CPersistentObjBase* before)
+{
+    if (!heldHere(drawing))
+        return false;
+    if (!objectIndexCurrent())
+        return true;
+    const DopeSheetDrawingId id = drawing.GetDrawingId();
+    if (before) {
+        auto [from, to] = m_byObject.equal_range(before);
+        for (auto entry = from; entry != to; ++entry)
+            if (entry->second == id) {
+                m_byObject.erase(entry);
+                break;
+            }
+    }
+    if (CPersistentObjBase* now = drawing.GetLoadedDrawingObj())
+        m_byObject.emplace(now, id);
+    return true;
 }
 
 UT_String AS_CommonDrawingLevel::GetNextDrawingName() const
@@ -90,9 +274,12 @@ UT_String AS_CommonDrawingLevel::GetNextDrawingName() const
 bool AS_CommonDrawingLevel::SuffixChanged(const AS_DopeSheetDrawingObj& drawing, const UT_String& before)
 {
     // Only a drawing held here, under its own id, is known to count here.
-    const auto it = m_drawings.find(drawing.GetDrawingId());
-    if (it == m_drawings.end() || &it->second != &drawing)
+    if (!heldHere(drawing))
         return false;
+    if (m_names && m_names->Keyed() && m_names->Following(AS_DopeSheetDrawingObj::SuffixGeneration())) {
+        m_names->Remove(before, drawing.GetDrawingId());
+        m_names->Add(drawing.GetNameSuffix(), drawing.GetDrawingId());
+    }
     if (!m_largestKnown || m_largestAt != AS_DopeSheetDrawingObj::SuffixGeneration())
         return true;
     const int now = UT_W2Int(drawing.GetNameSuffix());

@@ -15,6 +15,7 @@
 
 #include <map>
 #include <memory>
+#include <unordered_map>
 
 class CM_PaletteList;
 
@@ -44,6 +45,7 @@ public:
     bool HasFontRenumbering() const { return m_fontRenumber != nullptr; }
     void DrawingLoaded(CPersistentObjBase* drawing) override;
     bool SuffixChanged(const AS_DopeSheetDrawingObj& drawing, const UT_String& before) override;
+    bool HeldObjectChanged(const AS_DopeSheetDrawingObj& drawing, const CPersistentObjBase* before) override;
 
     void SetRoot(const PL_FileSpec& root) { m_root = root; }
     const PL_FileSpec& GetRoot() const { return m_root; }
@@ -66,6 +68,8 @@ public:
     AS_DopeSheetDrawingObj* GetDrawing(const DopeSheetDrawingId& id);
     // The first drawing (id order) whose suffix equals name, case ignored.
     AS_DopeSheetDrawingObj* GetDrawing(const UT_String& name);
+    // The first drawing (id order) whose loaded object is object.
+    AS_DopeSheetDrawingObj* FindDrawingHolding(const CPersistentObjBase* object);
     // One above the largest numeric suffix ("1" with none).
     UT_String GetNextDrawingName() const;
 
@@ -101,6 +105,13 @@ public:
     void StoreDrawing(CPersistentStore& store, const DopeSheetDrawingId& id);
 
 private:
+    struct NameIndex;
+    // The drawing held here under its id, or null.
+    const AS_DopeSheetDrawingObj* heldHere(const AS_DopeSheetDrawingObj& drawing) const;
+    NameIndex* currentNameIndex();
+    bool objectIndexCurrent() const;
+    void forgetInIndexes(const DopeSheetDrawingId& id, const AS_DopeSheetDrawingObj& drawing);
+
     int32_t m_nextId = 1001;
     // Storing writes drawings to their files, which updates their records.
     mutable DrawingMap m_drawings;
@@ -120,4 +131,11 @@ private:
     mutable int m_largest = 0;
     mutable bool m_largestKnown = false;
     mutable uint64_t m_largestAt = 0;
+    // Drawings by name (as the case-insensitive collator finds names equal)
+    // and by loaded object, kept up to date through the drawings' notes while
+    // no change went unnoted; looking a label up then costs no walk.
+    std::unique_ptr<NameIndex> m_names;
+    std::unordered_multimap<const CPersistentObjBase*, DopeSheetDrawingId> m_byObject;
+    bool m_byObjectKnown = false;
+    uint64_t m_byObjectAt = 0;
 };

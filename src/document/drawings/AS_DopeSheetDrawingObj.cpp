@@ -21,13 +21,33 @@ void AS_DrawingObjCreator::DrawingLoaded(CPersistentObjBase*) {}
 
 bool AS_DrawingObjCreator::SuffixChanged(const AS_DopeSheetDrawingObj&, const UT_String&) { return false; }
 
+bool AS_DrawingObjCreator::HeldObjectChanged(const AS_DopeSheetDrawingObj&, const CPersistentObjBase*) { return false; }
+
 namespace {
 std::atomic<uint64_t> s_suffixGeneration{0};
+std::atomic<uint64_t> s_heldObjectGeneration{0};
 }
 
 uint64_t AS_DopeSheetDrawingObj::SuffixGeneration() { return s_suffixGeneration.load(std::memory_order_relaxed); }
 
 void AS_DopeSheetDrawingObj::suffixChangedUnnoted() { s_suffixGeneration.fetch_add(1, std::memory_order_relaxed); }
+
+uint64_t AS_DopeSheetDrawingObj::HeldObjectGeneration()
+{
+    return s_heldObjectGeneration.load(std::memory_order_relaxed);
+}
+
+void AS_DopeSheetDrawingObj::heldObjectChangedUnnoted()
+{
+    s_heldObjectGeneration.fetch_add(1, std::memory_order_relaxed);
+}
+
+void AS_DopeSheetDrawingObj::hold(CPersistentObjBase* drawing)
+{
+    CPersistentObjBase* const before = std::exchange(m_drawing, drawing);
+    if (before != drawing && (!m_creator || !m_creator->HeldObjectChanged(*this, before)))
+        heldObjectChangedUnnoted();
+}
 
 AS_DopeSheetDrawingObj::AS_DopeSheetDrawingObj() : m_stamp(AS_DrawingObjServices::Get().NextModificationStamp()) {}
 
@@ -38,6 +58,8 @@ AS_DopeSheetDrawingObj::AS_DopeSheetDrawingObj(AS_DopeSheetDrawingObj&& o) noexc
       m_templateVersionId(o.m_templateVersionId)
 {
     suffixChangedUnnoted();
+    if (m_drawing)
+        heldObjectChangedUnnoted();
 }
 
 AS_DopeSheetDrawingObj& AS_DopeSheetDrawingObj::operator=(AS_DopeSheetDrawingObj&& o) noexcept
@@ -49,6 +71,7 @@ AS_DopeSheetDrawingObj& AS_DopeSheetDrawingObj::operator=(AS_DopeSheetDrawingObj
         m_id = o.m_id;
         m_hasFile = o.m_hasFile;
         m_drawing = std::exchange(o.m_drawing, nullptr);
+        heldObjectChangedUnnoted();
         m_creator = o.m_creator;
         m_locked = o.m_locked;
         m_modifiedSinceCreated = o.m_modifiedSinceCreated;
@@ -62,6 +85,8 @@ AS_DopeSheetDrawingObj& AS_DopeSheetDrawingObj::operator=(AS_DopeSheetDrawingObj
 
 AS_DopeSheetDrawingObj::~AS_DopeSheetDrawingObj()
 {
+    if (m_drawing)
+        heldObjectChangedUnnoted();
     delete m_drawing;
     if (!m_suffix.empty())
         suffixChangedUnnoted();
@@ -128,7 +153,7 @@ CPersistentObjBase* AS_DopeSheetDrawingObj::GetDrawingObj()
         AS_DrawingObjServices& services = AS_DrawingObjServices::Get();
         services.ClearDrawingModifiedFlag(drawing);
         m_stamp = services.GetModificationStamp(drawing);
-        m_drawing = drawing;
+        hold(drawing);
         m_creator->DrawingLoaded(drawing);
         return m_drawing;
     }
@@ -149,7 +174,7 @@ void AS_DopeSheetDrawingObj::CreateDrawing()
 {
     if (m_drawing || !m_creator)
         return;
-    m_drawing = m_creator->Create();
+    hold(m_creator->Create());
     if (m_drawing)
         m_stamp = AS_DrawingObjServices::Get().GetModificationStamp(m_drawing);
 }
@@ -158,7 +183,7 @@ void AS_DopeSheetDrawingObj::SetDrawingObj(CPersistentObjBase* drawing)
 {
     if (drawing != m_drawing)
         delete m_drawing;
-    m_drawing = drawing;
+    hold(drawing);
     m_hasFile = false;
     if (m_drawing) {
         AS_DrawingObjServices& services = AS_DrawingObjServices::Get();
@@ -171,7 +196,7 @@ void AS_DopeSheetDrawingObj::DeleteDrawing()
 {
     IsDrawingModifiedSinceCreated();
     delete m_drawing;
-    m_drawing = nullptr;
+    hold(nullptr);
     m_hasFile = false;
 }
 
@@ -247,7 +272,7 @@ void AS_DopeSheetDrawingObj::Store(CPersistentStore& store)
     store << m_hasFile;
     if (loadedForSave) {
         delete m_drawing;
-        m_drawing = nullptr;
+        hold(nullptr);
     }
 }
 
@@ -278,7 +303,7 @@ void AS_DopeSheetDrawingObj::Load(CPersistentStore& store)
             drawing = sub.LoadDynamic();
         }
         delete m_drawing;
-        m_drawing = drawing;
+        hold(drawing);
         if (m_drawing)
             m_stamp = AS_DrawingObjServices::Get().GetModificationStamp(m_drawing);
         m_hasFile = false;

@@ -58,6 +58,11 @@ public:
     // of its suffixes up to date); false (the base) makes every holder of
     // drawings forget what it knew of their suffixes.
     virtual bool SuffixChanged(const AS_DopeSheetDrawingObj& drawing, const UT_String& before);
+    // The drawing's loaded object was just changed from before (either may
+    // be null). True when the creator took note of it, as for suffixes;
+    // false (the base) makes every holder forget what it knew of the
+    // objects its drawings hold.
+    virtual bool HeldObjectChanged(const AS_DopeSheetDrawingObj& drawing, const CPersistentObjBase* before);
 };
 
 class AS_DopeSheetDrawingObj {
@@ -122,9 +127,14 @@ public:
     // Counts the suffix changes no creator took note of (reads, moves,
     // drawings gone): what was learnt of suffixes at an older count is stale.
     static uint64_t SuffixGeneration();
+    // The same count for the loaded objects drawings hold.
+    static uint64_t HeldObjectGeneration();
 
 private:
     void suffixChangedUnnoted();
+    static void heldObjectChangedUnnoted();
+    // Every change of m_drawing goes through here, so the creator hears of it.
+    void hold(CPersistentObjBase* drawing);
 
     UT_String m_suffix;
     DopeSheetDrawingId m_id;

@@ -283,12 +283,7 @@ long AS_DrawingLevelObj::ComputeDropSequenceRange(long a, long n, const DD_DropM
 AS_DopeSheetDrawingObj* AS_DrawingLevelObj::findDrawingHolding(const CPersistentObjBase* content) const
 {
     AS_CommonDrawingLevel* common = GetCommon();
-    if (!common)
-        return nullptr;
-    for (auto it = common->BeginDrawing(); it != common->EndDrawing(); ++it)
-        if (it->second.GetLoadedDrawingObj() == content)
-            return &it->second;
-    return nullptr;
+    return common ? common->FindDrawingHolding(content) : nullptr;
 }
 
 AS_DopeSheetDrawingObj* AS_DrawingLevelObj::AddToDrawingBank(const AS_DopeSheetId& sceneId, DD_DragFrame* frame,

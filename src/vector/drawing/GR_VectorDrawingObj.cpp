@@ -89,9 +89,34 @@ GR_TextNode* GR_TextNode::GetPreviousTextNode() { return previousOfKind<GR_TextN
 
 // ---- GR_VectorDrawingObj ----
 
-bool GR_VectorDrawingObj::BezierPath2dLessXY::operator()(const GR_BezierPath2d* a, const GR_BezierPath2d* b) const
+GR_VectorDrawingObj::SharedPathKey::SharedPathKey(const GR_BezierPath2d* p) : path(p)
 {
-    return GR_BezierPath2d::BezierPath2dLessXY()(*a, *b);
+    points = p->GetNumPoints();
+    const unsigned onCurve = p->GetNumPointsOnCurve();
+    segments = onCurve ? onCurve - 1 : 0;
+    if (points) {
+        const GR_Point2d first = p->GetPoint(0);
+        x0 = float(first.x);
+        y0 = float(first.y);
+    }
+}
+
+bool GR_VectorDrawingObj::BezierPath2dLessXY::operator()(const SharedPathKey& a, const SharedPathKey& b) const
+{
+    if (a.path == b.path)
+        return false;
+    // The path comparison's own first steps, on the copies kept in the keys.
+    if (a.points != b.points)
+        return a.points < b.points;
+    if (a.segments != b.segments)
+        return a.segments < b.segments;
+    if (a.points) {
+        if (a.x0 != b.x0)
+            return a.x0 < b.x0;
+        if (a.y0 != b.y0)
+            return a.y0 < b.y0;
+    }
+    return GR_BezierPath2d::BezierPath2dLessXY()(*a.path, *b.path);
 }
 
 GR_VectorDrawingObj::GR_VectorDrawingObj() = default;
@@ -439,7 +464,7 @@ std::unique_ptr<GR_VectorDrawingObj> GR_VectorDrawingObj::CloneContent() const
         fresh->path = entry->path;
         fresh->box = entry->box;
         GR_SharedPath* raw = fresh.get();
-        copy->m_sharedPaths.emplace_hint(copy->m_sharedPaths.end(), &raw->path, std::move(fresh));
+        copy->m_sharedPaths.emplace_hint(copy->m_sharedPaths.end(), SharedPathKey(&raw->path), std::move(fresh));
         entry->copy = raw;
         ++copied;
     }
@@ -489,14 +514,15 @@ void GR_VectorDrawingObj::DeleteSharedBezierPaths()
 GR_SharedPath* GR_VectorDrawingObj::EnterPath(const GR_BezierPath2d& path)
 {
     // One search: comparing paths point by point is most of a load's cost.
-    auto it = m_sharedPaths.lower_bound(&path);
-    if (it != m_sharedPaths.end() && !m_sharedPaths.key_comp()(&path, it->first))
+    const SharedPathKey key(&path);
+    auto it = m_sharedPaths.lower_bound(key);
+    if (it != m_sharedPaths.end() && !m_sharedPaths.key_comp()(key, it->first))
         return it->second.get();
     auto entry = std::make_unique<GR_SharedPath>();
     entry->path = path;
     entry->box = entry->path.GetBox();
     GR_SharedPath* raw = entry.get();
-    m_sharedPaths.emplace_hint(it, &raw->path, std::move(entry));
+    m_sharedPaths.emplace_hint(it, SharedPathKey(&raw->path), std::move(entry));
     return raw;
 }
 
@@ -508,7 +534,7 @@ void GR_VectorDrawingObj::LeaveEntry(GR_VectorStroke* stroke)
         return;
     entry->strokes.erase(stroke);
     if (entry->strokes.empty()) {
-        auto it = m_sharedPaths.find(&entry->path);
+        auto it = m_sharedPaths.find(SharedPathKey(&entry->path));
         if (it != m_sharedPaths.end() && it->second.get() == entry)
             m_sharedPaths.erase(it);
     }

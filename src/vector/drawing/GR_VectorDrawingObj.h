@@ -54,11 +54,22 @@ private:
 
 class GR_VectorDrawingObj : public GR_DrawingObj {
 public:
-    // Orders path pointers by the paths they point to.
-    struct BezierPath2dLessXY {
-        bool operator()(const GR_BezierPath2d* a, const GR_BezierPath2d* b) const;
+    // A registry key: the path, with what decides most comparisons of paths
+    // (point count, segment count, first point) kept beside it, so a search
+    // reads the paths themselves only where those are equal.
+    struct SharedPathKey {
+        explicit SharedPathKey(const GR_BezierPath2d* path);
+        const GR_BezierPath2d* path;
+        uint32_t points = 0;
+        uint32_t segments = 0;
+        float x0 = 0.0f;
+        float y0 = 0.0f;
     };
-    using SharedPathMap = std::map<const GR_BezierPath2d*, std::unique_ptr<GR_SharedPath>, BezierPath2dLessXY>;
+    // Orders keys by their paths, as GR_BezierPath2d::BezierPath2dLessXY does.
+    struct BezierPath2dLessXY {
+        bool operator()(const SharedPathKey& a, const SharedPathKey& b) const;
+    };
+    using SharedPathMap = std::map<SharedPathKey, std::unique_ptr<GR_SharedPath>, BezierPath2dLessXY>;
 
     enum SelfMergeMode : uint8_t { NoMerge = 0, LegacyMerge = 1, ImportMerge = 2 };
 
