@@ -14,6 +14,7 @@
 #include "vector/graphics/GR_Color.h"
 
 #include <cmath>
+#include <vector>
 
 GR_Point2d ConvertPoint(const flaPoint& point, const VS_Matrix& matrix)
 {
@@ -71,43 +72,66 @@ void FL_FlashImportCharacter::BuildLayer(GR_VectorDrawingObj* drawing, const fla
         return;
     }
     const float scale = matrix.GetScaling().x;
-    for (const flaSubGeometry::StrokeStyle& edge : part.GetStrokes()) {
-        if (!edge.stroke || !edge.style)
-            continue;
-        GR_StrokeData data;
-        const flaStroke& points = *edge.stroke;
-        if (edge.style->straight == 0) {
-            for (size_t i = 0; i + 2 < points.size(); i += 3) {
-                GR_Bezier2d curve(2, GR_Constants::Closed, GR_Constants::Closed);
-                curve.SetPoint(0, ConvertPoint(points[i], matrix));
-                curve.SetPoint(1, ConvertPoint(points[i + 1], matrix));
-                curve.SetPoint(2, ConvertPoint(points[i + 2], matrix));
-                data.GetPath().Append(curve);
+    std::vector<GR_VectorStroke*> strokes;
+    strokes.reserve(part.GetStrokes().size());
+    // All at once: the layer's joints are made in one pass. The strokes made
+    // before a failure are the layer's all the same.
+    const auto enter = [&] {
+        std::vector<GR_VectorStroke*> refused;
+        layer->InsertAll(strokes, refused);
+        strokes.clear();
+        for (GR_VectorStroke* stroke : refused)
+            delete stroke;
+    };
+    try {
+        for (const flaSubGeometry::StrokeStyle& edge : part.GetStrokes()) {
+            if (!edge.stroke || !edge.style)
+                continue;
+            GR_StrokeData data;
+            const flaStroke& points = *edge.stroke;
+            if (edge.style->straight == 0) {
+                for (size_t i = 0; i + 2 < points.size(); i += 3) {
+                    GR_Bezier2d curve(2, GR_Constants::Closed, GR_Constants::Closed);
+                    curve.SetPoint(0, ConvertPoint(points[i], matrix));
+                    curve.SetPoint(1, ConvertPoint(points[i + 1], matrix));
+                    curve.SetPoint(2, ConvertPoint(points[i + 2], matrix));
+                    data.GetPath().Append(curve);
+                }
+            } else {
+                for (const flaPoint& p : points)
+                    data.GetPath().Append(ConvertPoint(p, matrix), true);
             }
-        } else {
-            for (const flaPoint& p : points)
-                data.GetPath().Append(ConvertPoint(p, matrix), true);
-        }
-        if (!Storable(data.GetPath()))
-            continue;
-        data.SetColor(palette.ConvertColor(edge.style->fillStyle0, matrix), 0);
-        data.SetColor(palette.ConvertColor(edge.style->fillStyle1, matrix), 1);
+            if (!Storable(data.GetPath()))
+                continue;
+            data.SetColor(palette.ConvertColor(edge.style->fillStyle0, matrix), 0);
+            data.SetColor(palette.ConvertColor(edge.style->fillStyle1, matrix), 1);
 
-        GR_LineStyle line(GR_LineStyle::NoLine, CM_ColorId_t(0), 1.0f, true);
-        if (const flaColor* lineColour = edge.style->lineStyle) {
-            // A line whose style got no palette colour stays no line: it
-            // has nothing to be drawn with.
-            if (const UT_SharedPtr<GR_Color> reference = palette.ConvertColor(lineColour, matrix)) {
-                if (lineColour->IsHairLine())
-                    line = GR_LineStyle(GR_LineStyle::Hairline, reference->GetColorID(), 1.0f, true);
-                else
-                    line = GR_LineStyle(GR_LineStyle::ThickLine, reference->GetColorID(),
-                                        scale * lineColour->width * 0.5f, true);
+            GR_LineStyle line(GR_LineStyle::NoLine, CM_ColorId_t(0), 1.0f, true);
+            if (const flaColor* lineColour = edge.style->lineStyle) {
+                // A line whose style got no palette colour stays no line: it
+                // has nothing to be drawn with.
+                if (const UT_SharedPtr<GR_Color> reference = palette.ConvertColor(lineColour, matrix)) {
+                    if (lineColour->IsHairLine())
+                        line = GR_LineStyle(GR_LineStyle::Hairline, reference->GetColorID(), 1.0f, true);
+                    else
+                        line = GR_LineStyle(GR_LineStyle::ThickLine, reference->GetColorID(),
+                                            scale * lineColour->width * 0.5f, true);
+                }
             }
+            data.SetLineStyle(line);
+            auto* stroke = new GR_VectorStroke(data, layer);
+            // Refused as the layer would refuse it, before the next one shares its path.
+            if (stroke->IsDegenerate()) {
+                delete stroke;
+                continue;
+            }
+            strokes.push_back(stroke);
         }
-        data.SetLineStyle(line);
-        GR_LayerFriend::InsertInLayer(layer, data);
+    } catch (...) {
+        enter();
+        throw;
     }
+    enter();
 }
 
 FL_DrawingCharacterType::FL_DrawingCharacterType(const flaMovie& movie, FL_FlashImportPalette& palette,

@@ -6,6 +6,7 @@
 #include "vector/drawing/GR_VectorDrawingObj.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 uint64_t GR_NextSerial()
@@ -101,6 +102,72 @@ bool GR_Layer::Insert(GR_StrokeData& data)
         return false;
     }
     return true;
+}
+
+void GR_Layer::InsertAll(const std::vector<GR_VectorStroke*>& strokes, std::vector<GR_VectorStroke*>& refused)
+{
+    // The one-pass build holds only where an insert would touch nothing but
+    // the new strokes' own joints: no topology to take apart, no changed
+    // joints to note, no journal to hear each stroke before its joints.
+    const auto finite = [](const GR_Point2d& p) { return std::isfinite(p.x) && std::isfinite(p.y); };
+    bool bulk = m_strokes.empty() && m_joints.empty() && !m_built && !m_journal && m_allJointsChanged;
+    struct End {
+        GR_Point2d p;
+        GR_VectorStroke* stroke;
+        int extremity;
+    };
+    std::vector<End> ends;
+    if (bulk) {
+        ends.reserve(2 * strokes.size());
+        for (GR_VectorStroke* s : strokes) {
+            if (!s || s->IsDegenerate())
+                continue;
+            for (int e = 0; e < 2; ++e) {
+                const GR_Point2d p = GR_StrokeAccess(s, e).GetJointPosition();
+                // Not-a-number ends make no order to sort by: the inserts
+                // decide their joints.
+                if (!finite(p)) {
+                    bulk = false;
+                    break;
+                }
+                ends.push_back({p, s, e});
+            }
+            if (!bulk)
+                break;
+        }
+    }
+    if (!bulk) {
+        for (GR_VectorStroke* s : strokes)
+            if (!Insert(s))
+                refused.push_back(s);
+        return;
+    }
+    bool any = false;
+    for (GR_VectorStroke* s : strokes) {
+        if (!s || s->IsDegenerate()) {
+            refused.push_back(s);
+            continue;
+        }
+        m_strokes.insert(s, nullptr);
+        Hold(s);
+        if (m_boxCurrent)
+            m_box.Add(s->GetBox());
+        any = true;
+    }
+    // Equal points keep their insertion order: each joint is made by its
+    // first end and its circle takes the others as the inserts would.
+    std::stable_sort(ends.begin(), ends.end(),
+                     [](const End& a, const End& b) { return GR_Point2d::PointLessXY(a.p, b.p); });
+    const JointLessXY less;
+    for (std::size_t i = 0; i < ends.size();) {
+        auto it = m_joints.emplace_hint(m_joints.end(), ends[i].p, GR_Joint(ends[i].stroke, ends[i].extremity));
+        std::size_t j = i;
+        for (; j < ends.size() && !less(ends[i].p, ends[j].p); ++j)
+            it->second.InsertStroke(ends[j].stroke, ends[j].extremity);
+        i = j;
+    }
+    if (any)
+        ResetTopology();
 }
 
 void GR_Layer::Erase(GR_VectorStroke* stroke)

@@ -96,6 +96,12 @@ public:
     bool Insert(GR_VectorStroke* stroke, GR_VectorStroke* before = nullptr);
     // A new stroke from the data; deleted again when refused.
     bool Insert(GR_StrokeData& data);
+    // Appends the strokes in order as Insert would one by one (the refused
+    // ones go to refused, untouched). On an empty layer with no journal the
+    // joints are made in one pass from the sorted ends, each joint's circle
+    // entered in the order the inserts would enter it, so ties of equal
+    // angles close the same way.
+    void InsertAll(const std::vector<GR_VectorStroke*>& strokes, std::vector<GR_VectorStroke*>& refused);
     // Unlinks (does not delete) the stroke and takes its ends out of the joints.
     void Erase(GR_VectorStroke* stroke);
     void FreeStrokes();

@@ -267,20 +267,23 @@ void GR_Layer::Store(CPersistentStore& store) const
 void GR_Layer::LoadStrokes(CPersistentStore& store, std::vector<GR_VectorStroke*>& refused)
 {
     const std::size_t firstRefused = refused.size();
+    // The strokes are entered at once when read (the joints in one pass);
+    // those read before a damaged one are entered all the same.
+    std::vector<GR_VectorStroke*> loaded;
     try {
         const uint32_t count = store.ReadCount(kMinStrokeBytes);
-        for (uint32_t i = 0; i < count; ++i) {
-            GR_VectorStroke* s = GR_VectorStroke::Load(store, this);
-            if (!Insert(s))
-                refused.push_back(s);
-        }
+        loaded.reserve(count);
+        for (uint32_t i = 0; i < count; ++i)
+            loaded.push_back(GR_VectorStroke::Load(store, this));
     } catch (...) {
+        InsertAll(loaded, refused);
         // Strokes refused here name this layer: they go before it can.
         for (std::size_t i = firstRefused; i < refused.size(); ++i)
             delete refused[i];
         refused.resize(firstRefused);
         throw;
     }
+    InsertAll(loaded, refused);
 }
 
 void GR_Layer::Load(CPersistentStore& store, std::vector<GR_VectorStroke*>& refused)

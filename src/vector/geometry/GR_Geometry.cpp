@@ -79,16 +79,6 @@ GR_Point2d GR_Point2d::Interpolate(const GR_Point2d& p, double u, const GR_Point
     return {u * p.x + v * q.x + w * r.x, u * p.y + v * q.y + w * r.y};
 }
 
-bool GR_Point2d::PointLessXY(const GR_Point2d& p, const GR_Point2d& q)
-{
-    return p.x < q.x || (p.x == q.x && p.y < q.y);
-}
-
-bool GR_Point2d::PointLessYX(const GR_Point2d& p, const GR_Point2d& q)
-{
-    return p.y < q.y || (p.y == q.y && p.x < q.x);
-}
-
 // ---- GR_Vector2d ---------------------------------------------------------
 
 double GR_Vector2d::GetLength() const { return std::sqrt(x * x + y * y); }

@@ -40,8 +40,15 @@ public:
     // u·p + v·q + (1 − u − v)·r
     static GR_Point2d Interpolate(const GR_Point2d& p, double u, const GR_Point2d& q, double v,
                                   const GR_Point2d& r);
-    static bool PointLessXY(const GR_Point2d& p, const GR_Point2d& q);
-    static bool PointLessYX(const GR_Point2d& p, const GR_Point2d& q);
+    // Inline: every step of a joint map's search makes one.
+    static bool PointLessXY(const GR_Point2d& p, const GR_Point2d& q)
+    {
+        return p.x < q.x || (p.x == q.x && p.y < q.y);
+    }
+    static bool PointLessYX(const GR_Point2d& p, const GR_Point2d& q)
+    {
+        return p.y < q.y || (p.y == q.y && p.x < q.x);
+    }
 };
 
 class GR_Vector2d {
