@@ -58,6 +58,11 @@ FESTIVAL_RATES = [100, 88, 112]
 PICO_VOICES = ["en-US", "en-GB"]
 FAMILIES = ("espeak", "flite", "festival", "pico")
 
+# Frame-level discriminative training after the maximum-likelihood passes:
+# passes, and the scale on the states' log likelihoods in their posteriors.
+DISCRIMINATIVE_PASSES = 4
+DISCRIMINATIVE_SCALE = 0.2
+
 # Share of training utterances that go through the augmentation chain.
 AUGMENT_SHARE = 0.7
 
@@ -483,13 +488,17 @@ class Gmm:
         self.logdets = [np.linalg.slogdet(c)[1] for c in covs]
 
     def score(self, x):
+        return np.logaddexp.reduce(self.parts(x), axis=0)
+
+    def parts(self, x):
+        """Each component's weighted log density of every frame (components x frames)."""
         n = x.shape[1]
         parts = []
         for w, m, p, ld in zip(self.weights, self.means, self.precs, self.logdets):
             d = x - m
             q = np.einsum("ij,jk,ik->i", d, p, d)
             parts.append(math.log(max(w, 1e-30)) - 0.5 * (n * math.log(2 * math.pi) + ld + q))
-        return np.logaddexp.reduce(np.array(parts), axis=0)
+        return np.array(parts)
 
 
 def fit_gmm(x, floor, seed):
@@ -529,7 +538,7 @@ def viterbi_run(loglik, logstay, logmove):
     return states
 
 
-def train(plan, corpus, features, passes, log, exclude=()):
+def train(plan, corpus, features, passes, log, exclude=(), realign=0, width=4, mmi=(0, 1.0, 2.0, 100.0)):
     utts = load_set(plan, corpus, features, "train", exclude)
     allx = np.concatenate([x for _, x, _ in utts])
     floor = 0.01 * allx.var(axis=0)
@@ -541,6 +550,20 @@ def train(plan, corpus, features, passes, log, exclude=()):
             n = b - a
             runs[mouth].append((x[a:b], np.minimum(np.arange(n) * N_EMIT // n, N_EMIT - 1)))
     models = {}
+    estimate(runs, models, floors, passes, log)
+    for it in range(realign):
+        tracks, runs = realign_tracks(models, utts, width, log)
+        utts = [(uid, x, t) for (uid, x, _), t in zip(utts, tracks)]
+        estimate(runs, models, floors, 1, log)
+    if mmi[0]:
+        discriminate(models, runs, mmi[0], mmi[1], mmi[2], mmi[3], log)
+    bigram = train_bigram([t for _, _, t in utts])
+    return models, bigram
+
+
+def estimate(runs, models, floors, passes, log):
+    """Mixtures and transitions of every mouth from its runs' state labels,
+    then `passes` times: the states realigned inside each run, new mixtures."""
     for p in range(passes + 1):
         for mi, mouth in enumerate(MOUTHS):
             rs = runs[mouth]
@@ -578,8 +601,125 @@ def train(plan, corpus, features, passes, log, exclude=()):
             models[mouth + "_stay"] = stay
             log("pass %d mouth %s: %d runs, %d frames, stay %s" % (
                 p, mouth, len(rs), len(xs), " ".join("%.3f" % v for v in stay)))
-    bigram = train_bigram([t for _, _, t in utts])
-    return models, bigram
+
+
+def realign_tracks(models, utts, width, log):
+    """A forced alignment of every training utterance with the current
+    models: the track's sequence of mouth runs is kept, each run passes its
+    states left to right (a run shorter than three frames only its first
+    ones), and every boundary may move up to `width` frames. Gives the new
+    tracks and the runs with their states."""
+    runs = {m: [] for m in MOUTHS}
+    tracks, moved, total = [], 0, 0
+    for _uid, x, track in utts:
+        ll = state_scores(models, split_streams(x), len(x))
+        cls, lo, hi, stay, move = [], [], [], [], []
+        for mouth, a, b in runs_of(track):
+            mi = MOUTHS.index(mouth)
+            _g, logstay, logmove = models[mouth]
+            for s in range(min(N_EMIT, b - a)):
+                cls.append(mi * N_EMIT + s)
+                lo.append(max(0, a - width))
+                hi.append(min(len(x), b + width))
+                stay.append(logstay[s])
+                move.append(logmove[s])
+        n, t_len = len(cls), len(x)
+        cls, lo, hi = np.array(cls), np.array(lo), np.array(hi)
+        stay, move = np.array(stay), np.array(move)
+        delta = np.full(n, -np.inf)
+        delta[0] = ll[0, cls[0]]
+        came = np.zeros((t_len, n), dtype=bool)  # True: moved in from the state before
+        for t in range(1, t_len):
+            st = delta + stay
+            mv = np.full(n, -np.inf)
+            mv[1:] = delta[:-1] + move[:-1]
+            came[t] = mv > st
+            delta = np.maximum(st, mv) + ll[t, cls]
+            delta[(t < lo) | (t >= hi)] = -np.inf
+        if not np.isfinite(delta[-1]):
+            path = None
+        else:
+            path = np.zeros(t_len, dtype=np.int64)
+            j = n - 1
+            for t in range(t_len - 1, -1, -1):
+                path[t] = j
+                if t > 0 and came[t, j]:
+                    j -= 1
+        if path is None or path[0] != 0:
+            new = track  # no path within the band: the track stays
+            states = None
+        else:
+            new = "".join(MOUTHS[c // N_EMIT] for c in cls[path])
+            states = cls[path] % N_EMIT
+        moved += sum(1 for u, v in zip(track, new) if u != v)
+        total += len(track)
+        tracks.append(new)
+        for mouth, a, b in runs_of(new):
+            if states is None:
+                st = np.minimum(np.arange(b - a) * N_EMIT // (b - a), N_EMIT - 1)
+            else:
+                st = states[a:b]
+            runs[mouth].append((x[a:b], st))
+    log("realigned: %d of %d frames change mouth" % (moved, total))
+    return tracks, runs
+
+
+def state_scores(models, streams, n_frames):
+    """The log likelihood of every frame under every emitting state of every
+    mouth (frames x mouths*3, mouth-major)."""
+    ll = np.empty((n_frames, len(MOUTHS) * N_EMIT))
+    for mi, mouth in enumerate(MOUTHS):
+        gmms = models[mouth][0]
+        for s in range(N_EMIT):
+            ll[:, mi * N_EMIT + s] = sum(g.score(xk) for g, xk in zip(gmms[s], streams))
+    return ll
+
+
+def discriminate(models, runs, passes, scale, ebw, smooth, log):
+    """Frame-level maximum mutual information: each frame's own state (from
+    the last Viterbi alignment) against every state of every mouth, the
+    states' posteriors from their likelihoods times `scale` and their frame
+    shares. Only the means move (extended Baum-Welch, D = ebw times the
+    competing occupancy, the numerator smoothed towards its own mean with
+    `smooth` frames); covariances, weights and transitions stay, so every
+    density keeps its GConst."""
+    xs, lab = [], []
+    for mi, mouth in enumerate(MOUTHS):
+        for x, st in runs[mouth]:
+            xs.append(x)
+            lab.append(mi * N_EMIT + st)
+    x_all, lab = np.concatenate(xs), np.concatenate(lab)
+    streams = split_streams(x_all)
+    n_cls = len(MOUTHS) * N_EMIT
+    counts = np.bincount(lab, minlength=n_cls).astype(np.float64)
+    prior = np.log(np.maximum(counts, 1.0) / counts.sum())
+    for p in range(passes + 1):
+        a = scale * state_scores(models, streams, len(x_all)) + prior
+        right = float(np.mean(np.argmax(a, axis=1) // N_EMIT == lab // N_EMIT))
+        log("discriminative pass %d: frames right %.4f" % (p, right))
+        if p == passes:
+            break
+        post = np.exp(a - np.logaddexp.reduce(a, axis=1)[:, None])
+        for mi, mouth in enumerate(MOUTHS):
+            gmms = models[mouth][0]
+            for s in range(N_EMIT):
+                c = mi * N_EMIT + s
+                num = lab == c
+                den = post[:, c]
+                for g, xk in zip(gmms[s], streams):
+                    parts = g.parts(xk)
+                    comp = np.exp(parts - np.logaddexp.reduce(parts, axis=0))
+                    means = []
+                    for j in range(N_MIX):
+                        gn, gd = comp[j][num], comp[j] * den
+                        n_occ, d_occ = float(gn.sum()), float(gd.sum())
+                        n_x, d_x = gn @ xk[num], gd @ xk
+                        mu = g.means[j]
+                        target = n_x / n_occ if n_occ > 1e-6 else mu
+                        n_x, n_occ = n_x + smooth * target, n_occ + smooth
+                        dd = ebw * d_occ
+                        means.append((n_x - d_x + dd * mu) / (n_occ - d_occ + dd))
+                    g.means = means
 
 
 def train_bigram(tracks, k=1.0):
@@ -768,6 +908,10 @@ def main():
     ap.add_argument("--limit", type=int, default=0, help="texts per set (0: all), for a quick run")
     ap.add_argument("--passes", type=int, default=3, help="Viterbi realignment passes")
     ap.add_argument("--exclude", default="", help="train: a synthesiser family left out")
+    ap.add_argument("--realign", type=int, default=0,
+                    help="train: forced realignments of the tracks' mouth boundaries, each followed by new mixtures")
+    ap.add_argument("--discriminative", type=int, default=DISCRIMINATIVE_PASSES,
+                    help="train: frame-level discriminative passes over the means")
     ap.add_argument("--recognised", help="report: the decoded tracks' folder")
     ap.add_argument("--sets", default="", help="report: name=list,... of the sets to score")
     ap.add_argument("--out", help="train: the data folder; fixture: the fixture's base path")
@@ -799,7 +943,8 @@ def main():
         write_list(human_list(corpus), os.path.join(args.work, "human.list"))
     elif args.step == "train":
         exclude = tuple(x for x in args.exclude.split(",") if x)
-        models, bigram = train(plan, corpus, features, args.passes, log, exclude)
+        models, bigram = train(plan, corpus, features, args.passes, log, exclude, realign=args.realign,
+                               mmi=(args.discriminative, DISCRIMINATIVE_SCALE, 2.0, 100.0))
         write_data(models, bigram, args.out)
     elif args.step == "report":
         for entry in args.sets.split(","):
