@@ -171,10 +171,11 @@ public:
 
     // ---- menus
     // Opens the menu bar's menus along the path and returns the last item
-    // (left open); Choose clicks it.
+    // (left open); Choose clicks it and waits until the menus have gone.
     AcNode MenuItem(const QStringList& path);
     void Choose(const QStringList& path);
     void CloseMenus();
+    bool MenuShowing();
 
     // ---- message boxes
     // The next message box the program shows (a dialog titled with the

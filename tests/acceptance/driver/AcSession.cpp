@@ -810,19 +810,25 @@ void AcSession::Choose(const QStringList& path)
     }
     EXPECT_TRUE(item.Enabled()) << path.join(" > ").toStdString() << " is disabled";
     Click(item);
+    // The next input goes where the user aims it only once the program has
+    // taken the choice and closed its menus: a click sent while the popup
+    // still held the pointer closed the popup instead, and was gone.
+    WaitFor([this] { return !MenuShowing(); }, 20000, "the menus closed after " + path.join(" > "));
+}
+
+bool AcSession::MenuShowing()
+{
+    const AcNode bar = Find(AcQuery::Role("menu bar"));
+    for (const AcNode& top : bar.IsValid() ? Children(bar) : QList<AcNode>())
+        for (const AcNode& child : Children(top))
+            if (child.role == QLatin1String("popup menu") && child.Showing())
+                return true;
+    return false;
 }
 
 void AcSession::CloseMenus()
 {
-    auto open = [this] {
-        const AcNode bar = Find(AcQuery::Role("menu bar"));
-        for (const AcNode& top : bar.IsValid() ? Children(bar) : QList<AcNode>())
-            for (const AcNode& child : Children(top))
-                if (child.role == QLatin1String("popup menu") && child.Showing())
-                    return true;
-        return false;
-    };
-    for (int i = 0; i < 6 && open(); ++i) {
+    for (int i = 0; i < 6 && MenuShowing(); ++i) {
         Key("Escape");
         Pause(100);
     }
