@@ -540,6 +540,9 @@ void EditorTest::SetUp()
 void EditorTest::TearDown()
 {
     VZSWorkingDocument::Set(nullptr);
+    // A document left open named the main window; the next test meets the
+    // title of no document.
+    App()->MainWindow()->SetupTitle();
     PL_Bundle::SetResourceFolder(std::string());
     for (const char* cls : {"CUI_ColorDlg", "DS_ElementInfoTabDlg", "CPenStyleEditorDlg", "FUI_FontDlg"})
         UI_WidgetFactory::RegisterClass(cls, {});
