@@ -420,8 +420,11 @@ void MainApplication::OnFileOpenIndirect()
 
 void MainApplication::OnFileOpenRegistered()
 {
-    if (RunDocumentCommand("OnFileOpenRegistered()"))
+    if (RunDocumentCommand("OnFileOpenRegistered()")) {
+        // The command took the file: no later command may be handed it again.
+        m_handedOver.clear();
         return;
+    }
     CloseStartPage(false);
     const QString handed = m_handedOver;
     m_handedOver.clear();

@@ -131,6 +131,10 @@ protected:
     {
         AppCommandTest::SetUp();
         m_previousPen = GR_GlobalPenStyleObservable().m_penInForce;
+        // A colour change reaches the pen manager too, whose pens the next
+        // document keeps: their colours come back afterwards.
+        m_brushColour = GR_GlobalPenStyleManager().GetBrushPen().GetColorID();
+        m_eraserColour = GR_GlobalPenStyleManager().GetEraserPen().GetColorID();
         GR_GlobalPenStyleObservable().m_penInForce = &pen;
         palettes = App()->GetWorkingDoc()->GetAnimationSet()->GetCurrentPaletteList();
         ASSERT_NE(palettes, nullptr);
@@ -139,6 +143,8 @@ protected:
     void TearDown() override
     {
         GR_GlobalPenStyleObservable().m_penInForce = m_previousPen;
+        GR_GlobalPenStyleManager().GetBrushPen().SetColorID(m_brushColour);
+        GR_GlobalPenStyleManager().GetEraserPen().SetColorID(m_eraserColour);
         AppCommandTest::TearDown();
     }
     CPenStyle pen;
@@ -146,6 +152,8 @@ protected:
 
 private:
     CPenStyle* m_previousPen = nullptr;
+    CM_ColorId_t m_brushColour{};
+    CM_ColorId_t m_eraserColour{};
 };
 
 TEST_F(Colour, ANewColourGoesIntoTheFirstPaletteAndBecomesThePensColour)

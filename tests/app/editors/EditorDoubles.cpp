@@ -4,6 +4,7 @@
 #include "app/workspace/TUI_Layout.h"
 #include "app/workspace/TUI_LayoutManagerInterface.h"
 #include "core/platform/PL_Bundle.h"
+#include "core/settings/PR_Preferences.h"
 #include "document/drawings/AS_CellIteratorObservable.h"
 #include "document/project/CAnimationSetObj.h"
 #include "gui/forms/UI_WidgetFactory.h"
@@ -520,6 +521,10 @@ void EditorTest::SetUp()
     EditorLog().clear();
     InstallEditorDoubles();
     m_previousMode = App()->LayoutManager()->currentLayout().GetLayoutMode();
+    // A new library browser asks for the product catalog on the first run
+    // only; the tests of the first run say so themselves.
+    PR_Preferences::GetInstance()->m_firstRun = false;
+    PR_Preferences::GetInstance()->StoreFirstRunSettings();
 
     // The program's resources, with a forms folder of this test's own.
     const QDir real(QString::fromStdString(PL_Bundle::ResourceFolder()));
@@ -540,6 +545,9 @@ void EditorTest::SetUp()
 void EditorTest::TearDown()
 {
     VZSWorkingDocument::Set(nullptr);
+    // A document left open named the main window; the next test meets the
+    // title of no document.
+    App()->MainWindow()->SetupTitle();
     PL_Bundle::SetResourceFolder(std::string());
     for (const char* cls : {"CUI_ColorDlg", "DS_ElementInfoTabDlg", "CPenStyleEditorDlg", "FUI_FontDlg"})
         UI_WidgetFactory::RegisterClass(cls, {});

@@ -137,6 +137,11 @@ TEST_F(Events, AHandedOverDocumentOpensAtOnceAfterStartUpAndOnlyWithoutAModalWin
     EXPECT_EQ(App()->HandedOverDocument(), file.fileName());
     QTest::qWait(20);
     EXPECT_EQ(log.calls, QStringList{"run OnFileOpenRegistered() " + file.fileName()});
+    // The open took the file: the next command is not handed it again.
+    EXPECT_TRUE(App()->HandedOverDocument().isEmpty());
+    log.calls.clear();
+    App()->OpenLastDocuement();
+    EXPECT_EQ(log.calls, QStringList{"run OpenLastDocuement()"});
 
     log.calls.clear();
     VZS_ComponentFactory::Instance().layoutManager.reset(); // no modal-mode calls in the log
@@ -147,7 +152,7 @@ TEST_F(Events, AHandedOverDocumentOpensAtOnceAfterStartUpAndOnlyWithoutAModalWin
     QFileOpenEvent ignored(QStringLiteral("/elsewhere/other.vzp"));
     QCoreApplication::sendEvent(App(), &ignored);
     QTest::qWait(20);
-    EXPECT_EQ(App()->HandedOverDocument(), file.fileName());
+    EXPECT_TRUE(App()->HandedOverDocument().isEmpty()) << "the ignored file is not kept for later";
     EXPECT_TRUE(log.calls.isEmpty());
 }
 

@@ -31,19 +31,27 @@ TEST(Localizer, StripsEveryAmpersand)
 
 TEST(Localizer, ResourcePathsComeFromTheSkinOrStayAsNamed)
 {
+    // The current skin lives as long as the program: whoever made the skins
+    // manager first chose it. Choose ours, and give the previous one back.
+    UT_SkinsManager* skins = UT_SkinsManager::GetInstance();
+    const UT_String previousSkin = UT_SkinsManager::GetCurrentSkin().skinFolderName;
+    const UT_String previousLanguage = skins->GetCurrentLanguage();
     {
         TempResources res;
         QDir().mkpath(res.Path("Styles/Default_mac.skin"));
         ASSERT_TRUE(QFile::copy(VZ_SOURCE_ROOT "/resources/Styles/Default_mac.skin/info.xml",
                                 res.Path("Styles/Default_mac.skin/info.xml")));
         res.PutImage("Styles/Default_mac.skin/button.png", Qt::red);
-        UT_SkinsManager::GetInstance()->GetLocalizedSkins();
+        skins->GetLocalizedSkins();
+        skins->SetCurrentLocale(UT_String("Default_mac.skin"), UT_String("en"));
+        ASSERT_EQ(UT_SkinsManager::GetCurrentSkin().skinFolderName, UT_String("Default_mac.skin"));
         TUI_Localizer localizer;
         EXPECT_EQ(localizer.GetResourcePath("button.png"), res.Path("Styles/Default_mac.skin/button.png"));
         EXPECT_EQ(localizer.GetResourcePath("missing.png"), "missing.png");
         EXPECT_EQ(localizer.GetResourcePath(""), "") << "the skins folder itself is no resource";
     }
-    UT_SkinsManager::GetInstance()->GetLocalizedSkins();
+    skins->GetLocalizedSkins();
+    skins->SetCurrentLocale(previousSkin, previousLanguage);
 }
 
 TEST(Localizer, HelpStringsComeFromTheHelpTableTranslatedAsContextHelp)
