@@ -54,16 +54,19 @@ std::string Describe(const GR_Layer& layer, const std::map<const GR_VectorStroke
     std::string out = "strokes";
     for (const GR_VectorStroke* s : layer.GetStrokes())
         out += " " + name(GR_StrokeAccess(const_cast<GR_VectorStroke*>(s), 0));
-    out += "\njoints";
-    for (const auto& [point, joint] : layer.GetJoints()) {
-        out += "\n (" + Number(point.x) + "," + Number(point.y) + "):";
-        const GR_StrokeAccess first = joint.GetFirst();
+    // A joint's circle or a contour, from its first end round to it again.
+    const auto ring = [&](const GR_StrokeAccess& first, auto step) {
         GR_StrokeAccess a = first;
         std::size_t guard = 0;
         do {
             out += " " + name(a);
-            a = a.GetRightTurn();
+            a = (a.*step)();
         } while (!a.IsNull() && a != first && ++guard < 1000);
+    };
+    out += "\njoints";
+    for (const auto& [point, joint] : layer.GetJoints()) {
+        out += "\n (" + Number(point.x) + "," + Number(point.y) + "):";
+        ring(joint.GetFirst(), &GR_StrokeAccess::GetRightTurn);
     }
     const GR_Box2d box = layer.GetBox();
     out += "\nbox " + Number(box.GetMin().x) + " " + Number(box.GetMin().y) + " " + Number(box.GetMax().x) + " " +
@@ -71,13 +74,7 @@ std::string Describe(const GR_Layer& layer, const std::map<const GR_VectorStroke
     out += "\ncontours";
     for (auto it = layer.GetContourBegin(); it != layer.GetContourEnd(); ++it) {
         out += "\n ";
-        const GR_StrokeAccess first = (*it)->GetFirstAccess();
-        GR_StrokeAccess a = first;
-        std::size_t guard = 0;
-        do {
-            out += " " + name(a);
-            a = a.GetNextInContour();
-        } while (!a.IsNull() && a != first && ++guard < 1000);
+        ring((*it)->GetFirstAccess(), &GR_StrokeAccess::GetNextInContour);
     }
     out += "\ncomponents " + std::to_string(std::distance(layer.GetComponentBegin(), layer.GetComponentEnd())) +
            ", top level " +
