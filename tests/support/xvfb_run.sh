@@ -73,4 +73,10 @@ done
 
 DISPLAY=$display XAUTHORITY=$auth DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$dir/bus") "$@"
 status=$?
+# A program that failed may have failed to reach its display: the server's
+# own account of it goes with the program's.
+if [ "$status" -ne 0 ]; then
+    echo "xvfb_run.sh: the program ended with status $status on $display; Xvfb said:" >&2
+    tail -n 20 "$dir/xvfb.log" >&2
+fi
 exit $status
