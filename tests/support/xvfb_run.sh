@@ -36,7 +36,11 @@ trap 'exit 143' TERM
 trap 'exit 130' INT
 trap 'exit 129' HUP
 
-Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -auth "$auth" 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
+# -noreset: when its last client leaves, a server resets, and a client that
+# connects meanwhile is refused ("unable to open display"). Short clients
+# (the window-manager probe in run_with_wm.sh) come and go while openbox and
+# the test program connect: 22 of 2,000 such connections were refused.
+Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset -auth "$auth" 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
 server=$!
 
 # The number and its newline are written when the server is ready; 30 s at most.
