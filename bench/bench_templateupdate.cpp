@@ -3,7 +3,8 @@
 // "1".."N", template drawing ids 1..N); the template now has those N frames
 // plus N/10 new ones. The query (which drawings each frame meets) and the
 // update (new contents in, old ones kept in the bank, new drawings made) are
-// timed at 100, 1,000, 10,000 and 100,000 frames, matching by id and name.
+// timed at 100, 1,000, 10,000 and 100,000 frames, matching by id and name
+// (names_only:0) or by name alone (names_only:1).
 // Beside them, in the same run, the plain floor: a std::map of the element's
 // names, each frame's label looked up and the new ones inserted. "x_map" is
 // the query and update over the map's time; "us_per_frame" stays flat as the
@@ -81,13 +82,14 @@ struct Times {
     double query = 0, update = 0;
 };
 
-Times UpdateOnce(Payload& payload, int drawings)
+Times UpdateOnce(Payload& payload, int drawings, bool namesOnly)
 {
     auto level = Element(drawings);
     DD_DropMode mode(DD_DropMode::kOverwrite);
     mode.SetTemplateSource(kTemplate, kNewVersion);
     DD_DrawingUpdateInfoCol col;
     col.SetTemplateLevelName(UT_String("Hero"));
+    col.SetDrawingId(!namesOnly);
     Times times;
     auto t0 = std::chrono::steady_clock::now();
     level->QueryUpdateDrawings(payload.sequence, mode, col);
@@ -133,7 +135,7 @@ void BM_UpdateFromTemplate(benchmark::State& state)
     Payload payload(drawings);
     double query = 0, update = 0;
     for (auto _ : state) {
-        const Times t = UpdateOnce(payload, drawings);
+        const Times t = UpdateOnce(payload, drawings, state.range(1) == 1);
         state.SetIterationTime((t.query + t.update) / 1000.0);
         query += t.query;
         update += t.update;
@@ -148,11 +150,8 @@ void BM_UpdateFromTemplate(benchmark::State& state)
     state.counters["us_per_frame"] = (query + update) * 1000.0 / TemplateFrames(drawings);
 }
 BENCHMARK(BM_UpdateFromTemplate)
-    ->ArgName("drawings")
-    ->Arg(100)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
+    ->ArgNames({"drawings", "names_only"})
+    ->ArgsProduct({{100, 1000, 10000, 100000}, {0, 1}})
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);

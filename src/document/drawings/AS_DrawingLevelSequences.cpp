@@ -65,6 +65,15 @@ bool sameNoCase(const UT_String& a, const UT_String& b)
     return a.ToQString().compare(b.ToQString(), Qt::CaseInsensitive) == 0;
 }
 
+// Names equal by sameNoCase share this hash (case folding unit by unit, as
+// Qt's case-insensitive comparison folds).
+uint64_t foldedHash(const UT_String& name)
+{
+    const QString text = name.ToQString();
+    return TB_SavePathProbe::FoldedHash(reinterpret_cast<const unsigned short*>(text.utf16()),
+                                        static_cast<size_t>(text.size()));
+}
+
 // The drawings a template frame may match, so that an update does not walk
 // every drawing for every frame: by the frame's label when names count
 // (under the hash of the case-folded name, which names equal by sameNoCase
@@ -85,7 +94,7 @@ public:
     {
         m_found.clear();
         if (m_byName) {
-            auto [from, to] = m_byHash.equal_range(hash(label));
+            auto [from, to] = m_byHash.equal_range(foldedHash(label));
             for (auto it = from; it != to; ++it)
                 m_found.push_back(it->second);
         } else {
@@ -124,16 +133,9 @@ private:
     void Note(const AS_DopeSheetDrawingObj& d)
     {
         if (m_byName)
-            m_byHash.emplace(hash(d.GetNameSuffix()), d.GetDrawingId());
+            m_byHash.emplace(foldedHash(d.GetNameSuffix()), d.GetDrawingId());
         else if (d.GetTemplateId() == m_templateId)
             m_byTemplateDrawing.emplace(d.GetTemplateDrawingId(), d.GetDrawingId());
-    }
-
-    static uint64_t hash(const UT_String& name)
-    {
-        const QString text = name.ToQString();
-        return TB_SavePathProbe::FoldedHash(reinterpret_cast<const unsigned short*>(text.utf16()),
-                                            static_cast<size_t>(text.size()));
     }
 
     AS_CommonDrawingLevel& m_common;
@@ -723,6 +725,29 @@ bool AS_DrawingLevelObj::UpdateDrawings(CPersistentObjBase& data, DD_SharedCells
         const auto found = authorisedById.find(drawingId);
         return found != authorisedById.end() && found->second;
     };
+    // col.GetAuthorisation(commonId, drawing id, name) for the drawings
+    // matched when only names count: the first entry of the element whose
+    // drawing name is the same, case ignored, found by the name's hash
+    // instead of a walk per drawing. (With ids, the entry is found by key.)
+    std::unordered_map<uint64_t, std::vector<const DD_DrawingUpdateInfo*>> entriesByName;
+    bool entriesByNameKnown = false;
+    auto drawingAuthorised = [&](const AS_DopeSheetDrawingObj& d) {
+        const UT_String name = d.GetName();
+        if (col.IsDrawingId() || !col.IsDrawingName())
+            return col.GetAuthorisation(commonId, d.GetDrawingId(), name);
+        if (!entriesByNameKnown) {
+            for (auto it = col.Begin(); it != col.End(); ++it)
+                if (it->m_commonId == commonId)
+                    entriesByName[foldedHash(it->m_drawingName)].push_back(&*it);
+            entriesByNameKnown = true;
+        }
+        const auto found = entriesByName.find(foldedHash(name));
+        if (found != entriesByName.end())
+            for (const DD_DrawingUpdateInfo* entry : found->second)
+                if (entry->IsEqual(commonId, name))
+                    return entry->m_authorised;
+        return false;
+    };
     bool result = false;
     for (unsigned k = 0; k < sequence->CountFrames(); ++k) {
         auto* frame = dynamic_cast<DD_DragFrame*>(sequence->GetFrame(k));
@@ -750,7 +775,7 @@ bool AS_DrawingLevelObj::UpdateDrawings(CPersistentObjBase& data, DD_SharedCells
             if (!byId || !byName)
                 continue;
             matched = true;
-            if (!col.GetAuthorisation(commonId, d.GetDrawingId(), d.GetName()))
+            if (!drawingAuthorised(d))
                 continue;
             if (bank->FindCell(label).empty()) {
                 CPersistentObjBase* current = d.GetDrawingObj();
