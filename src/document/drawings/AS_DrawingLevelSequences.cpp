@@ -82,8 +82,8 @@ uint64_t foldedHash(const UT_String& name)
 // candidate the full question, in id order.
 class TemplateMatches {
 public:
-    TemplateMatches(AS_CommonDrawingLevel& common, const UT_Id& templateId, bool byName)
-        : m_common(common), m_templateId(templateId), m_byName(byName)
+    TemplateMatches(AS_CommonDrawingLevel& common, const UT_Id& templateId, bool byName, bool byId)
+        : m_common(common), m_templateId(templateId), m_byName(byName), m_any(!byName && !byId)
     {
         for (auto it = common.BeginDrawing(); it != common.EndDrawing(); ++it)
             Note(it->second);
@@ -93,7 +93,11 @@ public:
     const std::vector<DopeSheetDrawingId>& For(const DD_DragFrame& frame, const UT_String& label)
     {
         m_found.clear();
-        if (m_byName) {
+        if (m_any) {
+            // Neither names nor ids count: every drawing is a candidate.
+            for (auto it = m_common.BeginDrawing(); it != m_common.EndDrawing(); ++it)
+                m_found.push_back(it->second.GetDrawingId());
+        } else if (m_byName) {
             auto [from, to] = m_byHash.equal_range(foldedHash(label));
             for (auto it = from; it != to; ++it)
                 m_found.push_back(it->second);
@@ -141,6 +145,7 @@ private:
     AS_CommonDrawingLevel& m_common;
     const UT_Id m_templateId;
     const bool m_byName;
+    const bool m_any;
     std::unordered_multimap<uint64_t, DopeSheetDrawingId> m_byHash;
     std::unordered_multimap<UT_Id, DopeSheetDrawingId> m_byTemplateDrawing;
     std::vector<DopeSheetDrawingId> m_found;
@@ -652,7 +657,7 @@ void AS_DrawingLevelObj::QueryUpdateDrawings(CPersistentObjBase& data, const DD_
         col.DeleteAllReference(commonId, templateId);
     }
     AS_CommonDrawingLevel* common = GetCommon();
-    TemplateMatches matches(*common, templateId, col.IsDrawingName());
+    TemplateMatches matches(*common, templateId, col.IsDrawingName(), col.IsDrawingId());
     std::vector<DD_DragFrame*> unmatched;
     bool anyMatch = false;
     for (unsigned k = 0; k < sequence->CountFrames(); ++k) {
@@ -707,7 +712,7 @@ bool AS_DrawingLevelObj::UpdateDrawings(CPersistentObjBase& data, DD_SharedCells
     const AS_CommonLevelId commonId = GetCommonLevelId();
     const UT_Id& templateId = mode.GetTemplateId();
     AS_CommonDrawingLevel* common = GetCommon();
-    TemplateMatches matches(*common, templateId, col.IsDrawingName());
+    TemplateMatches matches(*common, templateId, col.IsDrawingName(), col.IsDrawingId());
     // col.GetAuthorisation(commonId, templateId, drawing id) for the frames
     // no drawing matches, from one walk over the entries instead of one per
     // frame: the first entry of the element, template and drawing id.
