@@ -20,10 +20,14 @@
 #include "document/payloads/DD_DropMode.h"
 #include "document/payloads/DD_SharedCellsBank.h"
 #include "document/payloads/UT_ImportProviderAbstract.h"
+#include "document/templates/TB_TemplateNode.h"
 
 #include <QString>
 
+#include <algorithm>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 AS_BitmapVectorizer::~AS_BitmapVectorizer() = default;
 UT_ImportProviderAbstract::~UT_ImportProviderAbstract() = default;
@@ -60,6 +64,92 @@ bool sameNoCase(const UT_String& a, const UT_String& b)
 {
     return a.ToQString().compare(b.ToQString(), Qt::CaseInsensitive) == 0;
 }
+
+// Names equal by sameNoCase share this hash (case folding unit by unit, as
+// Qt's case-insensitive comparison folds).
+uint64_t foldedHash(const UT_String& name)
+{
+    const QString text = name.ToQString();
+    return TB_SavePathProbe::FoldedHash(reinterpret_cast<const unsigned short*>(text.utf16()),
+                                        static_cast<size_t>(text.size()));
+}
+
+// The drawings a template frame may match, so that an update does not walk
+// every drawing for every frame: by the frame's label when names count
+// (under the hash of the case-folded name, which names equal by sameNoCase
+// share), else by the frame's template drawing id among the drawings of the
+// template. A bucket only narrows the search; the caller still asks each
+// candidate the full question, in id order.
+class TemplateMatches {
+public:
+    TemplateMatches(AS_CommonDrawingLevel& common, const UT_Id& templateId, bool byName, bool byId)
+        : m_common(common), m_templateId(templateId), m_byName(byName), m_any(!byName && !byId)
+    {
+        for (auto it = common.BeginDrawing(); it != common.EndDrawing(); ++it)
+            Note(it->second);
+    }
+
+    // Ids of the candidates for frame, ascending.
+    const std::vector<DopeSheetDrawingId>& For(const DD_DragFrame& frame, const UT_String& label)
+    {
+        m_found.clear();
+        if (m_any) {
+            // Neither names nor ids count: every drawing is a candidate.
+            for (auto it = m_common.BeginDrawing(); it != m_common.EndDrawing(); ++it)
+                m_found.push_back(it->second.GetDrawingId());
+        } else if (m_byName) {
+            auto [from, to] = m_byHash.equal_range(foldedHash(label));
+            for (auto it = from; it != to; ++it)
+                m_found.push_back(it->second);
+        } else {
+            auto [from, to] = m_byTemplateDrawing.equal_range(frame.GetDrawingId());
+            for (auto it = from; it != to; ++it)
+                m_found.push_back(it->second);
+        }
+        std::sort(m_found.begin(), m_found.end());
+        return m_found;
+    }
+
+    AS_DopeSheetDrawingObj* Drawing(const DopeSheetDrawingId& id) { return m_common.GetDrawing(id); }
+
+    // A drawing created during the update.
+    void Created(const AS_DopeSheetDrawingObj& d) { Note(d); }
+    // Around setting a drawing's template ids: out under the ids it had,
+    // back under the new ones (names do not change).
+    void Retagging(const AS_DopeSheetDrawingObj& d)
+    {
+        if (m_byName || d.GetTemplateId() != m_templateId)
+            return;
+        auto [from, to] = m_byTemplateDrawing.equal_range(d.GetTemplateDrawingId());
+        for (auto it = from; it != to; ++it)
+            if (it->second == d.GetDrawingId()) {
+                m_byTemplateDrawing.erase(it);
+                return;
+            }
+    }
+    void Retagged(const AS_DopeSheetDrawingObj& d)
+    {
+        if (!m_byName)
+            Note(d);
+    }
+
+private:
+    void Note(const AS_DopeSheetDrawingObj& d)
+    {
+        if (m_byName)
+            m_byHash.emplace(foldedHash(d.GetNameSuffix()), d.GetDrawingId());
+        else if (d.GetTemplateId() == m_templateId)
+            m_byTemplateDrawing.emplace(d.GetTemplateDrawingId(), d.GetDrawingId());
+    }
+
+    AS_CommonDrawingLevel& m_common;
+    const UT_Id m_templateId;
+    const bool m_byName;
+    const bool m_any;
+    std::unordered_multimap<uint64_t, DopeSheetDrawingId> m_byHash;
+    std::unordered_multimap<UT_Id, DopeSheetDrawingId> m_byTemplateDrawing;
+    std::vector<DopeSheetDrawingId> m_found;
+};
 
 // A shared object written against the drop's identity table rather than the
 // store's own: marker 1 and the tagged object on first use, else marker 0
@@ -567,6 +657,7 @@ void AS_DrawingLevelObj::QueryUpdateDrawings(CPersistentObjBase& data, const DD_
         col.DeleteAllReference(commonId, templateId);
     }
     AS_CommonDrawingLevel* common = GetCommon();
+    TemplateMatches matches(*common, templateId, col.IsDrawingName(), col.IsDrawingId());
     std::vector<DD_DragFrame*> unmatched;
     bool anyMatch = false;
     for (unsigned k = 0; k < sequence->CountFrames(); ++k) {
@@ -576,8 +667,11 @@ void AS_DrawingLevelObj::QueryUpdateDrawings(CPersistentObjBase& data, const DD_
         const UT_String label = frame->GetLabel();
         const UT_String templateName = AS_DopeSheetDrawingObj::BuildDisplayName(col.GetTemplateLevelName(), label);
         bool matched = false;
-        for (auto it = common->BeginDrawing(); it != common->EndDrawing(); ++it) {
-            AS_DopeSheetDrawingObj& d = it->second;
+        for (const DopeSheetDrawingId& candidate : matches.For(*frame, label)) {
+            AS_DopeSheetDrawingObj* found = matches.Drawing(candidate);
+            if (!found)
+                continue;
+            AS_DopeSheetDrawingObj& d = *found;
             const bool byId = !col.IsDrawingId() ||
                               (d.GetTemplateDrawingId() == frame->GetDrawingId() && d.GetTemplateId() == templateId);
             const bool byName = !col.IsDrawingName() || sameNoCase(d.GetNameSuffix(), label);
@@ -618,6 +712,47 @@ bool AS_DrawingLevelObj::UpdateDrawings(CPersistentObjBase& data, DD_SharedCells
     const AS_CommonLevelId commonId = GetCommonLevelId();
     const UT_Id& templateId = mode.GetTemplateId();
     AS_CommonDrawingLevel* common = GetCommon();
+    TemplateMatches matches(*common, templateId, col.IsDrawingName(), col.IsDrawingId());
+    // col.GetAuthorisation(commonId, templateId, drawing id) for the frames
+    // no drawing matches, from one walk over the entries instead of one per
+    // frame: the first entry of the element, template and drawing id.
+    std::unordered_map<UT_Id, bool> authorisedById;
+    bool authorisedByIdKnown = false;
+    auto newDrawingAuthorised = [&](const UT_Id& drawingId) {
+        if (!col.IsDrawingId())
+            return col.GetAuthorisation(commonId, templateId, drawingId);
+        if (!authorisedByIdKnown) {
+            for (auto it = col.Begin(); it != col.End(); ++it)
+                if (it->IsEqual(commonId, templateId, it->m_templateDrawingId))
+                    authorisedById.emplace(it->m_templateDrawingId, it->m_authorised);
+            authorisedByIdKnown = true;
+        }
+        const auto found = authorisedById.find(drawingId);
+        return found != authorisedById.end() && found->second;
+    };
+    // col.GetAuthorisation(commonId, drawing id, name) for the drawings
+    // matched when only names count: the first entry of the element whose
+    // drawing name is the same, case ignored, found by the name's hash
+    // instead of a walk per drawing. (With ids, the entry is found by key.)
+    std::unordered_map<uint64_t, std::vector<const DD_DrawingUpdateInfo*>> entriesByName;
+    bool entriesByNameKnown = false;
+    auto drawingAuthorised = [&](const AS_DopeSheetDrawingObj& d) {
+        const UT_String name = d.GetName();
+        if (col.IsDrawingId() || !col.IsDrawingName())
+            return col.GetAuthorisation(commonId, d.GetDrawingId(), name);
+        if (!entriesByNameKnown) {
+            for (auto it = col.Begin(); it != col.End(); ++it)
+                if (it->m_commonId == commonId)
+                    entriesByName[foldedHash(it->m_drawingName)].push_back(&*it);
+            entriesByNameKnown = true;
+        }
+        const auto found = entriesByName.find(foldedHash(name));
+        if (found != entriesByName.end())
+            for (const DD_DrawingUpdateInfo* entry : found->second)
+                if (entry->IsEqual(commonId, name))
+                    return entry->m_authorised;
+        return false;
+    };
     bool result = false;
     for (unsigned k = 0; k < sequence->CountFrames(); ++k) {
         auto* frame = dynamic_cast<DD_DragFrame*>(sequence->GetFrame(k));
@@ -630,8 +765,11 @@ bool AS_DrawingLevelObj::UpdateDrawings(CPersistentObjBase& data, DD_SharedCells
         if (content)
             loaded.insert(content);
         bool matched = false;
-        for (auto it = common->BeginDrawing(); it != common->EndDrawing(); ++it) {
-            AS_DopeSheetDrawingObj& d = it->second;
+        for (const DopeSheetDrawingId& candidate : matches.For(*frame, label)) {
+            AS_DopeSheetDrawingObj* found = matches.Drawing(candidate);
+            if (!found)
+                continue;
+            AS_DopeSheetDrawingObj& d = *found;
             const bool byId = !col.IsDrawingId() ||
                               (d.GetTemplateDrawingId() == frame->GetDrawingId() && d.GetTemplateId() == templateId);
             bool byName = !col.IsDrawingName();
@@ -642,7 +780,7 @@ bool AS_DrawingLevelObj::UpdateDrawings(CPersistentObjBase& data, DD_SharedCells
             if (!byId || !byName)
                 continue;
             matched = true;
-            if (!col.GetAuthorisation(commonId, d.GetDrawingId(), d.GetName()))
+            if (!drawingAuthorised(d))
                 continue;
             if (bank->FindCell(label).empty()) {
                 CPersistentObjBase* current = d.GetDrawingObj();
@@ -656,13 +794,15 @@ bool AS_DrawingLevelObj::UpdateDrawings(CPersistentObjBase& data, DD_SharedCells
                     used.insert(content);
                 }
             }
+            matches.Retagging(d);
             d.SetTemplateId(frame->GetDrawingId(), templateId, mode.GetTemplateVersionId());
+            matches.Retagged(d);
             result = true;
         }
         if (matched)
             continue;
         bool entrySame = false;
-        if (col.GetAuthorisation(commonId, templateId, frame->GetDrawingId()) &&
+        if (newDrawingAuthorised(frame->GetDrawingId()) &&
             col.IsElementName(commonId, templateId, entrySame) && (!entrySame || sameElement) && content &&
             bank->FindCell(label).empty()) {
             const DopeSheetDrawingId id = CreateDrawing(common->GetDrawing(label) ? GetNextDrawingName() : label);
@@ -672,6 +812,7 @@ bool AS_DrawingLevelObj::UpdateDrawings(CPersistentObjBase& data, DD_SharedCells
                 used.insert(content);
                 bank->AddCell(label, created->GetNameSuffix(), id, nullptr);
                 created->SetTemplateId(frame->GetDrawingId(), templateId, mode.GetTemplateVersionId());
+                matches.Created(*created);
             }
         }
         result = true;

@@ -103,6 +103,15 @@ bool DD_DrawingUpdateInfoCol::GetAuthorisation(AS_CommonLevelId commonId, DopeSh
 {
     if (!m_byId && !m_byName)
         return false;
+    if (m_byId && drawingId.GetId() != -1) {
+        // Entries order by element and drawing id, so at most one has both:
+        // found without walking the others (an update asks once per drawing).
+        const auto it = m_infos.find(DD_DrawingUpdateInfo(commonId, drawingId, UT_Id(0), UT_Id(0), UT_String(),
+                                                          UT_String(), UT_Id(0), false, false, false));
+        if (it == m_infos.end() || !it->IsEqual(commonId, drawingId))
+            return false;
+        return (!m_byName || it->IsEqual(commonId, name)) && it->m_authorised;
+    }
     for (const DD_DrawingUpdateInfo& info : m_infos) {
         if (m_byId && !info.IsEqual(commonId, drawingId))
             continue;
