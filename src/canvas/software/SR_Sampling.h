@@ -36,7 +36,10 @@ inline SR_Colour SR_Over(const SR_Colour& front, const SR_Colour& back, bool opa
 
 // One translucent fragment of a pixel.
 struct SR_TransparencySubPixel {
-    SR_TransparencySubPixel(const SR_SamplingMask& m, const SR_Colour& c) : mask(m), next(nullptr), colour(c) {}
+    SR_TransparencySubPixel(const SR_SamplingMask& m, const SR_Colour& c)
+        : mask(m, SR_SamplingMask::InParts()), next(nullptr), colour(c)
+    {
+    }
 
     void ClipAndAdd(SR_SamplingMask& m, const SR_Colour& c, SR_TSP_MemoryPool& pool);
 

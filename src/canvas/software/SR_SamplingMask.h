@@ -160,6 +160,22 @@ public:
     enum State : int32_t { kFull = 0, kEmpty = 1, kPartial = 2 };
 
     SR_SamplingMask() = default;
+    SR_SamplingMask(const SR_SamplingMask&) = default;
+    SR_SamplingMask& operator=(const SR_SamplingMask&) = default;
+    // A copy read in the parts a mask is written in (the state, then the
+    // bits in halves): a mask whose state was set a moment ago, as a whole
+    // pixel's, reaches the copy straight from the processor's pending stores,
+    // where a plain copy's wide loads across the state would wait for them.
+    struct InParts {};
+    SR_SamplingMask(const SR_SamplingMask& o, InParts) : m_state(o.m_state)
+    {
+#if defined(__SSE2__)
+        sr_mask::Store(m_bits, sr_mask::Load(o.m_bits));
+        sr_mask::Store(m_bits + 4, sr_mask::Load(o.m_bits + 4));
+#else
+        std::memcpy(m_bits, o.m_bits, sizeof m_bits);
+#endif
+    }
 
     State GetState() const { return m_state; }
     bool IsFull() const { return m_state == kFull; }
