@@ -146,16 +146,11 @@ void flaRead::SkipToTagEnd()
     m_position = std::max(m_position, m_tagEnd);
 }
 
-uint32_t flaRead::GetBits(long n)
+uint32_t flaRead::getBitsAcross(long n)
 {
     if (n < 0 || n > 32)
         throw formatError("SWF bit field wider than 32 bits");
-    // As many bits at a time as the current byte holds: shape records are
-    // mostly bit fields, read by the hundred thousand in a large movie.
-    if (n <= m_bitCount) {
-        m_bitCount -= int(n);
-        return (m_bitBuffer >> m_bitCount) & ((1u << n) - 1u);
-    }
+    // As many bits at a time as the current byte holds.
     uint32_t value = 0;
     while (n > 0) {
         if (m_bitCount == 0) {
@@ -169,15 +164,6 @@ uint32_t flaRead::GetBits(long n)
         n -= take;
     }
     return value;
-}
-
-int32_t flaRead::GetSBits(long n)
-{
-    const uint32_t value = GetBits(n);
-    if (n <= 0 || n >= 32)
-        return static_cast<int32_t>(value);
-    const uint32_t sign = 1u << (n - 1);
-    return static_cast<int32_t>((value ^ sign) - sign);
 }
 
 unsigned char flaRead::GetByte()
