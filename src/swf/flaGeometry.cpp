@@ -292,6 +292,30 @@ flaSubGeometry::StrokeStyle::StrokeStyle(const StrokeStyle& other)
 {
 }
 
+flaSubGeometry::StrokeStyle::StrokeStyle(StrokeStyle&& other) noexcept
+    : stroke(other.stroke), style(other.style), fill0Index(other.fill0Index), fill1Index(other.fill1Index),
+      lineIndex(other.lineIndex)
+{
+    other.stroke = nullptr;
+    other.style = nullptr;
+}
+
+flaSubGeometry::StrokeStyle& flaSubGeometry::StrokeStyle::operator=(StrokeStyle&& other) noexcept
+{
+    if (this != &other) {
+        delete stroke;
+        delete style;
+        stroke = other.stroke;
+        style = other.style;
+        other.stroke = nullptr;
+        other.style = nullptr;
+        fill0Index = other.fill0Index;
+        fill1Index = other.fill1Index;
+        lineIndex = other.lineIndex;
+    }
+    return *this;
+}
+
 flaSubGeometry::StrokeStyle& flaSubGeometry::StrokeStyle::operator=(const StrokeStyle& other)
 {
     if (this != &other) {

@@ -106,7 +106,11 @@ public:
     struct StrokeStyle {
         StrokeStyle(flaStroke* stroke, flaStyle* style, int fill0, int fill1, int line);
         StrokeStyle(const StrokeStyle& other);
+        // Moves hand the pair over: a growing stroke list must not copy
+        // every edge it already holds.
+        StrokeStyle(StrokeStyle&& other) noexcept;
         StrokeStyle& operator=(const StrokeStyle& other);
+        StrokeStyle& operator=(StrokeStyle&& other) noexcept;
         ~StrokeStyle();
         flaStroke* stroke;
         flaStyle* style;

@@ -146,30 +146,24 @@ void flaRead::SkipToTagEnd()
     m_position = std::max(m_position, m_tagEnd);
 }
 
-uint32_t flaRead::GetBits(long n)
+uint32_t flaRead::getBitsAcross(long n)
 {
     if (n < 0 || n > 32)
         throw formatError("SWF bit field wider than 32 bits");
+    // As many bits at a time as the current byte holds.
     uint32_t value = 0;
-    for (long i = 0; i < n; ++i) {
+    while (n > 0) {
         if (m_bitCount == 0) {
             need(1);
             m_bitBuffer = m_data[m_position++];
             m_bitCount = 8;
         }
-        --m_bitCount;
-        value = (value << 1) | ((m_bitBuffer >> m_bitCount) & 1u);
+        const int take = n < m_bitCount ? int(n) : m_bitCount;
+        m_bitCount -= take;
+        value = (value << take) | ((m_bitBuffer >> m_bitCount) & ((1u << take) - 1u));
+        n -= take;
     }
     return value;
-}
-
-int32_t flaRead::GetSBits(long n)
-{
-    const uint32_t value = GetBits(n);
-    if (n <= 0 || n >= 32)
-        return static_cast<int32_t>(value);
-    const uint32_t sign = 1u << (n - 1);
-    return static_cast<int32_t>((value ^ sign) - sign);
 }
 
 unsigned char flaRead::GetByte()

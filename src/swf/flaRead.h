@@ -57,8 +57,24 @@ public:
 
     void GetHeader(unsigned char out[8]);
     int GetTag();
-    uint32_t GetBits(long n);
-    int32_t GetSBits(long n);
+    // Shape records are mostly bit fields, read by the hundred thousand in a
+    // large movie: a field inside the byte being read is taken here.
+    uint32_t GetBits(long n)
+    {
+        if (n >= 0 && n <= m_bitCount) {
+            m_bitCount -= int(n);
+            return (m_bitBuffer >> m_bitCount) & ((1u << n) - 1u);
+        }
+        return getBitsAcross(n);
+    }
+    int32_t GetSBits(long n)
+    {
+        const uint32_t value = GetBits(n);
+        if (n <= 0 || n >= 32)
+            return static_cast<int32_t>(value);
+        const uint32_t sign = 1u << (n - 1);
+        return static_cast<int32_t>((value ^ sign) - sign);
+    }
     unsigned short GetWord();
     short GetSWord();
     uint32_t GetDWord();
@@ -103,6 +119,8 @@ public:
 
 private:
     void discardBits() { m_bitCount = 0; }
+    // A field reaching into the next bytes (or refused).
+    uint32_t getBitsAcross(long n);
     void need(uint64_t bytes) const; // throws unless that many bytes are left in the tag
     uint32_t limit() const { return m_tagEnd; }
 

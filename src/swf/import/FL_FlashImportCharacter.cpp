@@ -83,11 +83,14 @@ void FL_FlashImportCharacter::BuildLayer(GR_VectorDrawingObj* drawing, const fla
         for (GR_VectorStroke* stroke : refused)
             delete stroke;
     };
+    // One edge buffer for the whole layer: each stroke copies the path it is
+    // given, so the buffer's points need not be allocated again per edge.
+    GR_StrokeData data;
     try {
         for (const flaSubGeometry::StrokeStyle& edge : part.GetStrokes()) {
             if (!edge.stroke || !edge.style)
                 continue;
-            GR_StrokeData data;
+            data.GetPath().Clear();
             const flaStroke& points = *edge.stroke;
             if (edge.style->straight == 0) {
                 for (size_t i = 0; i + 2 < points.size(); i += 3) {

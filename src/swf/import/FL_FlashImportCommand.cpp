@@ -178,9 +178,9 @@ bool FL_FlashImport::BuildLevels(flaMovie& movie, std::vector<DopeSheetLevelId>&
                                  UT_String& message)
 {
     movie.buildBloatedFonts();
-    for (flaCharacter* c : movie.GetDictionary())
-        if (auto* shape = dynamic_cast<flaGeometry*>(c))
-            shape->BuildBloated();
+    // Shapes are decoded one at a time as their frames are imported, and
+    // dropped once drawn: decoding the whole dictionary first only held every
+    // shape's edges in memory at once.
     FL_FlashImportPalette palette(movie, *m_scene.GetPalList(), m_name, m_scene.GetDopeSheetId());
     const float scale = ImportScale(movie.GetAspect());
     VS_Matrix geometry;

@@ -80,6 +80,10 @@ UT_SharedPtr<GR_Color> FL_FlashImportPalette::ConvertColor(const flaColor* colou
 {
     if (!colour)
         return UT_SharedPtr<GR_Color>();
+    // A style met before in this shape: the palettes do not change while a
+    // shape's edges are converted, so the lookups below would find the same.
+    if (const auto known = m_temporary.find(colour); known != m_temporary.end())
+        return known->second;
     CM_BaseColorObj* paletteColour = m_main.Find(*colour);
     CM_StyleId style(-1);
     if (paletteColour) {
@@ -94,10 +98,6 @@ UT_SharedPtr<GR_Color> FL_FlashImportPalette::ConvertColor(const flaColor* colou
     // while looking like a colour.
     if (!paletteColour || paletteColour->GetColorId() == kCM_NoColorId)
         return UT_SharedPtr<GR_Color>();
-
-    const auto known = m_temporary.find(colour);
-    if (known != m_temporary.end())
-        return known->second;
 
     int frameWidth = 0, frameHeight = 0;
     m_movie.GetFrameSize(frameWidth, frameHeight);

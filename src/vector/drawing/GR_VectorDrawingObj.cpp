@@ -526,6 +526,18 @@ GR_SharedPath* GR_VectorDrawingObj::EnterPath(const GR_BezierPath2d& path)
     return raw;
 }
 
+GR_SharedPath* GR_VectorDrawingObj::EnterEntry(std::unique_ptr<GR_SharedPath> entry)
+{
+    const SharedPathKey key(&entry->path);
+    auto it = m_sharedPaths.lower_bound(key);
+    if (it != m_sharedPaths.end() && !m_sharedPaths.key_comp()(key, it->first))
+        return it->second.get();
+    entry->box = entry->path.GetBox();
+    GR_SharedPath* raw = entry.get();
+    m_sharedPaths.emplace_hint(it, key, std::move(entry));
+    return raw;
+}
+
 void GR_VectorDrawingObj::LeaveEntry(GR_VectorStroke* stroke)
 {
     GR_SharedPath* entry = stroke->m_shared;
@@ -542,11 +554,15 @@ void GR_VectorDrawingObj::LeaveEntry(GR_VectorStroke* stroke)
 
 void GR_VectorDrawingObj::Insert(GR_VectorStroke* stroke, const GR_StrokeData& data)
 {
-    GR_BezierPath2d path(data.GetPath());
+    // The path is made ready in the entry it will have when new, so it is
+    // copied once.
+    auto fresh = std::make_unique<GR_SharedPath>();
+    GR_BezierPath2d& path = fresh->path;
+    path = data.GetPath();
     path.Round(GR_ROUND_STEP);
     path.Straighten();
     path.OptimizeMemory();
-    GR_SharedPath* entry = EnterPath(path);
+    GR_SharedPath* entry = EnterEntry(std::move(fresh));
     entry->strokes.insert(stroke);
     stroke->m_shared = entry;
 }
