@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 constexpr int kMaxWalkSteps = 100000;
@@ -21,6 +22,20 @@ int clampToInt(double v, int lo, int hi)
     if (v > double(hi))
         return hi;
     return int(v);
+}
+// GR_Box2d::IsIntersecting, where the candidate walk can inline it.
+inline bool meets(const GR_Box2d& a, const GR_Box2d& b)
+{
+    if (a.IsEmpty() || b.IsEmpty())
+        return false;
+    auto apart = [](double lo, GR_Constants::Boundary loKind, double hi, GR_Constants::Boundary hiKind) {
+        const bool bothClosed = loKind == GR_Constants::Closed && hiKind == GR_Constants::Closed;
+        return bothClosed ? lo > hi : lo >= hi;
+    };
+    return !apart(a.GetMin().x, a.GetMinXKind(), b.GetMax().x, b.GetMaxXKind()) &&
+           !apart(a.GetMin().y, a.GetMinYKind(), b.GetMax().y, b.GetMaxYKind()) &&
+           !apart(b.GetMin().x, b.GetMinXKind(), a.GetMax().x, a.GetMaxXKind()) &&
+           !apart(b.GetMin().y, b.GetMinYKind(), a.GetMax().y, a.GetMaxYKind());
 }
 } // namespace
 
@@ -117,9 +132,13 @@ void GR_GeometricHashTable::InsertShare(GR_VectorStroke* s, NodeVector& nodes)
 
 void GR_GeometricHashTable::link(GR_VectorStroke* s, IndexStrokeSegment* first, IndexStrokeSegment* last)
 {
+    const GR_SharedPath* shared = s ? s->GetSharedPath() : nullptr;
     for (; first != last; ++first) {
         IndexStrokeSegment& n = *first;
         n.stroke = s;
+        n.boxed = shared != nullptr;
+        if (shared)
+            n.box = shared->box;
         if (n.cell < 0 || std::size_t(n.cell) >= m_heads.size())
             continue;
         IndexStrokeSegment*& head = m_heads[std::size_t(n.cell)];
@@ -448,16 +467,24 @@ void GR_GeometricHashTable::collect(const NodeVector& cells, std::vector<GR_Vect
                                     const LayerSet& layers, const GR_Box2d* meeting) const
 {
     out.clear();
+    // Sorted by serials read once each: the comparisons would otherwise go
+    // back to the strokes, scattered in memory, for every one.
+    static thread_local std::vector<std::pair<uint64_t, GR_VectorStroke*>> found;
+    found.clear();
     const GR_Layer* only = layers.size() == 1 ? *layers.begin() : nullptr;
     for (const IndexStrokeSegment& q : cells)
         for (const IndexStrokeSegment* n = GetCellHead(q.cell); n; n = n->next) {
+            if (meeting && !meets(*meeting, n->boxed ? n->box : n->stroke->GetSharedPath()->box))
+                continue;
             GR_Layer* layer = n->stroke->GetToLayer();
             if (!(only ? layer == only : layers.count(layer) != 0))
                 continue;
-            if (meeting && !meeting->IsIntersecting(n->stroke->GetSharedPath()->box))
-                continue;
-            out.push_back(n->stroke);
+            found.emplace_back(n->stroke->GetSerial(), n->stroke);
         }
-    std::sort(out.begin(), out.end(), GR_VectorStroke::SerialLess());
-    out.erase(std::unique(out.begin(), out.end()), out.end());
+    // Serials are unique to their strokes: equal pairs are one stroke met twice.
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    out.reserve(found.size());
+    for (const auto& f : found)
+        out.push_back(f.second);
 }

@@ -26,8 +26,15 @@ public:
         int32_t first = 0;
         int32_t end = 0;
         int32_t cell = 0;
+        // Whether box holds the stroke's path box (set when linked).
+        bool boxed = false;
         IndexStrokeSegment* next = nullptr;
         IndexStrokeSegment* previous = nullptr;
+        // The stroke's path box, beside the cell's links: a candidate search
+        // tests thousands of them, and reaching each through its stroke and
+        // path is a cache miss apiece. A stroke's path never changes while
+        // it lives (it is the drawing's registry key), so the copy stays true.
+        GR_Box2d box;
     };
     using NodeVector = std::vector<IndexStrokeSegment>;
 
