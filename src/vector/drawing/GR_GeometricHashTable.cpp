@@ -3,6 +3,7 @@
 #include "vector/drawing/GR_Layer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <utility>
 
@@ -65,6 +66,8 @@ GR_GeometricHashTable::~GR_GeometricHashTable() = default;
 
 void GR_GeometricHashTable::Init()
 {
+    static std::atomic<uint64_t> s_grids{0};
+    m_grid = ++s_grids;
     const GR_Point2d m = m_box.GetMin();
     const GR_Point2d M = m_box.GetMax();
     m_cellWidth = (M.x - m.x) / m_columns;
@@ -105,7 +108,9 @@ void GR_GeometricHashTable::Enlarge(const GR_Box2d& box)
     }
 }
 
-void GR_GeometricHashTable::Insert(GR_VectorStroke* s)
+void GR_GeometricHashTable::Insert(GR_VectorStroke* s) { Insert(s, NodeVector(), 0); }
+
+void GR_GeometricHashTable::Insert(GR_VectorStroke* s, const NodeVector& given, uint64_t grid)
 {
     Enlarge(s->GetBox());
     // Strokes mostly come in serial order (a whole index is filled layer by
@@ -117,11 +122,15 @@ void GR_GeometricHashTable::Insert(GR_VectorStroke* s)
     const auto it = m_strokes.try_emplace(hint, s);
     if (m_strokes.size() == before)
         return;
-    // The cells gathered apart and kept at their number.
-    static thread_local NodeVector cells;
-    cells.clear();
-    RangeQuery(s->GetPath(), cells);
-    it->second.assign(cells.begin(), cells.end());
+    if (grid != 0 && grid == m_grid) {
+        it->second.assign(given.begin(), given.end());
+    } else {
+        // The cells gathered apart and kept at their number.
+        static thread_local NodeVector cells;
+        cells.clear();
+        RangeQuery(s->GetPath(), cells);
+        it->second.assign(cells.begin(), cells.end());
+    }
     link(s, it->second.data(), it->second.data() + it->second.size());
 }
 

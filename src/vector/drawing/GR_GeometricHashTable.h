@@ -60,6 +60,11 @@ public:
     void Init();
     void Enlarge(const GR_Box2d& box);
     void Insert(GR_VectorStroke* s);
+    // The same, given the cells RangeQuery(s->GetPath(), cells) gave while
+    // the grid was grid (GetGrid()); they are worked out again if it grew since.
+    void Insert(GR_VectorStroke* s, const NodeVector& cells, uint64_t grid);
+    // Changes whenever the cells are laid out anew (unique across tables).
+    uint64_t GetGrid() const { return m_grid; }
     void InsertShare(GR_VectorStroke* s, NodeVector& nodes);
     void Erase(GR_VectorStroke* s);
     static void AddIndex(NodeVector& nodes, int segment, int cell);
@@ -116,4 +121,5 @@ private:
     double m_cellWidth = 0.0;
     double m_cellHeight = 0.0;
     double m_threshold = 0.0;
+    uint64_t m_grid = 0;
 };

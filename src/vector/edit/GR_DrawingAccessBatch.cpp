@@ -306,6 +306,8 @@ void GR_DrawingAccess::FindIntersections(OperationMap& map, IntersectionSet& cut
         cells.clear();
         if (m_index)
             m_index->RangeQuery(path, cells);
+        // S's cells, for entering S and its sharing strokes below.
+        const uint64_t cellsGrid = m_index ? m_index->GetGrid() : 0;
 
         if (state == Inserted) {
             GR_BezierPath2d::IntersectionVector self;
@@ -364,7 +366,8 @@ void GR_DrawingAccess::FindIntersections(OperationMap& map, IntersectionSet& cut
             auto e = map.find(g);
             if (e == map.end())
                 continue;
-            insertInIndex(g);
+            if (m_index)
+                m_index->Insert(g, cells, cellsGrid);
             map.erase(e);
         }
     }
@@ -385,17 +388,32 @@ void GR_DrawingAccess::buildPieces(GR_VectorStroke* representative, const GR_Vec
                                    bool& cancelled)
 {
     GR_StrokeData data;
-    data.GetPath() = representative->GetPath();
+    const GR_BezierPath2d& whole = representative->GetPath();
     const double a = from ? from->parameter : 0.0;
-    const double b = to ? to->parameter : lastParameter(representative->GetPath());
-    data.GetPath().Truncate(a, b);
+    const double b = to ? to->parameter : lastParameter(whole);
+    // A piece inside one segment is that segment truncated, as the path's
+    // own truncation makes it: a stroke crossed thousands of times is not
+    // copied whole for each piece.
+    double lo = a, hi = b;
+    if (lo > hi)
+        std::swap(lo, hi);
+    const double flo = std::floor(lo);
+    if (flo == std::floor(hi) && lo != flo) {
+        GR_Bezier2d c;
+        whole.GetBezier(int(flo), c);
+        c.Truncate(lo - flo, hi - std::floor(hi));
+        data.GetPath().Append(c);
+    } else {
+        data.GetPath() = whole;
+        data.GetPath().Truncate(a, b);
+    }
     if (data.GetPath().GetNumPointsOnCurve() < 2)
         return;
     if (from)
         data.GetPath().SetFromPoint(from->point);
     if (to)
         data.GetPath().SetToPoint(to->point);
-    const bool whole = (!from || a == std::floor(a)) && (!to || b == std::floor(b));
+    const bool atEnds = (!from || a == std::floor(a)) && (!to || b == std::floor(b));
     const bool middle = from && to;
     std::size_t n = 0;
     for (GR_VectorStroke* g : group) {
@@ -411,7 +429,7 @@ void GR_DrawingAccess::buildPieces(GR_VectorStroke* representative, const GR_Vec
             data.SetTailCut(to->cutByCuttingLine);
         auto* piece = new GR_VectorStroke(data, g->GetLayer());
         piece->SetToLayer(g->GetToLayer());
-        if (whole)
+        if (atEnds)
             piece->ClearFlag(GR_VectorStroke::NewStroke);
         map[piece] = Inserted;
     }
