@@ -38,6 +38,19 @@ inline bool meets(const GR_Box2d& a, const GR_Box2d& b)
            !apart(b.GetMin().x, b.GetMinXKind(), a.GetMax().x, a.GetMaxXKind()) &&
            !apart(b.GetMin().y, b.GetMinYKind(), a.GetMax().y, a.GetMaxYKind());
 }
+
+bool isClosedBox(const GR_Box2d& b)
+{
+    return !b.IsEmpty() && b.GetMinXKind() == GR_Constants::Closed && b.GetMinYKind() == GR_Constants::Closed &&
+           b.GetMaxXKind() == GR_Constants::Closed && b.GetMaxYKind() == GR_Constants::Closed;
+}
+
+// meets() for two closed boxes with something in them.
+inline bool closedMeet(const GR_Box2d& a, const GR_Box2d& b)
+{
+    return !(a.GetMin().x > b.GetMax().x) && !(a.GetMin().y > b.GetMax().y) && !(b.GetMin().x > a.GetMax().x) &&
+           !(b.GetMin().y > a.GetMax().y);
+}
 } // namespace
 
 bool GR_GeometricHashTable::StrokeIntersection::operator<(const StrokeIntersection& o) const
@@ -146,6 +159,7 @@ void GR_GeometricHashTable::link(GR_VectorStroke* s, IndexStrokeSegment* first, 
         IndexStrokeSegment& n = *first;
         n.stroke = s;
         n.boxed = shared != nullptr;
+        n.closedBox = shared && isClosedBox(shared->box);
         if (shared)
             n.box = shared->box;
         if (n.cell < 0 || std::size_t(n.cell) >= m_heads.size())
@@ -481,10 +495,17 @@ void GR_GeometricHashTable::collect(const NodeVector& cells, std::vector<GR_Vect
     static thread_local std::vector<std::pair<uint64_t, GR_VectorStroke*>> found;
     found.clear();
     const GR_Layer* only = layers.size() == 1 ? *layers.begin() : nullptr;
+    const bool closedMeeting = meeting && isClosedBox(*meeting);
     for (const IndexStrokeSegment& q : cells)
         for (const IndexStrokeSegment* n = GetCellHead(q.cell); n; n = n->next) {
-            if (meeting && !meets(*meeting, n->boxed ? n->box : n->stroke->GetSharedPath()->box))
-                continue;
+            if (meeting) {
+                if (closedMeeting && n->closedBox) {
+                    if (!closedMeet(*meeting, n->box))
+                        continue;
+                } else if (!meets(*meeting, n->boxed ? n->box : n->stroke->GetSharedPath()->box)) {
+                    continue;
+                }
+            }
             GR_Layer* layer = n->stroke->GetToLayer();
             if (!(only ? layer == only : layers.count(layer) != 0))
                 continue;

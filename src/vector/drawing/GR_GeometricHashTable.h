@@ -26,8 +26,10 @@ public:
         int32_t first = 0;
         int32_t end = 0;
         int32_t cell = 0;
-        // Whether box holds the stroke's path box (set when linked).
+        // Whether box holds the stroke's path box (set when linked), and
+        // whether that box is a closed one with something in it.
         bool boxed = false;
+        bool closedBox = false;
         IndexStrokeSegment* next = nullptr;
         IndexStrokeSegment* previous = nullptr;
         // The stroke's path box, beside the cell's links: a candidate search
