@@ -262,12 +262,14 @@ void GR_DrawingAccess::FindIntersections(OperationMap& map, IntersectionSet& cut
     // Kept across the batch's strokes: a crossing stroke cuts thousands.
     GR_GeometricHashTable::NodeVector cells;
     std::vector<GR_VectorStroke*> candidates;
+    // The strokes sharing S's path, by serial as their entry keeps them.
+    std::vector<GR_VectorStroke*> group;
     const std::unordered_set<const GR_Layer*> apartOnly = layersMovedApartInto(m_movedApart, map);
     while (!map.empty()) {
         GR_VectorStroke* S = map.begin()->first;
         const Operation state = map.begin()->second;
-        const GR_VectorStroke::StrokeSet group(S->GetSharingStrokesBegin(), S->GetSharingStrokesEnd());
-        GR_VectorStroke* rep = *group.begin();
+        group.assign(S->GetSharingStrokesBegin(), S->GetSharingStrokesEnd());
+        GR_VectorStroke* rep = group.front();
 
         GR_GeometricHashTable::LayerSet layers;
         for (GR_VectorStroke* g : group)
