@@ -264,6 +264,7 @@ void GR_DrawingAccess::FindIntersections(OperationMap& map, IntersectionSet& cut
     std::vector<GR_VectorStroke*> candidates;
     // The strokes sharing S's path, by serial as their entry keeps them.
     std::vector<GR_VectorStroke*> group;
+    GR_BezierPath2d::IntersectionVector found;
     const std::unordered_set<const GR_Layer*> apartOnly = layersMovedApartInto(m_movedApart, map);
     while (!map.empty()) {
         GR_VectorStroke* S = map.begin()->first;
@@ -327,6 +328,7 @@ void GR_DrawingAccess::FindIntersections(OperationMap& map, IntersectionSet& cut
         candidates.clear();
         if (m_index)
             m_index->RangeQuery(cells, candidates, layers, S->GetSharedPath()->box);
+        const bool tabled = path.GetNumPointsOnCurve() >= kIndexedBoxesFrom;
         for (GR_VectorStroke* T : candidates)
             T->ClearFlag(GR_VectorStroke::Visited);
 
@@ -347,15 +349,15 @@ void GR_DrawingAccess::FindIntersections(OperationMap& map, IntersectionSet& cut
                     continue;
             }
             GR_VectorStroke* repT = *T->GetSharingStrokesBegin();
-            const double lastT = lastParameter(T->GetPath());
-            GR_BezierPath2d::IntersectionVector found;
-            if (path.GetNumPointsOnCurve() >= kIndexedBoxesFrom) {
+            found.clear();
+            if (tabled) {
                 if (!boxes)
                     boxes.emplace(path);
                 path.GetIntersections(T->GetPath(), false, *boxes, found);
             } else {
                 path.GetIntersections(T->GetPath(), false, found);
             }
+            const double lastT = found.empty() ? 0.0 : lastParameter(T->GetPath());
             for (const auto& r : found) {
                 if (r.first.ratio != 0.0 && r.first.ratio != lastS)
                     cuts.insert(Intersection{r.first.point, rep, r.first.ratio, isCutting(T)});
