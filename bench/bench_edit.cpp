@@ -73,10 +73,15 @@ GR_StrokeData Crossing()
     return data;
 }
 
+double Percentile(std::vector<double> v, double q);
+
+// Each commit is also timed on its own, for the spread of the commits
+// (p50_ms, p95_ms, max_ms over the iterations).
 void BM_EndOperationsCrossingStroke(benchmark::State& state)
 {
     const GR_StrokeData crossing = Crossing();
     GR_Layer::SetLocalRebuilds(state.range(1) != 0);
+    std::vector<double> ms;
     for (auto _ : state) {
         state.PauseTiming();
         auto drawing = std::make_unique<GR_VectorDrawingObj>();
@@ -86,15 +91,20 @@ void BM_EndOperationsCrossingStroke(benchmark::State& state)
         Settle(access, layer);
         access.LoadMatrix();
         state.ResumeTiming();
+        const auto t0 = std::chrono::steady_clock::now();
         access.BeginOperations(GR_DrawingAccess::TopologicalFill);
         access.Insert(crossing, layer);
         access.EndOperations(true);
         benchmark::DoNotOptimize(layer->GetStrokeCount());
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
         state.PauseTiming();
         state.counters["strokes_after"] = double(layer->GetStrokeCount());
         drawing.reset();
         state.ResumeTiming();
     }
+    state.counters["p50_ms"] = Percentile(ms, 0.5);
+    state.counters["p95_ms"] = Percentile(ms, 0.95);
+    state.counters["max_ms"] = Percentile(ms, 1.0);
     GR_Layer::SetLocalRebuilds(true);
 }
 BENCHMARK(BM_EndOperationsCrossingStroke)

@@ -3,7 +3,9 @@
 #include "vector/drawing/GR_Layer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <utility>
 
 namespace {
 constexpr int kMaxWalkSteps = 100000;
@@ -21,6 +23,33 @@ int clampToInt(double v, int lo, int hi)
     if (v > double(hi))
         return hi;
     return int(v);
+}
+// GR_Box2d::IsIntersecting, where the candidate walk can inline it.
+inline bool meets(const GR_Box2d& a, const GR_Box2d& b)
+{
+    if (a.IsEmpty() || b.IsEmpty())
+        return false;
+    auto apart = [](double lo, GR_Constants::Boundary loKind, double hi, GR_Constants::Boundary hiKind) {
+        const bool bothClosed = loKind == GR_Constants::Closed && hiKind == GR_Constants::Closed;
+        return bothClosed ? lo > hi : lo >= hi;
+    };
+    return !apart(a.GetMin().x, a.GetMinXKind(), b.GetMax().x, b.GetMaxXKind()) &&
+           !apart(a.GetMin().y, a.GetMinYKind(), b.GetMax().y, b.GetMaxYKind()) &&
+           !apart(b.GetMin().x, b.GetMinXKind(), a.GetMax().x, a.GetMaxXKind()) &&
+           !apart(b.GetMin().y, b.GetMinYKind(), a.GetMax().y, a.GetMaxYKind());
+}
+
+bool isClosedBox(const GR_Box2d& b)
+{
+    return !b.IsEmpty() && b.GetMinXKind() == GR_Constants::Closed && b.GetMinYKind() == GR_Constants::Closed &&
+           b.GetMaxXKind() == GR_Constants::Closed && b.GetMaxYKind() == GR_Constants::Closed;
+}
+
+// meets() for two closed boxes with something in them.
+inline bool closedMeet(const GR_Box2d& a, const GR_Box2d& b)
+{
+    return !(a.GetMin().x > b.GetMax().x) && !(a.GetMin().y > b.GetMax().y) && !(b.GetMin().x > a.GetMax().x) &&
+           !(b.GetMin().y > a.GetMax().y);
 }
 } // namespace
 
@@ -50,6 +79,8 @@ GR_GeometricHashTable::~GR_GeometricHashTable() = default;
 
 void GR_GeometricHashTable::Init()
 {
+    static std::atomic<uint64_t> s_grids{0};
+    m_grid = ++s_grids;
     const GR_Point2d m = m_box.GetMin();
     const GR_Point2d M = m_box.GetMax();
     m_cellWidth = (M.x - m.x) / m_columns;
@@ -90,7 +121,9 @@ void GR_GeometricHashTable::Enlarge(const GR_Box2d& box)
     }
 }
 
-void GR_GeometricHashTable::Insert(GR_VectorStroke* s)
+void GR_GeometricHashTable::Insert(GR_VectorStroke* s) { Insert(s, NodeVector(), 0); }
+
+void GR_GeometricHashTable::Insert(GR_VectorStroke* s, const NodeVector& given, uint64_t grid)
 {
     Enlarge(s->GetBox());
     // Strokes mostly come in serial order (a whole index is filled layer by
@@ -102,11 +135,15 @@ void GR_GeometricHashTable::Insert(GR_VectorStroke* s)
     const auto it = m_strokes.try_emplace(hint, s);
     if (m_strokes.size() == before)
         return;
-    // The cells gathered apart and kept at their number.
-    static thread_local NodeVector cells;
-    cells.clear();
-    RangeQuery(s->GetPath(), cells);
-    it->second.assign(cells.begin(), cells.end());
+    if (grid != 0 && grid == m_grid) {
+        it->second.assign(given.begin(), given.end());
+    } else {
+        // The cells gathered apart and kept at their number.
+        static thread_local NodeVector cells;
+        cells.clear();
+        RangeQuery(s->GetPath(), cells);
+        it->second.assign(cells.begin(), cells.end());
+    }
     link(s, it->second.data(), it->second.data() + it->second.size());
 }
 
@@ -117,9 +154,14 @@ void GR_GeometricHashTable::InsertShare(GR_VectorStroke* s, NodeVector& nodes)
 
 void GR_GeometricHashTable::link(GR_VectorStroke* s, IndexStrokeSegment* first, IndexStrokeSegment* last)
 {
+    const GR_SharedPath* shared = s ? s->GetSharedPath() : nullptr;
     for (; first != last; ++first) {
         IndexStrokeSegment& n = *first;
         n.stroke = s;
+        n.boxed = shared != nullptr;
+        n.closedBox = shared && isClosedBox(shared->box);
+        if (shared)
+            n.box = shared->box;
         if (n.cell < 0 || std::size_t(n.cell) >= m_heads.size())
             continue;
         IndexStrokeSegment*& head = m_heads[std::size_t(n.cell)];
@@ -448,16 +490,31 @@ void GR_GeometricHashTable::collect(const NodeVector& cells, std::vector<GR_Vect
                                     const LayerSet& layers, const GR_Box2d* meeting) const
 {
     out.clear();
+    // Sorted by serials read once each: the comparisons would otherwise go
+    // back to the strokes, scattered in memory, for every one.
+    static thread_local std::vector<std::pair<uint64_t, GR_VectorStroke*>> found;
+    found.clear();
     const GR_Layer* only = layers.size() == 1 ? *layers.begin() : nullptr;
+    const bool closedMeeting = meeting && isClosedBox(*meeting);
     for (const IndexStrokeSegment& q : cells)
         for (const IndexStrokeSegment* n = GetCellHead(q.cell); n; n = n->next) {
+            if (meeting) {
+                if (closedMeeting && n->closedBox) {
+                    if (!closedMeet(*meeting, n->box))
+                        continue;
+                } else if (!meets(*meeting, n->boxed ? n->box : n->stroke->GetSharedPath()->box)) {
+                    continue;
+                }
+            }
             GR_Layer* layer = n->stroke->GetToLayer();
             if (!(only ? layer == only : layers.count(layer) != 0))
                 continue;
-            if (meeting && !meeting->IsIntersecting(n->stroke->GetSharedPath()->box))
-                continue;
-            out.push_back(n->stroke);
+            found.emplace_back(n->stroke->GetSerial(), n->stroke);
         }
-    std::sort(out.begin(), out.end(), GR_VectorStroke::SerialLess());
-    out.erase(std::unique(out.begin(), out.end()), out.end());
+    // Serials are unique to their strokes: equal pairs are one stroke met twice.
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    out.reserve(found.size());
+    for (const auto& f : found)
+        out.push_back(f.second);
 }

@@ -26,8 +26,17 @@ public:
         int32_t first = 0;
         int32_t end = 0;
         int32_t cell = 0;
+        // Whether box holds the stroke's path box (set when linked), and
+        // whether that box is a closed one with something in it.
+        bool boxed = false;
+        bool closedBox = false;
         IndexStrokeSegment* next = nullptr;
         IndexStrokeSegment* previous = nullptr;
+        // The stroke's path box, beside the cell's links: a candidate search
+        // tests thousands of them, and reaching each through its stroke and
+        // path is a cache miss apiece. A stroke's path never changes while
+        // it lives (it is the drawing's registry key), so the copy stays true.
+        GR_Box2d box;
     };
     using NodeVector = std::vector<IndexStrokeSegment>;
 
@@ -53,6 +62,11 @@ public:
     void Init();
     void Enlarge(const GR_Box2d& box);
     void Insert(GR_VectorStroke* s);
+    // The same, given the cells RangeQuery(s->GetPath(), cells) gave while
+    // the grid was grid (GetGrid()); they are worked out again if it grew since.
+    void Insert(GR_VectorStroke* s, const NodeVector& cells, uint64_t grid);
+    // Changes whenever the cells are laid out anew (unique across tables).
+    uint64_t GetGrid() const { return m_grid; }
     void InsertShare(GR_VectorStroke* s, NodeVector& nodes);
     void Erase(GR_VectorStroke* s);
     static void AddIndex(NodeVector& nodes, int segment, int cell);
@@ -109,4 +123,5 @@ private:
     double m_cellWidth = 0.0;
     double m_cellHeight = 0.0;
     double m_threshold = 0.0;
+    uint64_t m_grid = 0;
 };

@@ -646,59 +646,58 @@ bool GR_Layer::WalkComponents(const std::vector<GR_VectorStroke*>& order, Compon
 {
     // Components start from the unwalked stroke of lowest serial; the strokes
     // are stamped rather than kept in a set (a build walks every stroke of
-    // the layer, and a set of ten thousand costs more than the walk).
+    // the layer, and a set of ten thousand costs more than the walk). The
+    // stamp's two low bits say which sides of the stroke a contour took.
     static std::atomic<uint64_t> s_stamps{0};
-    const uint64_t inLayer = s_stamps.fetch_add(2) + 2;
-    const uint64_t walked = inLayer + 1;
+    const uint64_t inLayer = s_stamps.fetch_add(4) + 4;
     for (GR_VectorStroke* s : order)
         s->SetWalkStamp(inLayer);
+    auto sideBit = [](const GR_StrokeAccess& x) { return uint64_t(1) << int(x.GetExtremity()); };
     bool closed = true;
     std::size_t next = 0;
-    // The accesses still to walk, by serial: few at a time as a rule (a
-    // sorted vector), but a long stroke cut into thousands of pieces makes
-    // one component of them all, whose vector would be shifted at every
-    // step: past a few dozen, a set.
-    const GR_StrokeAccess::SerialLess less;
+    // The sides still to walk, lowest serial first (then head before tail).
+    // A long stroke cut into thousands of pieces makes one component of them
+    // all: a heap whose walked sides are dropped as they come to its top
+    // gives the same next side as keeping an ordered set exact.
     struct Todo {
-        explicit Todo(const GR_StrokeAccess::SerialLess& l) : less(l), big(l) {}
-        const GR_StrokeAccess::SerialLess& less;
-        std::vector<GR_StrokeAccess> small;
-        std::set<GR_StrokeAccess, GR_StrokeAccess::SerialLess> big;
-        bool isBig = false;
-        void Reset(const GR_StrokeAccess& first)
+        struct Item {
+            uint64_t serial;
+            int extremity;
+            GR_StrokeAccess access;
+        };
+        static bool later(const Item& a, const Item& b)
         {
-            small.assign(1, first);
-            big.clear();
-            isBig = false;
+            return a.serial != b.serial ? a.serial > b.serial : a.extremity > b.extremity;
         }
-        bool Empty() const { return isBig ? big.empty() : small.empty(); }
-        GR_StrokeAccess Front() const { return isBig ? *big.begin() : small.front(); }
+        std::vector<Item> heap;
+        uint64_t inLayer = 0;
+        static uint64_t bit(const GR_StrokeAccess& x) { return uint64_t(1) << int(x.GetExtremity()); }
+        bool isWalked(const GR_StrokeAccess& x) const
+        {
+            const uint64_t stamp = x.GetStroke()->GetWalkStamp();
+            return (stamp & ~uint64_t(3)) == inLayer && (stamp & bit(x)) != 0;
+        }
         void Add(const GR_StrokeAccess& o)
         {
-            if (isBig) {
-                big.insert(o);
-                return;
-            }
-            auto at = std::lower_bound(small.begin(), small.end(), o, less);
-            if (at == small.end() || less(o, *at))
-                small.insert(at, o);
-            if (small.size() > 48) {
-                big.insert(small.begin(), small.end());
-                small.clear();
-                isBig = true;
-            }
+            heap.push_back(Item{o.GetStroke() ? o.GetStroke()->GetSerial() : 0, int(o.GetExtremity()), o});
+            std::push_heap(heap.begin(), heap.end(), later);
         }
-        void Remove(const GR_StrokeAccess& x)
+        void Reset(const GR_StrokeAccess& first)
         {
-            if (isBig) {
-                big.erase(x);
-                return;
-            }
-            auto at = std::lower_bound(small.begin(), small.end(), x, less);
-            if (at != small.end() && !less(x, *at))
-                small.erase(at);
+            heap.clear();
+            Add(first);
         }
-    } todo(less);
+        bool Empty()
+        {
+            while (!heap.empty() && isWalked(heap.front().access)) {
+                std::pop_heap(heap.begin(), heap.end(), later);
+                heap.pop_back();
+            }
+            return heap.empty();
+        }
+        GR_StrokeAccess Front() const { return heap.front().access; }
+    } todo;
+    todo.inLayer = inLayer;
     // One walk at a time, copied out at its size: most walks of a dense
     // layer are the two sides of a lone stroke.
     std::vector<GR_StrokeAccess> walk;
@@ -721,14 +720,15 @@ bool GR_Layer::WalkComponents(const std::vector<GR_VectorStroke*>& order, Compon
                 walk.push_back(x);
                 GR_VectorStroke* stroke = x.GetStroke();
                 const uint64_t stamp = stroke->GetWalkStamp();
-                if (stamp == inLayer) {
-                    stroke->SetWalkStamp(walked);
-                    stroke->SetTopologyComponent(component, m_topologyId);
-                    todo.Add(x.GetOpposite());
-                } else if (stamp != walked) {
+                if ((stamp & ~uint64_t(3)) == inLayer) {
+                    stroke->SetWalkStamp(stamp | sideBit(x));
+                    if (stamp == inLayer) {
+                        stroke->SetTopologyComponent(component, m_topologyId);
+                        todo.Add(x.GetOpposite());
+                    }
+                } else {
                     closed = false;
                 }
-                todo.Remove(x);
                 x = x.GetNextInContour();
             } while (!x.IsNull() && x != x0 && walk.size() < kWalkGuard);
             auto* contour = makeContour(std::vector<GR_StrokeAccess>(walk.begin(), walk.end()));

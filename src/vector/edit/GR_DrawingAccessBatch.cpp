@@ -262,12 +262,15 @@ void GR_DrawingAccess::FindIntersections(OperationMap& map, IntersectionSet& cut
     // Kept across the batch's strokes: a crossing stroke cuts thousands.
     GR_GeometricHashTable::NodeVector cells;
     std::vector<GR_VectorStroke*> candidates;
+    // The strokes sharing S's path, by serial as their entry keeps them.
+    std::vector<GR_VectorStroke*> group;
+    GR_BezierPath2d::IntersectionVector found;
     const std::unordered_set<const GR_Layer*> apartOnly = layersMovedApartInto(m_movedApart, map);
     while (!map.empty()) {
         GR_VectorStroke* S = map.begin()->first;
         const Operation state = map.begin()->second;
-        const GR_VectorStroke::StrokeSet group(S->GetSharingStrokesBegin(), S->GetSharingStrokesEnd());
-        GR_VectorStroke* rep = *group.begin();
+        group.assign(S->GetSharingStrokesBegin(), S->GetSharingStrokesEnd());
+        GR_VectorStroke* rep = group.front();
 
         GR_GeometricHashTable::LayerSet layers;
         for (GR_VectorStroke* g : group)
@@ -306,6 +309,8 @@ void GR_DrawingAccess::FindIntersections(OperationMap& map, IntersectionSet& cut
         cells.clear();
         if (m_index)
             m_index->RangeQuery(path, cells);
+        // S's cells, for entering S and its sharing strokes below.
+        const uint64_t cellsGrid = m_index ? m_index->GetGrid() : 0;
 
         if (state == Inserted) {
             GR_BezierPath2d::IntersectionVector self;
@@ -323,6 +328,7 @@ void GR_DrawingAccess::FindIntersections(OperationMap& map, IntersectionSet& cut
         candidates.clear();
         if (m_index)
             m_index->RangeQuery(cells, candidates, layers, S->GetSharedPath()->box);
+        const bool tabled = path.GetNumPointsOnCurve() >= kIndexedBoxesFrom;
         for (GR_VectorStroke* T : candidates)
             T->ClearFlag(GR_VectorStroke::Visited);
 
@@ -343,15 +349,15 @@ void GR_DrawingAccess::FindIntersections(OperationMap& map, IntersectionSet& cut
                     continue;
             }
             GR_VectorStroke* repT = *T->GetSharingStrokesBegin();
-            const double lastT = lastParameter(T->GetPath());
-            GR_BezierPath2d::IntersectionVector found;
-            if (path.GetNumPointsOnCurve() >= kIndexedBoxesFrom) {
+            found.clear();
+            if (tabled) {
                 if (!boxes)
                     boxes.emplace(path);
                 path.GetIntersections(T->GetPath(), false, *boxes, found);
             } else {
                 path.GetIntersections(T->GetPath(), false, found);
             }
+            const double lastT = found.empty() ? 0.0 : lastParameter(T->GetPath());
             for (const auto& r : found) {
                 if (r.first.ratio != 0.0 && r.first.ratio != lastS)
                     cuts.insert(Intersection{r.first.point, rep, r.first.ratio, isCutting(T)});
@@ -364,7 +370,8 @@ void GR_DrawingAccess::FindIntersections(OperationMap& map, IntersectionSet& cut
             auto e = map.find(g);
             if (e == map.end())
                 continue;
-            insertInIndex(g);
+            if (m_index)
+                m_index->Insert(g, cells, cellsGrid);
             map.erase(e);
         }
     }
@@ -385,17 +392,32 @@ void GR_DrawingAccess::buildPieces(GR_VectorStroke* representative, const GR_Vec
                                    bool& cancelled)
 {
     GR_StrokeData data;
-    data.GetPath() = representative->GetPath();
+    const GR_BezierPath2d& whole = representative->GetPath();
     const double a = from ? from->parameter : 0.0;
-    const double b = to ? to->parameter : lastParameter(representative->GetPath());
-    data.GetPath().Truncate(a, b);
+    const double b = to ? to->parameter : lastParameter(whole);
+    // A piece inside one segment is that segment truncated, as the path's
+    // own truncation makes it: a stroke crossed thousands of times is not
+    // copied whole for each piece.
+    double lo = a, hi = b;
+    if (lo > hi)
+        std::swap(lo, hi);
+    const double flo = std::floor(lo);
+    if (flo == std::floor(hi) && lo != flo) {
+        GR_Bezier2d c;
+        whole.GetBezier(int(flo), c);
+        c.Truncate(lo - flo, hi - std::floor(hi));
+        data.GetPath().Append(c);
+    } else {
+        data.GetPath() = whole;
+        data.GetPath().Truncate(a, b);
+    }
     if (data.GetPath().GetNumPointsOnCurve() < 2)
         return;
     if (from)
         data.GetPath().SetFromPoint(from->point);
     if (to)
         data.GetPath().SetToPoint(to->point);
-    const bool whole = (!from || a == std::floor(a)) && (!to || b == std::floor(b));
+    const bool atEnds = (!from || a == std::floor(a)) && (!to || b == std::floor(b));
     const bool middle = from && to;
     std::size_t n = 0;
     for (GR_VectorStroke* g : group) {
@@ -411,7 +433,7 @@ void GR_DrawingAccess::buildPieces(GR_VectorStroke* representative, const GR_Vec
             data.SetTailCut(to->cutByCuttingLine);
         auto* piece = new GR_VectorStroke(data, g->GetLayer());
         piece->SetToLayer(g->GetToLayer());
-        if (whole)
+        if (atEnds)
             piece->ClearFlag(GR_VectorStroke::NewStroke);
         map[piece] = Inserted;
     }
