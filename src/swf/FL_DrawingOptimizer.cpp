@@ -103,9 +103,49 @@ void FL_DrawingOptimizer::SetPaletteList(const CM_PaletteList& palettes, const A
 void FL_DrawingOptimizer::SetCurrentDrawing(GR_VectorDrawingObj* drawing, double drawingScale)
 {
     m_access.SetCurrentDrawing(drawing);
+    m_source = nullptr;
     m_simplified.clear();
     m_visited.clear();
     m_drawingScale = drawingScale;
+}
+
+bool FL_DrawingOptimizer::CanReadInPlace(const GR_VectorDrawingObj& drawing)
+{
+    if (drawing.GetSelfMergeMode() != GR_VectorDrawingObj::NoMerge || drawing.TextLayerBegin() != nullptr)
+        return false;
+    // A copy's layers are made in the order of the tree's walk, which is the
+    // stack's order only when every layer is a child of the root.
+    if (const UT_Node* root = drawing.GetRootnode())
+        for (const UT_Node* n = root->GetFirstChild(); n; n = n->GetNext()) {
+            const auto* layerNode = dynamic_cast<const GR_LayerNode*>(n);
+            if (!layerNode || !layerNode->GetLayer() || n->GetFirstChild())
+                return false;
+        }
+    for (const GR_LayerNode* node = drawing.LayerBegin(); node; node = node->GetNextLayerNode())
+        for (const GR_VectorStroke* stroke : node->GetLayer()->GetStrokes()) {
+            const GR_LineStyle::LineType type = stroke->GetLineStyle().GetLineType();
+            if (type == GR_LineStyle::CuttingLine || type == GR_LineStyle::ThinLine)
+                return false;
+            // A load reads a line of colour 0 as a line of no colour.
+            if (type != GR_LineStyle::NoLine && stroke->GetLineStyle().GetColorID() == CM_ColorId_t(0))
+                return false;
+        }
+    return true;
+}
+
+bool FL_DrawingOptimizer::SetSourceDrawing(const GR_VectorDrawingObj* source)
+{
+    const GR_VectorDrawingObj* current = m_access.GetCurrentDrawing();
+    if (source == nullptr || current == nullptr || current->HasAnyLayer() || !CanReadInPlace(*source))
+        return false;
+    m_source = source;
+    m_simplified.clear();
+    return true;
+}
+
+const GR_VectorDrawingObj* FL_DrawingOptimizer::readDrawing() const
+{
+    return m_source ? m_source : m_access.GetCurrentDrawing();
 }
 
 const GR_StrokeData* FL_DrawingOptimizer::simplified(GR_VectorStroke* stroke) const
@@ -124,7 +164,8 @@ GR_Point2d FL_DrawingOptimizer::toPixels(const GR_Point2d& p) const
 void FL_DrawingOptimizer::CleanUpInvisibleStrokes()
 {
     GR_VectorDrawingObj* drawing = m_access.GetCurrentDrawing();
-    if (drawing == nullptr)
+    // A source has no line the clean-up changes (SetSourceDrawing checks).
+    if (drawing == nullptr || m_source != nullptr)
         return;
     m_access.BeginOperations(GR_DrawingAccess::TopologicalFill);
     for (GR_Layer* layer : layersOf(drawing)) {
@@ -148,7 +189,7 @@ double FL_DrawingOptimizer::GetTolerance(double drawingScale)
 
 void FL_DrawingOptimizer::ReduceDegreeAndCopyToSimplifiedMap(int mode, bool fieldSized)
 {
-    GR_VectorDrawingObj* drawing = m_access.GetCurrentDrawing();
+    const GR_VectorDrawingObj* drawing = readDrawing();
     if ((mode != 1 && mode != 2) || drawing == nullptr)
         return;
     m_simplified.clear();
@@ -315,6 +356,10 @@ void FL_DrawingOptimizer::Merge(bool singleLayer)
     GR_VectorDrawingObj* drawing = m_access.GetCurrentDrawing();
     if (drawing == nullptr)
         return;
+    if (m_source != nullptr) {
+        mergeFromSource(singleLayer);
+        return;
+    }
     if (!singleLayer) {
         StrokeMap map(*this);
         GR_Merge merge(m_access);
@@ -335,6 +380,33 @@ void FL_DrawingOptimizer::Merge(bool singleLayer)
             m_access.Erase(stroke);
         }
     }
+    m_access.EndOperations(true);
+}
+
+void FL_DrawingOptimizer::mergeFromSource(bool singleLayer)
+{
+    StrokeMap map(*this);
+    if (!singleLayer) {
+        GR_Merge merge(m_access);
+        merge.MergeFrom(*m_source, map);
+        return;
+    }
+    // As above on a copy: an empty stand-in for each of the copy's layers,
+    // made bottom to top as a load makes them, holds each replacement until
+    // it moves up; the batch removes the stand-ins, left empty, as it
+    // removes the copy's emptied layers.
+    const std::vector<GR_Layer*> layers = layersOf(m_source);
+    m_access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+    std::vector<GR_Layer*> standIns;
+    for (const GR_Layer* layer : layers)
+        standIns.push_back(m_access.CreateLayerAbove(layer->GetType(), static_cast<const UT_Node*>(nullptr)));
+    GR_Layer* target = m_access.CreateLayerAbove(GR_Layer::General, static_cast<const UT_Node*>(nullptr));
+    for (std::size_t i = 0; i < layers.size(); ++i)
+        for (GR_VectorStroke* stroke : strokesOf(layers[i])) {
+            GR_VectorStroke* fresh = m_access.Insert(map.Convert(stroke), standIns[i]);
+            if (fresh)
+                m_access.Move(fresh, target);
+        }
     m_access.EndOperations(true);
 }
 

@@ -60,6 +60,10 @@ public:
         }
     };
     static DrawingKey KeyOf(const AS_DopeSheetDrawingObj& drawing);
+    // Drawings the optimiser can read where they are skip the copy; off,
+    // every drawing is copied through a store and load. Both write the same
+    // bytes: the copy is kept as the reference.
+    static void SetReadInPlace(bool on) { s_readInPlace = on; }
 
     // exportMatrix maps drawing units to movie units (scale 1/5000, -1/5000,
     // then (0.5, 0.5 / aspect)).
@@ -110,6 +114,7 @@ private:
     flaMatrix GetMatrix(const GR_Matrix2x3& base, const GR_Matrix2x3& colourMatrix) const;
     const BM_Bitmap* TextureBitmap(const QImage& image);
     double ComputeShapeScale(const DrawingKey& key, GR_VectorDrawingObj& drawing);
+    static bool s_readInPlace;
     // The text characters of the drawing's text layers with their
     // placements before the shape's; false when out of memory.
     bool ExportTexts(const DrawingKey& key, GR_VectorDrawingObj& drawing, const UT_String& drawingName,
