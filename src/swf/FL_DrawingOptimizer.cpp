@@ -290,38 +290,68 @@ void FL_DrawingOptimizer::FilterLinearBeziers(const GR_BezierPath2d& in, GR_Bezi
 
 void FL_DrawingOptimizer::FilterColinearities()
 {
+    // A run of straight segments is read as its points, not as a path of
+    // its own: the per-path filter below, on those points, and the path's
+    // append of what it keeps (the first point skipped when the path ends
+    // on a point) give the same path.
+    std::vector<GR_Point2d> run, kept;
     for (auto& [stroke, data] : m_simplified) {
         const GR_BezierPath2d& in = data.GetPath();
         const int segments = segmentCount(in);
         if (segments == 0)
             continue;
-        GR_BezierPath2d out, run;
-        int runLength = 0;
+        GR_BezierPath2d out;
         auto flush = [&] {
-            if (runLength >= 2) {
-                GR_BezierPath2d filtered;
-                FilterColinearities(run, filtered);
-                out.Append(filtered);
-            } else if (runLength == 1) {
-                out.Append(run);
-            }
-            run.Clear();
-            runLength = 0;
+            if (run.size() >= 3)
+                filterColinearPoints(run, kept);
+            else
+                kept.swap(run);
+            for (std::size_t i = !kept.empty() && out.IsLastPointOnCurve() ? 1 : 0; i < kept.size(); ++i)
+                out.Append(kept[i], true);
+            run.clear();
+            kept.clear();
         };
         for (int k = 0; k < segments; ++k) {
+            const unsigned from = in.GetOnCurveIndex(unsigned(k)), to = in.GetOnCurveIndex(unsigned(k) + 1);
+            if (to - from == 1) {
+                if (run.empty())
+                    run.push_back(in.GetPoint(from));
+                run.push_back(in.GetPoint(to));
+                continue;
+            }
+            flush();
             GR_Bezier2d curve;
             in.GetBezier(k, curve);
-            if (curve.GetDegree() == 1) {
-                run.Append(curve);
-                ++runLength;
-            } else {
-                flush();
-                out.Append(curve);
-            }
+            out.Append(curve);
         }
         flush();
         data.GetPath() = out;
     }
+}
+
+void FL_DrawingOptimizer::filterColinearPoints(const std::vector<GR_Point2d>& in, std::vector<GR_Point2d>& out) const
+{
+    out.clear();
+    const std::size_t n = in.size();
+    if (n <= 2) {
+        out = in;
+        return;
+    }
+    GR_Point2d pending = in[1];
+    out.push_back(in[0]);
+    GR_Segment2d test(toPixels(in[0]), toPixels(pending));
+    for (std::size_t k = 2; k < n; ++k) {
+        const GR_Point2d c = in[k];
+        const GR_Point2d pc = toPixels(c);
+        if (test.GetProjectedRatio(pc) >= 0.99 && test.GetDistance(pc) < 0.1) {
+            pending = c;
+            continue;
+        }
+        out.push_back(pending);
+        test = GR_Segment2d(toPixels(pending), pc);
+        pending = c;
+    }
+    out.push_back(pending);
 }
 
 void FL_DrawingOptimizer::FilterColinearities(const GR_BezierPath2d& in, GR_BezierPath2d& out) const

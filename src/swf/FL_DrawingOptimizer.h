@@ -153,6 +153,8 @@ private:
     GR_Point2d toPixels(const GR_Point2d& p) const;
     // The drawing the passes read: the source, else the current drawing.
     const GR_VectorDrawingObj* readDrawing() const;
+    // FilterColinearities(in, out) on the points of a run of straight segments.
+    void filterColinearPoints(const std::vector<GR_Point2d>& in, std::vector<GR_Point2d>& out) const;
     void mergeFromSource(bool singleLayer);
     const GR_StrokeData* simplified(GR_VectorStroke* stroke) const;
 
