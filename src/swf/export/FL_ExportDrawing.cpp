@@ -65,7 +65,7 @@ void RecoverPalettesAsACopyWould(const GR_VectorDrawingObj& drawing, CM_PaletteL
         CM_ColorRecoveryMap records;
         CPersistentStore out(&memory, true);
         out.SetColorContext(palettes, scene);
-        drawing.BuildColorRecoveryMap(out, records);
+        FL_ExportDrawing::BuildColourRecords(drawing, out, records);
         out << records;
     }
     memory.Reset();
@@ -96,6 +96,39 @@ GR_Point2d Through(const VS_Matrix& m, const GR_Point2d& p)
 } // namespace
 
 bool FL_ExportDrawing::s_readInPlace = true;
+
+void FL_ExportDrawing::BuildColourRecords(const GR_VectorDrawingObj& drawing, CPersistentStore& store,
+                                          CM_ColorRecoveryMap& records)
+{
+    bool faces = drawing.TextLayerBegin() != nullptr;
+    for (const GR_LayerNode* n = drawing.LayerBegin(); n && !faces; n = n->GetNextLayerNode())
+        for (const GR_VectorStroke* s : n->GetLayer()->GetStrokes())
+            if (s->GetColor(0) || s->GetColor(1)) {
+                faces = true;
+                break;
+            }
+    if (faces) {
+        drawing.BuildColorRecoveryMap(store, records);
+        return;
+    }
+    // No stroke holds a colour, so no face does: the lines' colours are all
+    // the records hold, and the faces need not be built to find none.
+    CM_PaletteList* palettes = store.GetPalettes();
+    if (!palettes)
+        return;
+    const AS_DopeSheetId scene = store.GetDopeSheetId();
+    for (const GR_LayerNode* n = drawing.LayerBegin(); n; n = n->GetNextLayerNode())
+        for (const GR_VectorStroke* s : n->GetLayer()->GetStrokes()) {
+            if (!s->GetLineStyle().IsLine())
+                continue;
+            const CM_ColorId_t id = s->GetLineStyle().GetColorID();
+            if (records.count(id))
+                continue;
+            const CM_StylizedColor found = palettes->GetColor(scene, id);
+            if (found.m_color)
+                records.emplace(id, CM_ColorRecoveryInfo(palettes->GetPaletteForColor(id), found.m_color, found.m_style));
+        }
+}
 
 FL_ExportDrawing::DrawingKey FL_ExportDrawing::KeyOf(const AS_DopeSheetDrawingObj& drawing)
 {

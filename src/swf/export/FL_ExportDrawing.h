@@ -13,6 +13,7 @@
 #include "core/geometry/VS_Matrix.h"
 #include "core/strings/UT_String.h"
 #include "document/colour/CM_ColorDefs.h"
+#include "document/colour/CM_ColorRecoveryInfo.h"
 #include "swf/FL_DrawingOptimizer.h"
 #include "swf/flaGeometry.h"
 #include "vector/drawing/GR_VectorStroke.h"
@@ -30,6 +31,7 @@ class AS_DopeSheetDrawingObj;
 class AS_DrawingLevelObj;
 class BM_Bitmap;
 class CM_PaletteList;
+class CPersistentStore;
 class FL_ExportBitmap;
 class FL_SizeReporter;
 class GR_Color;
@@ -64,6 +66,11 @@ public:
     // every drawing is copied through a store and load. Both write the same
     // bytes: the copy is kept as the reference.
     static void SetReadInPlace(bool on) { s_readInPlace = on; }
+    // The colour records a store of the drawing writes (as
+    // GR_VectorDrawingObj::BuildColorRecoveryMap makes them), without
+    // building the faces of a drawing where no stroke holds a colour.
+    static void BuildColourRecords(const GR_VectorDrawingObj& drawing, CPersistentStore& store,
+                                   CM_ColorRecoveryMap& records);
 
     // exportMatrix maps drawing units to movie units (scale 1/5000, -1/5000,
     // then (0.5, 0.5 / aspect)).
