@@ -54,6 +54,17 @@ void appendOnCurve(GR_BezierPath2d& out, const GR_Point2d& p)
     out.Append(p, true);
 }
 
+// What out.Append(curve) does with segment k of in, read from the path's
+// points instead of a curve made of them.
+void appendSegment(const GR_BezierPath2d& in, int k, GR_BezierPath2d& out)
+{
+    const unsigned from = in.GetOnCurveIndex(unsigned(k)), to = in.GetOnCurveIndex(unsigned(k) + 1);
+    if (!out.IsLastPointOnCurve())
+        out.Append(in.GetPoint(from), true);
+    for (unsigned i = from + 1; i <= to; ++i)
+        out.Append(in.GetPoint(i), i == to);
+}
+
 // Between two ends of equal cost: the lower end (y, then x), then at one
 // point the smaller signed angle of the way the pen leaves.
 bool winsTie(const GR_Point2d& q, GR_VectorStroke* stroke, int end, const GR_Point2d& bestAt,
@@ -198,7 +209,18 @@ void FL_DrawingOptimizer::ReduceDegreeAndCopyToSimplifiedMap(int mode, bool fiel
         for (GR_Layer* layer : layersOf(drawing)) {
             for (GR_VectorStroke* stroke : strokesOf(layer)) {
                 GR_StrokeData entry;
-                reducer.ComputeApproximation(stroke->GetPath(), entry.GetPath());
+                // Segments of degree two or less go through the reducer as
+                // they are: a path of only those is appended point by point.
+                const GR_BezierPath2d& path = stroke->GetPath();
+                const int segments = segmentCount(path);
+                bool low = true;
+                for (int k = 0; k < segments && low; ++k)
+                    low = path.GetDegree(unsigned(k)) <= 2;
+                if (low)
+                    for (int k = 0; k < segments; ++k)
+                        appendSegment(path, k, entry.GetPath());
+                else
+                    reducer.ComputeApproximation(path, entry.GetPath());
                 entry.SetColor(stroke->GetColor(0), 0);
                 entry.SetColor(stroke->GetColor(1), 1);
                 entry.SetLineStyle(stroke->GetLineStyle());

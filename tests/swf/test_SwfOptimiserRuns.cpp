@@ -7,7 +7,10 @@
 #include "document/colour/CM_PaletteList.h"
 #include "vector/drawing/GR_Layer.h"
 #include "vector/drawing/GR_VectorDrawingObj.h"
+#include "vector/edit/GR_DrawingAccess.h"
 #include "vector/geometry/GR_Bezier2d.h"
+#include "vector/geometry/GR_BezierPath2dOperator.h"
+#include "vector/graphics/CGraphicOps.h"
 
 #include <gtest/gtest.h>
 
@@ -144,4 +147,50 @@ TEST(SwfOptimiserRuns, RunsReadAsPointsGiveThePathsOfTheAppends)
         EXPECT_GE(shortened, scale < 0.1 ? 3 : 1) << "at scale " << scale;
         opt.GetSimplifiedMap().clear();
     }
+}
+
+// Paths of segments of degree two or less are copied point by point into the
+// map: the same paths as the degree reducer's.
+TEST(SwfOptimiserRuns, LowDegreePathsCopiedPointByPointAreTheReducersPaths)
+{
+    CM_PaletteList palettes;
+    FL_DrawingOptimizer opt(palettes, AS_DopeSheetId(0));
+    GR_VectorDrawingObj drawing;
+    opt.SetCurrentDrawing(&drawing, 1.0);
+    CGraphicOps ops;
+    GR_DrawingAccess access(&ops);
+    access.SetCurrentDrawing(&drawing);
+    GR_Layer* layer = new GR_Layer(&drawing, GR_Layer::General);
+    drawing.InsertNodeAt(UT_NodePosition{0, 0}, *new GR_LayerNode(layer));
+    const std::vector<std::vector<P>> paths = {
+        {{0, 0}, {100, 0}},
+        {{0, 100}, {50, 130}, {100, 100}, {150, 140}},
+        {{0, 200}, {40, 260, false}, {100, 200}},
+        {{0, 300}, {30, 360, false}, {70, 360, false}, {100, 300}},
+        {{0, 400}, {50, 420}, {70, 470, false}, {100, 400}, {120, 450, false}, {160, 480, false}, {200, 400}, {250, 410}},
+        {{0, 500}, {50, 540, false}, {100, 500}, {150, 500}, {200, 530}},
+    };
+    access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+    for (const auto& points : paths) {
+        GR_StrokeData data;
+        data.GetPath() = PathOf(points);
+        data.SetLineStyle(GR_LineStyle(GR_LineStyle::ThickLine, CM_ColorId_t(5), 4.0f, true));
+        access.Insert(data, layer);
+    }
+    access.EndOperations(true);
+    opt.ReduceDegreeAndCopyToSimplifiedMap(2, false);
+    const GR_BezierPath2dOperator::DegreeReducer reducer(2, FL_DrawingOptimizer::GetTolerance(1.0));
+    int low = 0, high = 0;
+    ASSERT_EQ(opt.GetSimplifiedMap().size(), layer->GetStrokeCount());
+    for (const auto& [stroke, data] : opt.GetSimplifiedMap()) {
+        GR_BezierPath2d want;
+        reducer.ComputeApproximation(stroke->GetPath(), want);
+        ExpectSame(data.GetPath(), want, "stroke from " + std::to_string(stroke->GetPath().GetPoint(0).y));
+        bool cubic = false;
+        for (unsigned k = 0; k + 1 < stroke->GetPath().GetNumPointsOnCurve(); ++k)
+            cubic = cubic || stroke->GetPath().GetDegree(k) > 2;
+        (cubic ? high : low) += 1;
+    }
+    EXPECT_GE(low, 3);
+    EXPECT_GE(high, 1);
 }
