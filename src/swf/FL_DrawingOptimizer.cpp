@@ -54,6 +54,17 @@ void appendOnCurve(GR_BezierPath2d& out, const GR_Point2d& p)
     out.Append(p, true);
 }
 
+// What out.Append(curve) does with segment k of in, read from the path's
+// points instead of a curve made of them.
+void appendSegment(const GR_BezierPath2d& in, int k, GR_BezierPath2d& out)
+{
+    const unsigned from = in.GetOnCurveIndex(unsigned(k)), to = in.GetOnCurveIndex(unsigned(k) + 1);
+    if (!out.IsLastPointOnCurve())
+        out.Append(in.GetPoint(from), true);
+    for (unsigned i = from + 1; i <= to; ++i)
+        out.Append(in.GetPoint(i), i == to);
+}
+
 // Between two ends of equal cost: the lower end (y, then x), then at one
 // point the smaller signed angle of the way the pen leaves.
 bool winsTie(const GR_Point2d& q, GR_VectorStroke* stroke, int end, const GR_Point2d& bestAt,
@@ -103,9 +114,49 @@ void FL_DrawingOptimizer::SetPaletteList(const CM_PaletteList& palettes, const A
 void FL_DrawingOptimizer::SetCurrentDrawing(GR_VectorDrawingObj* drawing, double drawingScale)
 {
     m_access.SetCurrentDrawing(drawing);
+    m_source = nullptr;
     m_simplified.clear();
     m_visited.clear();
     m_drawingScale = drawingScale;
+}
+
+bool FL_DrawingOptimizer::CanReadInPlace(const GR_VectorDrawingObj& drawing)
+{
+    if (drawing.GetSelfMergeMode() != GR_VectorDrawingObj::NoMerge || drawing.TextLayerBegin() != nullptr)
+        return false;
+    // A copy's layers are made in the order of the tree's walk, which is the
+    // stack's order only when every layer is a child of the root.
+    if (const UT_Node* root = drawing.GetRootnode())
+        for (const UT_Node* n = root->GetFirstChild(); n; n = n->GetNext()) {
+            const auto* layerNode = dynamic_cast<const GR_LayerNode*>(n);
+            if (!layerNode || !layerNode->GetLayer() || n->GetFirstChild())
+                return false;
+        }
+    for (const GR_LayerNode* node = drawing.LayerBegin(); node; node = node->GetNextLayerNode())
+        for (const GR_VectorStroke* stroke : node->GetLayer()->GetStrokes()) {
+            const GR_LineStyle::LineType type = stroke->GetLineStyle().GetLineType();
+            if (type == GR_LineStyle::CuttingLine || type == GR_LineStyle::ThinLine)
+                return false;
+            // A load reads a line of colour 0 as a line of no colour.
+            if (type != GR_LineStyle::NoLine && stroke->GetLineStyle().GetColorID() == CM_ColorId_t(0))
+                return false;
+        }
+    return true;
+}
+
+bool FL_DrawingOptimizer::SetSourceDrawing(const GR_VectorDrawingObj* source)
+{
+    const GR_VectorDrawingObj* current = m_access.GetCurrentDrawing();
+    if (source == nullptr || current == nullptr || current->HasAnyLayer() || !CanReadInPlace(*source))
+        return false;
+    m_source = source;
+    m_simplified.clear();
+    return true;
+}
+
+const GR_VectorDrawingObj* FL_DrawingOptimizer::readDrawing() const
+{
+    return m_source ? m_source : m_access.GetCurrentDrawing();
 }
 
 const GR_StrokeData* FL_DrawingOptimizer::simplified(GR_VectorStroke* stroke) const
@@ -124,7 +175,8 @@ GR_Point2d FL_DrawingOptimizer::toPixels(const GR_Point2d& p) const
 void FL_DrawingOptimizer::CleanUpInvisibleStrokes()
 {
     GR_VectorDrawingObj* drawing = m_access.GetCurrentDrawing();
-    if (drawing == nullptr)
+    // A source has no line the clean-up changes (SetSourceDrawing checks).
+    if (drawing == nullptr || m_source != nullptr)
         return;
     m_access.BeginOperations(GR_DrawingAccess::TopologicalFill);
     for (GR_Layer* layer : layersOf(drawing)) {
@@ -148,7 +200,7 @@ double FL_DrawingOptimizer::GetTolerance(double drawingScale)
 
 void FL_DrawingOptimizer::ReduceDegreeAndCopyToSimplifiedMap(int mode, bool fieldSized)
 {
-    GR_VectorDrawingObj* drawing = m_access.GetCurrentDrawing();
+    const GR_VectorDrawingObj* drawing = readDrawing();
     if ((mode != 1 && mode != 2) || drawing == nullptr)
         return;
     m_simplified.clear();
@@ -157,7 +209,18 @@ void FL_DrawingOptimizer::ReduceDegreeAndCopyToSimplifiedMap(int mode, bool fiel
         for (GR_Layer* layer : layersOf(drawing)) {
             for (GR_VectorStroke* stroke : strokesOf(layer)) {
                 GR_StrokeData entry;
-                reducer.ComputeApproximation(stroke->GetPath(), entry.GetPath());
+                // Segments of degree two or less go through the reducer as
+                // they are: a path of only those is appended point by point.
+                const GR_BezierPath2d& path = stroke->GetPath();
+                const int segments = segmentCount(path);
+                bool low = true;
+                for (int k = 0; k < segments && low; ++k)
+                    low = path.GetDegree(unsigned(k)) <= 2;
+                if (low)
+                    for (int k = 0; k < segments; ++k)
+                        appendSegment(path, k, entry.GetPath());
+                else
+                    reducer.ComputeApproximation(path, entry.GetPath());
                 entry.SetColor(stroke->GetColor(0), 0);
                 entry.SetColor(stroke->GetColor(1), 1);
                 entry.SetLineStyle(stroke->GetLineStyle());
@@ -249,38 +312,68 @@ void FL_DrawingOptimizer::FilterLinearBeziers(const GR_BezierPath2d& in, GR_Bezi
 
 void FL_DrawingOptimizer::FilterColinearities()
 {
+    // A run of straight segments is read as its points, not as a path of
+    // its own: the per-path filter below, on those points, and the path's
+    // append of what it keeps (the first point skipped when the path ends
+    // on a point) give the same path.
+    std::vector<GR_Point2d> run, kept;
     for (auto& [stroke, data] : m_simplified) {
         const GR_BezierPath2d& in = data.GetPath();
         const int segments = segmentCount(in);
         if (segments == 0)
             continue;
-        GR_BezierPath2d out, run;
-        int runLength = 0;
+        GR_BezierPath2d out;
         auto flush = [&] {
-            if (runLength >= 2) {
-                GR_BezierPath2d filtered;
-                FilterColinearities(run, filtered);
-                out.Append(filtered);
-            } else if (runLength == 1) {
-                out.Append(run);
-            }
-            run.Clear();
-            runLength = 0;
+            if (run.size() >= 3)
+                filterColinearPoints(run, kept);
+            else
+                kept.swap(run);
+            for (std::size_t i = !kept.empty() && out.IsLastPointOnCurve() ? 1 : 0; i < kept.size(); ++i)
+                out.Append(kept[i], true);
+            run.clear();
+            kept.clear();
         };
         for (int k = 0; k < segments; ++k) {
+            const unsigned from = in.GetOnCurveIndex(unsigned(k)), to = in.GetOnCurveIndex(unsigned(k) + 1);
+            if (to - from == 1) {
+                if (run.empty())
+                    run.push_back(in.GetPoint(from));
+                run.push_back(in.GetPoint(to));
+                continue;
+            }
+            flush();
             GR_Bezier2d curve;
             in.GetBezier(k, curve);
-            if (curve.GetDegree() == 1) {
-                run.Append(curve);
-                ++runLength;
-            } else {
-                flush();
-                out.Append(curve);
-            }
+            out.Append(curve);
         }
         flush();
         data.GetPath() = out;
     }
+}
+
+void FL_DrawingOptimizer::filterColinearPoints(const std::vector<GR_Point2d>& in, std::vector<GR_Point2d>& out) const
+{
+    out.clear();
+    const std::size_t n = in.size();
+    if (n <= 2) {
+        out = in;
+        return;
+    }
+    GR_Point2d pending = in[1];
+    out.push_back(in[0]);
+    GR_Segment2d test(toPixels(in[0]), toPixels(pending));
+    for (std::size_t k = 2; k < n; ++k) {
+        const GR_Point2d c = in[k];
+        const GR_Point2d pc = toPixels(c);
+        if (test.GetProjectedRatio(pc) >= 0.99 && test.GetDistance(pc) < 0.1) {
+            pending = c;
+            continue;
+        }
+        out.push_back(pending);
+        test = GR_Segment2d(toPixels(pending), pc);
+        pending = c;
+    }
+    out.push_back(pending);
 }
 
 void FL_DrawingOptimizer::FilterColinearities(const GR_BezierPath2d& in, GR_BezierPath2d& out) const
@@ -315,6 +408,10 @@ void FL_DrawingOptimizer::Merge(bool singleLayer)
     GR_VectorDrawingObj* drawing = m_access.GetCurrentDrawing();
     if (drawing == nullptr)
         return;
+    if (m_source != nullptr) {
+        mergeFromSource(singleLayer);
+        return;
+    }
     if (!singleLayer) {
         StrokeMap map(*this);
         GR_Merge merge(m_access);
@@ -335,6 +432,33 @@ void FL_DrawingOptimizer::Merge(bool singleLayer)
             m_access.Erase(stroke);
         }
     }
+    m_access.EndOperations(true);
+}
+
+void FL_DrawingOptimizer::mergeFromSource(bool singleLayer)
+{
+    StrokeMap map(*this);
+    if (!singleLayer) {
+        GR_Merge merge(m_access);
+        merge.MergeFrom(*m_source, map);
+        return;
+    }
+    // As above on a copy: an empty stand-in for each of the copy's layers,
+    // made bottom to top as a load makes them, holds each replacement until
+    // it moves up; the batch removes the stand-ins, left empty, as it
+    // removes the copy's emptied layers.
+    const std::vector<GR_Layer*> layers = layersOf(m_source);
+    m_access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+    std::vector<GR_Layer*> standIns;
+    for (const GR_Layer* layer : layers)
+        standIns.push_back(m_access.CreateLayerAbove(layer->GetType(), static_cast<const UT_Node*>(nullptr)));
+    GR_Layer* target = m_access.CreateLayerAbove(GR_Layer::General, static_cast<const UT_Node*>(nullptr));
+    for (std::size_t i = 0; i < layers.size(); ++i)
+        for (GR_VectorStroke* stroke : strokesOf(layers[i])) {
+            GR_VectorStroke* fresh = m_access.Insert(map.Convert(stroke), standIns[i]);
+            if (fresh)
+                m_access.Move(fresh, target);
+        }
     m_access.EndOperations(true);
 }
 

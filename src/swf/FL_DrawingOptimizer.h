@@ -54,6 +54,16 @@ public:
     // The drawing (not owned) becomes current; the simplified map empties.
     void SetCurrentDrawing(GR_VectorDrawingObj* drawing, double drawingScale);
     GR_VectorDrawingObj* GetCurrentDrawing() const { return m_access.GetCurrentDrawing(); }
+    // Whether a drawing can be read where it is instead of through a copy:
+    // a flat stack of layers, no text layer, no pending self-merge, and no
+    // stroke the clean-up would change (no cutting or thin lines) or a load
+    // would read otherwise (a line of colour 0).
+    static bool CanReadInPlace(const GR_VectorDrawingObj& drawing);
+    // After SetCurrentDrawing on an empty drawing: the passes read source
+    // (not owned, left as it is) and Merge fills the current drawing with
+    // what it would leave in a copy of source. Refused (false, nothing set)
+    // for a source CanReadInPlace refuses.
+    bool SetSourceDrawing(const GR_VectorDrawingObj* source);
 
     // Cutting lines become plain edges; thin lines between two sides of the
     // same colour object are erased.
@@ -141,6 +151,11 @@ private:
     int gridIndex(double v, double origin, int count) const;
 
     GR_Point2d toPixels(const GR_Point2d& p) const;
+    // The drawing the passes read: the source, else the current drawing.
+    const GR_VectorDrawingObj* readDrawing() const;
+    // FilterColinearities(in, out) on the points of a run of straight segments.
+    void filterColinearPoints(const std::vector<GR_Point2d>& in, std::vector<GR_Point2d>& out) const;
+    void mergeFromSource(bool singleLayer);
     const GR_StrokeData* simplified(GR_VectorStroke* stroke) const;
 
     CGraphicOps m_ops;
@@ -165,6 +180,7 @@ private:
     bool m_nearFirst = true;
     std::set<const GR_Color*> m_colors;
     SimplifiedMap m_simplified;
+    const GR_VectorDrawingObj* m_source = nullptr;
     int32_t m_colorCost = 4;
     int32_t m_lineStyleCost = 4;
     int32_t m_frameWidth = 500;

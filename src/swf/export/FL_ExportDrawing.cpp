@@ -1,6 +1,9 @@
 #include "swf/export/FL_ExportDrawing.h"
 
 #include "bitmap/BM_PixelMap.h"
+#include "core/store/CPersistentStore.h"
+#include "core/store/DB_MemFile.h"
+#include "document/colour/CM_ColorRecoveryInfo.h"
 #include "core/base/UT_Logging.h"
 #include "document/colour/CM_Color.h"
 #include "document/colour/CM_Palette.h"
@@ -52,6 +55,38 @@ flaRGBA ToFla(const CM_Rgba& c)
     return out;
 }
 
+// What a copy's store and load do to the palettes: the drawing's colour
+// records, written and read back, given to the palette recovery.
+void RecoverPalettesAsACopyWould(const GR_VectorDrawingObj& drawing, CM_PaletteList* palettes,
+                                 const AS_DopeSheetId& scene)
+{
+    DB_MemFile memory;
+    {
+        CM_ColorRecoveryMap records;
+        CPersistentStore out(&memory, true);
+        out.SetColorContext(palettes, scene);
+        FL_ExportDrawing::BuildColourRecords(drawing, out, records);
+        out << records;
+    }
+    memory.Reset();
+    CM_ColorRecoveryMap loaded;
+    struct Release {
+        CM_ColorRecoveryMap& map;
+        ~Release()
+        {
+            for (auto& [id, info] : map) {
+                delete info.m_color;
+                info.m_color = nullptr;
+            }
+        }
+    } release{loaded};
+    CPersistentStore in(&memory, true);
+    in.SetColorContext(palettes, scene);
+    in >> loaded;
+    if (palettes)
+        CM_RecoverPalette(palettes, loaded, scene);
+}
+
 GR_Point2d Through(const VS_Matrix& m, const GR_Point2d& p)
 {
     const VS_Vector v = m.TransformVector(VS_Vector(float(p.x), float(p.y), 0.0f));
@@ -59,6 +94,41 @@ GR_Point2d Through(const VS_Matrix& m, const GR_Point2d& p)
 }
 
 } // namespace
+
+bool FL_ExportDrawing::s_readInPlace = true;
+
+void FL_ExportDrawing::BuildColourRecords(const GR_VectorDrawingObj& drawing, CPersistentStore& store,
+                                          CM_ColorRecoveryMap& records)
+{
+    bool faces = drawing.TextLayerBegin() != nullptr;
+    for (const GR_LayerNode* n = drawing.LayerBegin(); n && !faces; n = n->GetNextLayerNode())
+        for (const GR_VectorStroke* s : n->GetLayer()->GetStrokes())
+            if (s->GetColor(0) || s->GetColor(1)) {
+                faces = true;
+                break;
+            }
+    if (faces) {
+        drawing.BuildColorRecoveryMap(store, records);
+        return;
+    }
+    // No stroke holds a colour, so no face does: the lines' colours are all
+    // the records hold, and the faces need not be built to find none.
+    CM_PaletteList* palettes = store.GetPalettes();
+    if (!palettes)
+        return;
+    const AS_DopeSheetId scene = store.GetDopeSheetId();
+    for (const GR_LayerNode* n = drawing.LayerBegin(); n; n = n->GetNextLayerNode())
+        for (const GR_VectorStroke* s : n->GetLayer()->GetStrokes()) {
+            if (!s->GetLineStyle().IsLine())
+                continue;
+            const CM_ColorId_t id = s->GetLineStyle().GetColorID();
+            if (records.count(id))
+                continue;
+            const CM_StylizedColor found = palettes->GetColor(scene, id);
+            if (found.m_color)
+                records.emplace(id, CM_ColorRecoveryInfo(palettes->GetPaletteForColor(id), found.m_color, found.m_style));
+        }
+}
 
 FL_ExportDrawing::DrawingKey FL_ExportDrawing::KeyOf(const AS_DopeSheetDrawingObj& drawing)
 {
@@ -164,8 +234,18 @@ bool FL_ExportDrawing::ExportDrawing(flaFrame& frame, unsigned& depth, const UT_
         m_costCode = m_sizeReporter.AddItem(drawingName, parentItem);
         made->SetCostCode(m_costCode);
 
+        // The optimiser rewrites a drawing of its own. A drawing it can read
+        // where it is only gets an empty one for the merge to fill; any
+        // other goes through a store and load.
         GR_VectorDrawingObj* copy = nullptr;
-        DB_CopyObject(vector, copy, const_cast<CM_PaletteList*>(m_palettes), m_scene);
+        const GR_VectorDrawingObj* source = nullptr;
+        if (s_readInPlace && FL_DrawingOptimizer::CanReadInPlace(*vector)) {
+            RecoverPalettesAsACopyWould(*vector, const_cast<CM_PaletteList*>(m_palettes), m_scene);
+            copy = new GR_VectorDrawingObj();
+            source = vector;
+        } else {
+            DB_CopyObject(vector, copy, const_cast<CM_PaletteList*>(m_palettes), m_scene);
+        }
         std::unique_ptr<GR_VectorDrawingObj> owned(copy);
         bool drew = false;
         m_outOfMemory = false;
@@ -173,13 +253,15 @@ bool FL_ExportDrawing::ExportDrawing(flaFrame& frame, unsigned& depth, const UT_
             int width = 0, height = 0;
             m_movie.GetFrameSize(width, height);
             m_optimizer->SetCurrentDrawing(copy, scale);
+            if (source && !m_optimizer->SetSourceDrawing(source))
+                source = nullptr;
             m_optimizer->SetFrameSize(width, height);
             m_optimizer->CleanUpInvisibleStrokes();
             m_optimizer->ReduceDegreeAndCopyToSimplifiedMap(2, false);
             m_optimizer->SetScale(std::fabs(scale), std::fabs(scale));
             m_optimizer->FilterLinearBeziers();
             m_optimizer->FilterColinearities();
-            shapeScale = ComputeShapeScale(key, *copy);
+            shapeScale = ComputeShapeScale(key, source ? *vector : *copy);
             m_optimizer->Merge(maskFlag);
             for (GR_LayerNode* node = copy->GetBottomLayerNode(); node; node = node->GetNextLayerNode()) {
                 if (ExportLayer(*made, node->GetLayer()))

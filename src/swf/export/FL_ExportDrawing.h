@@ -13,6 +13,7 @@
 #include "core/geometry/VS_Matrix.h"
 #include "core/strings/UT_String.h"
 #include "document/colour/CM_ColorDefs.h"
+#include "document/colour/CM_ColorRecoveryInfo.h"
 #include "swf/FL_DrawingOptimizer.h"
 #include "swf/flaGeometry.h"
 #include "vector/drawing/GR_VectorStroke.h"
@@ -30,6 +31,7 @@ class AS_DopeSheetDrawingObj;
 class AS_DrawingLevelObj;
 class BM_Bitmap;
 class CM_PaletteList;
+class CPersistentStore;
 class FL_ExportBitmap;
 class FL_SizeReporter;
 class GR_Color;
@@ -60,6 +62,15 @@ public:
         }
     };
     static DrawingKey KeyOf(const AS_DopeSheetDrawingObj& drawing);
+    // Drawings the optimiser can read where they are skip the copy; off,
+    // every drawing is copied through a store and load. Both write the same
+    // bytes: the copy is kept as the reference.
+    static void SetReadInPlace(bool on) { s_readInPlace = on; }
+    // The colour records a store of the drawing writes (as
+    // GR_VectorDrawingObj::BuildColorRecoveryMap makes them), without
+    // building the faces of a drawing where no stroke holds a colour.
+    static void BuildColourRecords(const GR_VectorDrawingObj& drawing, CPersistentStore& store,
+                                   CM_ColorRecoveryMap& records);
 
     // exportMatrix maps drawing units to movie units (scale 1/5000, -1/5000,
     // then (0.5, 0.5 / aspect)).
@@ -110,6 +121,7 @@ private:
     flaMatrix GetMatrix(const GR_Matrix2x3& base, const GR_Matrix2x3& colourMatrix) const;
     const BM_Bitmap* TextureBitmap(const QImage& image);
     double ComputeShapeScale(const DrawingKey& key, GR_VectorDrawingObj& drawing);
+    static bool s_readInPlace;
     // The text characters of the drawing's text layers with their
     // placements before the shape's; false when out of memory.
     bool ExportTexts(const DrawingKey& key, GR_VectorDrawingObj& drawing, const UT_String& drawingName,

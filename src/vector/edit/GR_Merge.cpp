@@ -136,19 +136,21 @@ GR_Merge::GR_Merge(GR_DrawingAccess& access) : m_access(access) {}
 
 GR_Merge::~GR_Merge() = default;
 
-void GR_Merge::InitializeConstraintGraph()
+void GR_Merge::InitializeConstraintGraph() { InitializeConstraintGraph(m_access.GetCurrentDrawing()); }
+
+void GR_Merge::BuildConstraintGraph() { BuildConstraintGraph(m_access.GetCurrentDrawing()); }
+
+void GR_Merge::InitializeConstraintGraph(const GR_VectorDrawingObj* d)
 {
     m_graph.Clear();
-    GR_VectorDrawingObj* d = m_access.GetCurrentDrawing();
     if (!d)
         return;
-    for (GR_LayerNode* n = d->GetBottomLayerNode(); n; n = n->GetNextLayerNode())
+    for (const GR_LayerNode* n = d->GetBottomLayerNode(); n; n = n->GetNextLayerNode())
         m_graph.Insert(n->GetLayer());
 }
 
-void GR_Merge::BuildConstraintGraph()
+void GR_Merge::BuildConstraintGraph(const GR_VectorDrawingObj* d)
 {
-    GR_VectorDrawingObj* d = m_access.GetCurrentDrawing();
     if (!d)
         return;
     struct Boxes {
@@ -157,7 +159,7 @@ void GR_Merge::BuildConstraintGraph()
         GR_Box2d line, fill, translucent, content;
     };
     std::vector<Boxes> layers;
-    for (GR_LayerNode* n = d->GetBottomLayerNode(); n; n = n->GetNextLayerNode()) {
+    for (const GR_LayerNode* n = d->GetBottomLayerNode(); n; n = n->GetNextLayerNode()) {
         GR_Layer* l = n->GetLayer();
         Boxes b{l, l->GetLineStyleColor(), l->GetLineStyleBox(), l->GetColoredContourBox(), GR_Box2d(), GR_Box2d()};
         if (m_access.GetGrOps())
@@ -237,6 +239,45 @@ void GR_Merge::Merge(StrokeMap* map)
                     m_access.Erase(s);
                 }
             }
+        }
+        m_access.EndOperations(true);
+    }
+    m_graph.Clear();
+    m_levels.clear();
+}
+
+void GR_Merge::MergeFrom(const GR_VectorDrawingObj& source, StrokeMap& map)
+{
+    InitializeConstraintGraph(&source);
+    BuildConstraintGraph(&source);
+    FindMinimalGeometry();
+    if (m_access.GetCurrentDrawing()) {
+        m_access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+        // The stand-ins are made bottom to top, as a copy's layers are
+        // loaded: their serials order them, and the levels' layers with them,
+        // as the copy's would be. Touched and left empty, the batch removes
+        // them as it removes the emptied layers of a copy.
+        std::map<const GR_Layer*, GR_Layer*> standIn;
+        for (const GR_LayerNode* n = source.GetBottomLayerNode(); n; n = n->GetNextLayerNode())
+            standIn[n->GetLayer()] = m_access.CreateLayerAbove(n->GetLayer()->GetType(), nullptr);
+        for (const GR_DrawingAccess::LayerSet& levelLayers : m_levels) {
+            std::map<GR_Layer*, const GR_Layer*, GR_DrawingAccess::LayerLess> ordered;
+            GR_DrawingAccess::LayerSet stand;
+            for (GR_Layer* l : levelLayers) {
+                GR_Layer* s = standIn[l];
+                if (!s)
+                    continue;
+                ordered.emplace(s, l);
+                stand.insert(s);
+            }
+            GR_Layer* merged = m_access.CreateLayerAbove(m_access.GetLayerType(stand), nullptr);
+            if (!merged)
+                continue;
+            for (const auto& [s, l] : ordered)
+                for (const GR_VectorStroke* stroke : l->GetStrokes()) {
+                    GR_VectorStroke* made = m_access.Insert(map.Convert(const_cast<GR_VectorStroke*>(stroke)), s);
+                    m_access.Move(made, merged);
+                }
         }
         m_access.EndOperations(true);
     }

@@ -68,6 +68,12 @@ public:
     virtual ~GR_Merge();
 
     virtual void Merge(StrokeMap* map);
+    // The current drawing, empty, receives what Merge(map) would leave in a
+    // copy of source: the levels are found from source's layers, each of
+    // them stands in the batch as an empty layer of its type, and every
+    // stroke's replacement is made in its stand-in and moved up as Merge
+    // moves it. source is only read; it must be a flat stack of layers.
+    void MergeFrom(const GR_VectorDrawingObj& source, StrokeMap& map);
     void InitializeConstraintGraph();
     void BuildConstraintGraph();
     void FindMinimalGeometry();
@@ -76,6 +82,9 @@ public:
     const std::vector<GR_DrawingAccess::LayerSet>& GetLevels() const { return m_levels; }
 
 private:
+    void InitializeConstraintGraph(const GR_VectorDrawingObj* drawing);
+    void BuildConstraintGraph(const GR_VectorDrawingObj* drawing);
+
     GR_DrawingAccess& m_access;
     Graph m_graph;
     std::vector<GR_DrawingAccess::LayerSet> m_levels;
