@@ -910,6 +910,8 @@ def main():
     ap.add_argument("--exclude", default="", help="train: a synthesiser family left out")
     ap.add_argument("--realign", type=int, default=0,
                     help="train: forced realignments of the tracks' mouth boundaries, each followed by new mixtures")
+    ap.add_argument("--realign-width", type=int, default=4,
+                    help="train: frames each boundary may move in a realignment")
     ap.add_argument("--discriminative", type=int, default=DISCRIMINATIVE_PASSES,
                     help="train: frame-level discriminative passes over the means")
     ap.add_argument("--recognised", help="report: the decoded tracks' folder")
@@ -944,7 +946,7 @@ def main():
     elif args.step == "train":
         exclude = tuple(x for x in args.exclude.split(",") if x)
         models, bigram = train(plan, corpus, features, args.passes, log, exclude, realign=args.realign,
-                               mmi=(args.discriminative, DISCRIMINATIVE_SCALE, 2.0, 100.0))
+                               width=args.realign_width, mmi=(args.discriminative, DISCRIMINATIVE_SCALE, 2.0, 100.0))
         write_data(models, bigram, args.out)
     elif args.step == "report":
         for entry in args.sets.split(","):

@@ -18,9 +18,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -200,20 +202,33 @@ TEST_F(LipSyncSpeech, FortySecondsStayInStepInTheLastChunk)
 TEST_F(LipSyncSpeech, ALoopCountOfTwoGivesCodesForBothPasses)
 {
     const QString file = Made("twice.wav", {});
-    {
-        // The clip's repeats are the sound iterator's to play.
-        SpeechCell probe = Computed(file, 1);
-        SE_SoundBufferDesc desc = probe.buffer->GetProperties();
-        desc.m_loopCount = 2;
-        std::unique_ptr<SE_SoundBufferIntrf> twice(
-            SE_SoundBufferFactoryAbstract::m_impl->Create(probe.buffer->GetSoundData(), desc));
-        std::unique_ptr<SE_SoundDataIteratorInterface> it(SE_SoundBufferFactoryAbstract::m_impl->GetIterator(twice.get()));
-        ASSERT_TRUE(it);
-        it->Begin(8000, 16, 1);
-        if (it->GetSampleCount() < 2 * 28000)
-            GTEST_SKIP() << "the installed clip iterator does not repeat clips";
-    }
     SpeechCell s = Computed(file, 2);
+    ASSERT_TRUE(s.buffer);
+    {
+        // The recogniser hears what the clip iterator plays: both passes,
+        // sample for sample the same as the sound played once, twice over.
+        SE_SoundBufferDesc once = s.buffer->GetProperties();
+        once.m_loopCount = 1;
+        std::unique_ptr<SE_SoundBufferIntrf> single(
+            SE_SoundBufferFactoryAbstract::m_impl->Create(s.buffer->GetSoundData(), once));
+        std::vector<short> played[2];
+        SE_SoundBufferIntrf* buffers[2] = {single.get(), s.buffer.get()};
+        for (int k = 0; k < 2; ++k) {
+            std::unique_ptr<SE_SoundDataIteratorInterface> it(SE_SoundBufferFactoryAbstract::m_impl->GetIterator(buffers[k]));
+            ASSERT_TRUE(it);
+            it->Begin(8000, 16, 1);
+            std::vector<short> chunk(4096);
+            unsigned long n = chunk.size();
+            while (it->FillNextBuffer(chunk.data(), n)) {
+                played[k].insert(played[k].end(), chunk.begin(), chunk.begin() + long(n));
+                n = chunk.size();
+            }
+        }
+        ASSERT_GE(played[0].size(), size_t(28000));
+        ASSERT_EQ(played[1].size(), 2 * played[0].size());
+        EXPECT_TRUE(std::equal(played[0].begin(), played[0].end(), played[1].begin()));
+        EXPECT_TRUE(std::equal(played[0].begin(), played[0].end(), played[1].begin() + long(played[0].size())));
+    }
     const std::vector<char>& codes = s.cell.GetMouths();
     const int pass = int(std::lround(kPeriod * kRate));
     ASSERT_EQ(int(codes.size()), int(std::lround(2 * kPeriod * kRate)));
