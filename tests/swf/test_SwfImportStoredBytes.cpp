@@ -6,6 +6,7 @@
 // written straight from the format with fills, curves, styles changed
 // within a shape, crossing edges, an edge drawn twice, a lone point, shapes
 // shown again after others and a shape shown only inside a clip.
+#include "SwfDenseArtScene.h"
 #include "SwfDriverTestSupport.h"
 #include "SwfImportTestSupport.h"
 
@@ -24,48 +25,10 @@
 #include <random>
 
 using namespace swfdriver;
+using swfdense::DenseScene;
 
 // Named: the test programs are built in unity batches.
 namespace importbytes {
-
-// As bench/bench_swfdense.cpp draws them: 20 x 15 short strokes of four
-// points on a jittered grid.
-void DenseScene(SceneBuilder& s, unsigned frames)
-{
-    s.Scene().SetBackgroundColor(VS_RGBA(255, 255, 255, 255));
-    s.Scene().SetCurrentCamera(s.Camera("camera"));
-    AS_VectorGraphicLevelObj* level = s.Drawing("art", 0, 0, 0, 0, CM_Rgba(20, 20, 20, 255), 10, 1);
-    const CM_ColorId_t ink = s.Colour(CM_Rgba(30, 30, 160, 255))->GetColorId();
-    CGraphicOps ops;
-    for (unsigned f = 0; f < frames; ++f) {
-        std::mt19937 rng(1234u + f);
-        const auto unit = [&] { return double(rng() >> 8) / double(1u << 24); };
-        const DopeSheetDrawingId id = f == 0 ? level->GetCellDrawingId(0) : level->CreateDrawing();
-        auto* drawing = new GR_VectorDrawingObj;
-        GR_DrawingAccess access(&ops);
-        access.SetCurrentDrawing(drawing);
-        auto* layer = new GR_Layer(drawing, GR_Layer::General);
-        drawing->InsertNodeAt(UT_NodePosition{0, 0}, *new GR_LayerNode(layer));
-        access.BeginOperations(GR_DrawingAccess::TopologicalFill);
-        for (int r = 0; r < 15; ++r)
-            for (int c = 0; c < 20; ++c) {
-                double x = -2500.0 + (c + 0.2 + 0.2 * unit()) * 250.0;
-                double y = -1875.0 + (r + 0.2 + 0.2 * unit()) * 250.0;
-                GR_StrokeData data;
-                data.Append(GR_Point2d(x, y), true);
-                for (int k = 0; k < 3; ++k) {
-                    x += 30.0 + 20.0 * unit();
-                    y += 50.0 * (unit() - 0.5);
-                    data.Append(GR_Point2d(x, y), true);
-                }
-                data.SetLineStyle(GR_LineStyle(GR_LineStyle::ThickLine, ink, 4.0f, true));
-                access.Insert(data, layer);
-            }
-        access.EndOperations(true);
-        level->GetDrawing(id)->SetDrawingObj(drawing);
-        level->SetCellDrawingId(id, f, 1);
-    }
-}
 
 QString DenseMovie(const QTemporaryDir&, std::unique_ptr<Exported>& keep)
 {
