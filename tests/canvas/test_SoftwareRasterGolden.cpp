@@ -8,6 +8,8 @@
 // VZ_WRITE_GOLDEN=1 rewrites the stored frames, for a change of output that is
 // meant.
 
+#include "SoftwareRasterScene.h"
+
 #include "canvas/software/SR_BitMapCanvas.h"
 #include "canvas/software/SR_Layer.h"
 #include "canvas/software/SR_PolyLine.h"
@@ -37,6 +39,8 @@
 #include <utility>
 #include <vector>
 
+using namespace srscene;
+
 namespace {
 
 constexpr int W = 256, H = 200;
@@ -55,10 +59,6 @@ struct Random {
     }
 };
 
-using Outline = std::vector<SR_Point>;
-
-SR_Colour Premul(float r, float g, float b, float a) { return SR_Colour(b * 255 * a, g * 255 * a, r * 255 * a, a); }
-
 SR_Colour RandomColour(Random& u, float alpha) { return Premul(u(), u(), u(), alpha); }
 
 Outline Star(Random& u, float cx, float cy, float r0, float r1, int n)
@@ -72,42 +72,7 @@ Outline Star(Random& u, float cx, float cy, float r0, float r1, int n)
     return o;
 }
 
-Outline Rect(float x0, float y0, float x1, float y1) { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}; }
-
-SR_Polygon* Polygon(const std::vector<Outline>& outlines, SR_Shader* shader)
-{
-    auto* p = new SR_Polygon(false, shader);
-    for (const Outline& o : outlines) {
-        p->OpenOutline();
-        for (const SR_Point& q : o)
-            p->Add(q.x, q.y);
-        p->CloseOutline();
-    }
-    return p;
-}
-
-SR_DrawingLayer* Layer(SR_Polygon* p)
-{
-    auto* l = new SR_DrawingLayer;
-    l->GetPolygonContainer().Add(p);
-    return l;
-}
-
 SR_DrawingLayer* Fill(const Outline& o, const SR_Colour& c) { return Layer(Polygon({o}, new SR_ConstantShader(c))); }
-
-SR_DrawingLayer* Strokes(const std::vector<Outline>& lines, float halfWidth, bool round, const SR_Colour& c)
-{
-    auto* l = new SR_DrawingLayer;
-    SR_PolyLineContainer& g = l->GetPolyLineContainer(1);
-    g.SetColour(c);
-    for (const Outline& pts : lines) {
-        auto* line = new SR_PolyLine(halfWidth, nullptr, round);
-        for (const SR_Point& p : pts)
-            line->Add(p);
-        g.Add(line);
-    }
-    return l;
-}
 
 SR_Shader* Gradient(float gx0, float gx1, const std::vector<std::pair<float, SR_ColourNonPreMul>>& stops, bool radial,
                     float cy = 0)

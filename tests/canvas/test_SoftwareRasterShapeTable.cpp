@@ -6,6 +6,8 @@
 // drawing, strokes, in both transparency modes. A change of a single byte of
 // any frame fails its row of the table.
 
+#include "SoftwareRasterScene.h"
+
 #include "canvas/software/SR_BitMapCanvas.h"
 #include "canvas/software/SR_Layer.h"
 #include "canvas/software/SR_PolyLine.h"
@@ -24,13 +26,11 @@
 #include <utility>
 #include <vector>
 
+using namespace srscene;
+
 namespace {
 
 constexpr int W = 203, H = 157;  // not a multiple of the 64-pixel words
-
-using Outline = std::vector<SR_Point>;
-
-SR_Colour Premul(float r, float g, float b, float a) { return SR_Colour(b * 255 * a, g * 255 * a, r * 255 * a, a); }
 
 // A closed curve: a wobbling circle, flattened into n points.
 Outline Blob(float cx, float cy, float r, float wobble, int k, float phase, int n = 64)
@@ -55,41 +55,13 @@ Outline CrossingStar(float cx, float cy, float r, int n, int step)
     return o;
 }
 
-Outline Rect(float x0, float y0, float x1, float y1) { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}; }
-
 Outline Reversed(Outline o) { return Outline(o.rbegin(), o.rend()); }
 
-SR_DrawingLayer* Shape(const std::vector<Outline>& outlines, SR_Shader* shader)
-{
-    auto* p = new SR_Polygon(false, shader);
-    for (const Outline& o : outlines) {
-        p->OpenOutline();
-        for (const SR_Point& q : o)
-            p->Add(q.x, q.y);
-        p->CloseOutline();
-    }
-    auto* l = new SR_DrawingLayer;
-    l->GetPolygonContainer().Add(p);
-    return l;
-}
+SR_DrawingLayer* Shape(const std::vector<Outline>& outlines, SR_Shader* shader) { return Layer(Polygon(outlines, shader)); }
 
 SR_DrawingLayer* Fill(const std::vector<Outline>& outlines, const SR_Colour& c)
 {
     return Shape(outlines, new SR_ConstantShader(c));
-}
-
-SR_DrawingLayer* Strokes(const std::vector<Outline>& lines, float halfWidth, bool round, const SR_Colour& c)
-{
-    auto* l = new SR_DrawingLayer;
-    SR_PolyLineContainer& g = l->GetPolyLineContainer(1);
-    g.SetColour(c);
-    for (const Outline& pts : lines) {
-        auto* line = new SR_PolyLine(halfWidth, nullptr, round);
-        for (const SR_Point& p : pts)
-            line->Add(p);
-        g.Add(line);
-    }
-    return l;
 }
 
 // A gradient along x from x0 to x1 (radial: about (x0, cy), radius x1).
