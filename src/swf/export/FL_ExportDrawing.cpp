@@ -4,6 +4,7 @@
 #include "core/store/CPersistentStore.h"
 #include "core/store/DB_MemFile.h"
 #include "document/colour/CM_ColorRecoveryInfo.h"
+#include "document/colour/CM_ColorRecoveryMapOwner.h"
 #include "core/base/UT_Logging.h"
 #include "document/colour/CM_Color.h"
 #include "document/colour/CM_Palette.h"
@@ -70,16 +71,7 @@ void RecoverPalettesAsACopyWould(const GR_VectorDrawingObj& drawing, CM_PaletteL
     }
     memory.Reset();
     CM_ColorRecoveryMap loaded;
-    struct Release {
-        CM_ColorRecoveryMap& map;
-        ~Release()
-        {
-            for (auto& [id, info] : map) {
-                delete info.m_color;
-                info.m_color = nullptr;
-            }
-        }
-    } release{loaded};
+    CM_ColorRecoveryMapOwner release{loaded};
     CPersistentStore in(&memory, true);
     in.SetColorContext(palettes, scene);
     in >> loaded;

@@ -6,6 +6,7 @@
 #include "core/store/CPersistentStore.h"
 #include "core/store/CPersistentType.h"
 #include "document/colour/CM_Color.h"
+#include "document/colour/CM_ColorRecoveryMapOwner.h"
 #include "document/colour/CM_PaletteList.h"
 #include "document/colour/CM_Texture.h"
 #include "vector/graphics/GR_Color.h"
@@ -33,18 +34,6 @@ constexpr unsigned kMinLegacyColorEntryBytes = 8 + 2;
 // Deeper trees are refused rather than read by unbounded recursion.
 constexpr unsigned kMaxNodeDepth = 256;
 constexpr int kMaxNestedDrawings = 4;
-
-// Owns the colour objects of recovery records until someone takes them.
-struct RecoveryMapGuard {
-    CM_ColorRecoveryMap& map;
-    ~RecoveryMapGuard()
-    {
-        for (auto& [id, info] : map) {
-            delete info.m_color;
-            info.m_color = nullptr;
-        }
-    }
-};
 
 // Deletes the strokes the layers refused, whatever way the load ends.
 struct RefusedStrokes {
@@ -530,7 +519,7 @@ void GR_VectorDrawingObj::Load(CPersistentStore& store)
     }
 
     CM_ColorRecoveryMap map;
-    RecoveryMapGuard guard{map};
+    CM_ColorRecoveryMapOwner guard{map};
     if (version >= 54) {
         store >> map;
     } else {
