@@ -30,6 +30,8 @@ Q_DECLARE_LOGGING_CATEGORY(lcText)
 Q_DECLARE_LOGGING_CATEGORY(lcVector)
 // The canvas and its recorded objects.
 Q_DECLARE_LOGGING_CATEGORY(lcCanvas)
+// Pointer and key events as the drawing views receive them and pass them on.
+Q_DECLARE_LOGGING_CATEGORY(lcInput)
 // The widget kit, dialogs and style sheets.
 Q_DECLARE_LOGGING_CATEGORY(lcGui)
 // Cursors as they are made.

@@ -1,4 +1,5 @@
 #include "edittools/select/DT_SelectTool.h"
+#include "core/base/UT_Logging.h"
 
 #include "app/editors/VZS_EditorInterfaces.h"
 #include "core/commands/UT_UndoRedoManager.h"
@@ -381,6 +382,8 @@ void DT_SelectTool::OnLButtonDown(PL_Keyboard::Flags flags, const UT_Point& poin
     }
     if (!band)
         startDrag(point);
+    qCDebug(lcInput) << "select: press at" << point.x << point.y << "handle" << handleHit << "band" << band << "mode"
+                     << m_manipulator.GetMode() << "selected" << !m_selection.IsEmpty();
 
     DT_SelectionManipulator::ClearContainer(m_transformedStrokes);
     m_perspectiveState = kPerspectiveIdle;
@@ -457,6 +460,8 @@ void DT_SelectTool::OnLButtonUp(PL_Keyboard::Flags flags, const UT_Point& point)
     canvas->EndOverlay();
     canvas->Invalidate();
     const unsigned mode = m_manipulator.GetMode();
+    qCDebug(lcInput) << "select: release at" << point.x << point.y << "pressed at" << m_pressPoint.x << m_pressPoint.y
+                     << "mode" << mode;
     if (mode != M::kRubberBand) {
         if (PerspectiveMode() && m_perspectiveState == kPerspectiveDrag) {
             DT_DrawingSelection copy(m_selection);

@@ -26,6 +26,7 @@
 #include "views/tools/CDrawTool.h"
 #include "views/tools/DT_DrawingToolManager.h"
 #include "views/tools/DT_ToolManager.h"
+#include "core/base/UT_Logging.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -463,6 +464,20 @@ bool CCanvasView::eventFilter(QObject* watched, QEvent* event)
     if (watched != m_widget.data())
         return QObject::eventFilter(watched, event);
     switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+        if (lcInput().isDebugEnabled()) {
+            const auto* me = static_cast<QMouseEvent*>(event);
+            qCDebug(lcInput) << "view" << event->type() << me->position().toPoint() << "button" << me->button()
+                             << "buttons" << me->buttons() << "at" << me->timestamp() << "down" << m_buttonDown
+                             << "painted" << m_painted;
+        }
+        break;
+    default:
+        break;
+    }
+    switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto* me = static_cast<QMouseEvent*>(event);
         focusInEvent(nullptr);
@@ -595,8 +610,10 @@ void CCanvasView::mousePressEvent(QMouseEvent* event)
         if ((mods == Qt::NoModifier || mods == Qt::MetaModifier) && !isSpacePressed)
             return;
     }
-    if (m_buttonDown)
+    if (m_buttonDown) {
+        qCDebug(lcInput) << "view: a press while the button is down is not a new gesture" << p;
         return;
+    }
     const int flags = int(event->modifiers()) | int(event->button());
     bool handled = false;
     if (m_tabletPending && !m_pendingPoints.empty()) {

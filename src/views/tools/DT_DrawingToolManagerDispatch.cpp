@@ -227,6 +227,9 @@ bool DT_DrawingToolManager::HandleToolMessage(DrawingViewToolMessage kind, PL_Ke
                                               const UT_Point* points, float* pressures, int count,
                                               const PL_Window&)
 {
+    qCDebug(lcInput) << "tools: message" << int(kind) << "at" << (count > 0 ? points[0].x : 0)
+                     << (count > 0 ? points[0].y : 0) << "points" << count << "playback" << m_playback << "tool"
+                     << (m_currentTool != nullptr) << "view" << (m_view != nullptr) << "locked" << IsLocked();
     if (m_playback)
         return false;
     if (DT_ToolContext* context = GetCurrentToolContext())

@@ -12,6 +12,8 @@
 //
 // Artefacts: build/<test>/acceptance/<journey>/ holds every kept screenshot
 // and the program's log; a journey that passes keeps only its end shot.
+#include "support/RunQueueClock.h"
+
 #include <QImage>
 #include <QJsonValue>
 #include <QList>
@@ -80,6 +82,15 @@ struct AcQuery {
     }
 };
 
+class AcSession;
+
+// The session's own time: the run-queue clock of the program and its
+// display server (see support/RunQueueClock.h).
+class AcSessionClock : public vztest::RunQueueClock {
+public:
+    explicit AcSessionClock(const AcSession& session);
+};
+
 class AcSession {
 public:
     // name: the journey's name, used for its artefact folder.
@@ -114,6 +125,9 @@ public:
     // "nobody" (HOME handed over to it), for journeys about permissions.
     void Start(const QStringList& args = {}, bool unprivileged = false);
     bool Running() const;
+    // The program's and the display server's processes (0 when not running).
+    qint64 ProgramPid() const;
+    qint64 DisplayPid() const;
     // Waits for the program to end; false when it still runs after ms.
     bool WaitExit(int ms = 30000);
     int ExitCode() const;

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <sys/prctl.h>
@@ -170,7 +171,8 @@ AcSession::AcSession(AcBackend backend, const QString& name, QSize screen)
     // Processes the session's bus starts outlive their parents: they become
     // this process's children, so it can end them.
     prctl(PR_SET_CHILD_SUBREAPER, 1);
-    m_artefacts = QStringLiteral(VZ_ACCEPTANCE_ARTEFACTS) + "/" + name;
+    // AC_ARTEFACTS moves the artefacts, so that copies of one journey can run at once.
+    m_artefacts = qEnvironmentVariable("AC_ARTEFACTS", QStringLiteral(VZ_ACCEPTANCE_ARTEFACTS)) + "/" + name;
     QDir(m_artefacts).removeRecursively();
     QDir().mkpath(m_artefacts);
     for (const char* sub : {"/home/.config", "/home/.cache", "/home/.local/share", "/run", "/shared"})
@@ -459,6 +461,15 @@ void AcSession::Start(const QStringList& args, bool unprivileged)
 
 bool AcSession::Running() const { return m_program.state() == QProcess::Running; }
 
+qint64 AcSession::ProgramPid() const { return Running() ? m_program.processId() : 0; }
+
+qint64 AcSession::DisplayPid() const { return m_xvfb.state() == QProcess::Running ? m_xvfb.processId() : 0; }
+
+AcSessionClock::AcSessionClock(const AcSession& session)
+    : vztest::RunQueueClock({session.ProgramPid(), session.DisplayPid()})
+{
+}
+
 bool AcSession::WaitExit(int ms) { return m_program.state() == QProcess::NotRunning || m_program.waitForFinished(ms); }
 
 int AcSession::ExitCode() const
@@ -481,15 +492,14 @@ AcWindow AcSession::MainWindow(int ms)
 
 bool AcSession::WaitFor(const std::function<bool()>& ready, int ms, const QString& what)
 {
-    QElapsedTimer clock;
-    clock.start();
+    const AcSessionClock clock(*this);
     while (true) {
         if (ready())
             return true;
         if (clock.elapsed() > ms)
             break;
         // A program that ended will not show anything any more.
-        if (m_program.processId() != 0 && m_program.state() == QProcess::NotRunning && clock.elapsed() > 500)
+        if (m_program.processId() != 0 && m_program.state() == QProcess::NotRunning && clock.wallElapsed() > 500)
             break;
         Pause(50);
     }
@@ -502,7 +512,7 @@ bool AcSession::WaitFor(const std::function<bool()>& ready, int ms, const QStrin
                  .arg(m_wm.exitCode());
     else if (m_x && !m_x->WindowManagerRunning())
         wm = QStringLiteral(" (no window manager manages the display)");
-    ADD_FAILURE() << "waited " << ms << " ms for: " << what.toStdString()
+    ADD_FAILURE() << "waited " << ms << " ms (" << clock.wallElapsed() << " ms of wall time) for: " << what.toStdString()
                   << (Running() ? "" : " (the program is not running)") << wm.toStdString();
     return false;
 }
@@ -521,8 +531,7 @@ void AcSession::WaitStill(QRect area, int ms, int quiet)
     Sync();
     QImage last = Shot(area);
     int still = 0;
-    QElapsedTimer clock;
-    clock.start();
+    const AcSessionClock clock(*this);
     while (clock.elapsed() < ms) {
         Pause(100);
         Sync();
@@ -671,8 +680,7 @@ void AcSession::Drag(const QList<QPoint>& path, int steps, int button, const std
         }
     }
     if (releaseWhen) {
-        QElapsedTimer clock;
-        clock.start();
+        const AcSessionClock clock(*this);
         for (int i = 0; !releaseWhen() && clock.elapsed() < releaseWaitMs; ++i) {
             m_x->MoveTo(path.last() + QPoint(i % 2, 0));
             Pause(50);

@@ -27,8 +27,7 @@ void AcWaitWorkspace(AcSession& s, const AcWindow& window)
 {
     // The panels are made after the title changes; on a loaded machine that
     // takes longer than a journey's next wait allows for one node.
-    QElapsedTimer clock;
-    clock.start();
+    const AcSessionClock clock(s);
     while (!s.Find(AcQuery::Role("", "Drawing View")).IsValid() && clock.elapsed() < 90000 && s.Running())
         QThread::msleep(100);
     s.WaitStill(window.rect);
@@ -121,8 +120,7 @@ namespace {
 // neither happens within ms.
 bool QuitAnswered(AcSession& s, int ms)
 {
-    QElapsedTimer clock;
-    clock.start();
+    const AcSessionClock clock(s);
     while (clock.elapsed() < ms) {
         if (!s.Running() || s.Find(AcQuery::Role("push button", "Close")).IsValid())
             return true;

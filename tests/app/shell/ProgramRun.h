@@ -4,8 +4,8 @@
 // manager (xdotool, xprop) and its stored preferences read with jq.
 #include "core/settings/PL_UserSettings.h"
 #include "core/settings/PR_Preferences.h"
+#include "support/RunQueueClock.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -15,12 +15,20 @@
 #include <gtest/gtest.h>
 
 // Runs a helper tool; its standard output, trimmed. A tool that does not end
-// within the time fails the test.
+// within the time (of the tool and the X server, see RunQueueClock) fails the
+// test.
 inline QString Tool(const QString& program, const QStringList& args, int ms = 20000)
 {
     QProcess p;
     p.start(program, args);
-    if (!p.waitForFinished(ms)) {
+    bool finished = false;
+    if (p.waitForStarted(ms)) {
+        const vztest::RunQueueClock clock({p.processId(), vztest::DisplayServerPid()});
+        while (!(finished = p.waitForFinished(100)) && p.state() != QProcess::NotRunning && clock.elapsed() < ms) {
+        }
+        finished = finished || p.state() == QProcess::NotRunning;
+    }
+    if (!finished) {
         p.kill();
         p.waitForFinished();
         ADD_FAILURE() << program.toStdString() << " " << args.join(' ').toStdString() << " did not end";
@@ -80,8 +88,7 @@ public:
     // user may; false when it did not end in time.
     bool FinishPastQuitMessage(int ms = 60000)
     {
-        QElapsedTimer clock;
-        clock.start();
+        const vztest::RunQueueClock clock({Pid(), vztest::DisplayServerPid()});
         while (clock.elapsed() < ms) {
             if (m_process.state() == QProcess::NotRunning || m_process.waitForFinished(250)) {
                 Collect();
@@ -112,8 +119,7 @@ public:
         QStringList args{"search", "--all", "--onlyvisible", "--pid", QString::number(Pid())};
         if (!name.isEmpty())
             args << "--name" << name;
-        QElapsedTimer clock;
-        clock.start();
+        const vztest::RunQueueClock clock({Pid(), vztest::DisplayServerPid()});
         while (clock.elapsed() < ms && m_process.state() == QProcess::Running) {
             for (const QString& id : Tool("xdotool", args).split('\n', Qt::SkipEmptyParts))
                 if (type.isEmpty() || Tool("xprop", {"-id", id, "_NET_WM_WINDOW_TYPE"}).contains(type))
