@@ -487,15 +487,12 @@ bool CCanvasView::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     case QEvent::MouseButtonRelease:
-        mouseReleaseEvent(static_cast<QMouseEvent*>(event));
-        // A temporary overlay lasts one gesture.
-        m_temporaryOverlay = false;
-        if (!m_persistentOverlay) {
-            delete m_overlayWindow.data();
-            m_overlayWindow = nullptr;
+        if (m_inPress) {
+            m_releaseDuringPress.reset(static_cast<QMouseEvent*>(event->clone()));
+            return true;
         }
-        if (m_widget)
-            m_widget->setFocus(Qt::MouseFocusReason);
+        mouseReleaseEvent(static_cast<QMouseEvent*>(event));
+        afterRelease();
         return true;
     case QEvent::MouseButtonDblClick: {
         auto* me = static_cast<QMouseEvent*>(event);
@@ -598,6 +595,18 @@ void CCanvasView::clearPending()
     m_pendingPressures.clear();
 }
 
+void CCanvasView::afterRelease()
+{
+    // A temporary overlay lasts one gesture.
+    m_temporaryOverlay = false;
+    if (!m_persistentOverlay) {
+        delete m_overlayWindow.data();
+        m_overlayWindow = nullptr;
+    }
+    if (m_widget)
+        m_widget->setFocus(Qt::MouseFocusReason);
+}
+
 void CCanvasView::mousePressEvent(QMouseEvent* event)
 {
     if (!m_painted)
@@ -616,6 +625,8 @@ void CCanvasView::mousePressEvent(QMouseEvent* event)
     }
     const int flags = int(event->modifiers()) | int(event->button());
     bool handled = false;
+    m_inPress = true;
+    m_releaseDuringPress.reset();
     if (m_tabletPending && !m_pendingPoints.empty()) {
         handled = send(DT_ToolManager::kLeftButtonDown, flags, &m_pendingPoints[0], &m_pendingPressures[0], 1);
         const int rest = int(m_pendingPoints.size()) - 1;
@@ -626,10 +637,17 @@ void CCanvasView::mousePressEvent(QMouseEvent* event)
         float pressure = 1.0f;
         handled = send(DT_ToolManager::kLeftButtonDown, flags, &point, &pressure, 1);
     }
+    m_inPress = false;
     if (handled)
         updateCursor(point);
     m_buttonDown = true;
     NotifyListenersOfZoomChanged();
+    if (std::unique_ptr<QMouseEvent> release = std::move(m_releaseDuringPress)) {
+        qCDebug(lcInput) << "view: the release that came during its press ends the gesture"
+                         << release->position().toPoint();
+        mouseReleaseEvent(release.get());
+        afterRelease();
+    }
 }
 
 void CCanvasView::mouseMoveEvent(QMouseEvent* event)

@@ -21,6 +21,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class CCanvas;
@@ -231,6 +232,9 @@ private:
     bool viewCommandsLocked() const;
     void finishViewCommand();
     void clearPending();
+    // The end of a gesture after its release: the temporary overlay goes, the
+    // view takes the focus.
+    void afterRelease();
 
     CCanvas* m_canvas = nullptr;
     CGraphicOps* m_grOps = nullptr;
@@ -238,6 +242,12 @@ private:
     CAutoLightTableControl* m_autoLightTableControl = nullptr;
     CAnimationSetObj* m_document = nullptr;
     bool m_buttonDown = false;
+    // A release that arrived while the tools still handled its press (an
+    // event loop run inside the press: a message, a progress window) ends
+    // the gesture once the press is done, so that the press after it is not
+    // taken for a second press of the same gesture.
+    bool m_inPress = false;
+    std::unique_ptr<QMouseEvent> m_releaseDuringPress;
     bool m_tabletPending = false;
     bool m_syntheticMovePosted = false;
     std::vector<UT_Point> m_pendingPoints;

@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,6 +54,8 @@ public:
             m.pressures.push_back(pressures[i]);
         }
         messages.push_back(m);
+        if (during)
+            during(int(kind));
         return true;
     }
     void HandlerProximity(ProximityMessage message, PointerTypeMessage pointer) override
@@ -85,6 +88,9 @@ public:
     }
 
     std::vector<ToolMessage> messages;
+    // Runs inside each message, as a tool's own work would (an event loop of
+    // a message box, say).
+    std::function<void(int kind)> during;
     std::vector<std::pair<int, int>> proximity;
     std::vector<int> keysDown, keysUp;
     std::vector<QString> texts;

@@ -114,6 +114,30 @@ TEST(CanvasInput, SecondClickFarFromTheFirstIsAPressToo)
     }
 }
 
+// A release delivered while the tools still handle its press (an event loop
+// run inside the press) ends that gesture: the next press starts a new one
+// where it is, instead of being dropped as a second press of the first.
+TEST(CanvasInput, AReleaseDuringItsPressEndsTheGestureAndTheNextPressStartsAnother)
+{
+    CanvasWindow win;
+    RecordingManager& m = *win.manager;
+    m.during = [&](int kind) {
+        if (kind != 0)
+            return;
+        m.during = nullptr;
+        QTest::mouseRelease(win.canvas, Qt::LeftButton, {}, QPoint(20, 30));
+        EXPECT_EQ(m.Kinds(), std::vector<int>{0}) << "the release reached the tools inside their press";
+    };
+    QTest::mousePress(win.canvas, Qt::LeftButton, {}, QPoint(20, 30));
+    QTest::mousePress(win.canvas, Qt::LeftButton, {}, QPoint(60, 30));
+    QTest::mouseMove(win.canvas, QPoint(70, 40));
+    QTest::mouseRelease(win.canvas, Qt::LeftButton, {}, QPoint(80, 50));
+    ASSERT_EQ(m.Kinds(), (std::vector<int>{0, 1, 0, 2, 1}));
+    EXPECT_EQ(m.messages[1].points[0], UT_Point(20, 30));
+    EXPECT_EQ(m.messages[2].points[0], UT_Point(60, 30));
+    EXPECT_EQ(m.messages[4].points[0], UT_Point(80, 50));
+}
+
 // Tablet samples injected where the window system hands them to the toolkit,
 // so its delivery and its mouse synthesis run.
 class TabletInput : public testing::Test {
