@@ -1,5 +1,6 @@
 #include "core/cache/UT_InstanceFile.h"
 
+#include "core/platform/PL_FileSpecs.h"
 #include "core/settings/UT_ConfigCore.h"
 #include "support/TempDir.h"
 #include "test_ConfigSupport.h"
@@ -97,6 +98,18 @@ TEST_F(InstanceFileTest, TemporaryFolderIsPrivateToTheUser)
     QFile(QString::fromStdString(file)).open(QIODevice::WriteOnly);
     EXPECT_FALSE(UT_TempFolder::MakePrivate(UT_String(file.c_str())));
     EXPECT_FALSE(UT_TempFolder::MakePrivate(UT_String("relative/folder")));
+    // The root folder, which a folder path that came out empty names, is never narrowed.
+    struct stat rootBefore {};
+    ASSERT_EQ(::stat("/", &rootBefore), 0);
+    for (const char* root : {"/", "//"}) {
+        EXPECT_FALSE(UT_TempFolder::MakePrivate(UT_String(root))) << root;
+        EXPECT_NE(PL_FileSpec(UT_String(root)).CreatePrivateFolder(), 0) << root;
+        struct stat rootAfter {};
+        ASSERT_EQ(::stat("/", &rootAfter), 0);
+        if ((rootAfter.st_mode & 07777) != (rootBefore.st_mode & 07777))
+            ::chmod("/", rootBefore.st_mode & 07777); // put the machine back before failing
+        EXPECT_EQ(rootAfter.st_mode & 07777, rootBefore.st_mode & 07777) << root;
+    }
 
     // A folder that belongs to someone else is refused and left as it is.
     if (::geteuid() == 0) {

@@ -1,7 +1,9 @@
 #pragma once
 // A clock of the time the watched processes could run: wall time less the
-// longest time one of their main threads was ready to run but had no
-// processor (the kernel's run-queue delay, /proc/<pid>/schedstat). On a
+// time their main threads were ready to run but had no processor (the
+// kernel's run-queue delay, /proc/<pid>/schedstat), summed: a step that
+// passes through several of them (the program, its X server, its bus) waits
+// at each. On a
 // machine with more runnable work than processors a wait of n ms measured by
 // it still gives the program n ms to do its part; on an idle machine it is
 // the wall clock. It runs at least a sixth as fast as the wall clock, so a
@@ -60,7 +62,7 @@ public:
         qint64 starved = 0;
         for (const Watched& w : m_watched)
             if (const qint64 waited = RunQueueWaitNs(w.pid); waited >= 0)
-                starved = std::max(starved, (waited - w.waitedAtStart) / 1000000);
+                starved += (waited - w.waitedAtStart) / 1000000;
         return std::max(wall - starved, wall / 6);
     }
 

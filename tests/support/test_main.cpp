@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 
 // A test program may make the application object itself (the shell's tests
@@ -23,9 +24,20 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
+    // A TMPDIR that names no folder gives an empty temporary path, and every
+    // test folder would be made in the root folder.
+    if (QDir::tempPath().isEmpty() || QDir::tempPath() == QLatin1String("/")) {
+        std::fprintf(stderr, "TMPDIR (%s) names no folder for the tests' files\n", qgetenv("TMPDIR").constData());
+        return 1;
+    }
     std::unique_ptr<QTemporaryDir> home;
     if (qEnvironmentVariableIsEmpty("VZ_TEST_HOME")) {
         home = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/vztest-home-XXXXXX");
+        // Without it every folder below would be a folder of the root.
+        if (!home->isValid()) {
+            std::fprintf(stderr, "no temporary home for the tests: %s\n", qPrintable(home->errorString()));
+            return 1;
+        }
         const QByteArray root = home->path().toUtf8();
         qputenv("VZ_TEST_HOME", root);
         qputenv("XDG_CONFIG_HOME", root + "/config");

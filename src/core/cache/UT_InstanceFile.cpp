@@ -71,7 +71,10 @@ bool UT_TempFolder::MakePrivate(const UT_String& path)
     std::string p = path.utf8();
     while (p.size() > 1 && p.back() == '/')
         p.pop_back();
-    if (p.empty() || p[0] != '/')
+    // The root folder is nobody's temporary folder: narrowing it would lock
+    // every other user out of the whole system (a configured folder that
+    // came out empty, say, from a folder that could not be made).
+    if (p.empty() || p[0] != '/' || p == "/")
         return false;
 
     for (size_t pos = 1; pos <= p.size();) {

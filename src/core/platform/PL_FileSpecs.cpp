@@ -690,6 +690,9 @@ int PL_FileSpec::CreatePrivateFolder() const
     std::string path;
     if (int err = nativePath(path))
         return err;
+    // Never the root folder: narrowing it would lock every other user out.
+    if (path.find_first_not_of('/') == std::string::npos)
+        return EPERM;
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) {
         PL_FileSpec parent(*this);

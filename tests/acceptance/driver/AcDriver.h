@@ -84,8 +84,8 @@ struct AcQuery {
 
 class AcSession;
 
-// The session's own time: the run-queue clock of the program and its
-// display server (see support/RunQueueClock.h).
+// The session's own time: the run-queue clock of the program, its display
+// server, window manager and session bus (see support/RunQueueClock.h).
 class AcSessionClock : public vztest::RunQueueClock {
 public:
     explicit AcSessionClock(const AcSession& session);
@@ -128,6 +128,7 @@ public:
     // The program's and the display server's processes (0 when not running).
     qint64 ProgramPid() const;
     qint64 DisplayPid() const;
+    QList<qint64> SessionPids() const; // the program, X server, window manager and bus
     // Waits for the program to end; false when it still runs after ms.
     bool WaitExit(int ms = 30000);
     int ExitCode() const;

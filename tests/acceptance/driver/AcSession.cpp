@@ -465,10 +465,16 @@ qint64 AcSession::ProgramPid() const { return Running() ? m_program.processId() 
 
 qint64 AcSession::DisplayPid() const { return m_xvfb.state() == QProcess::Running ? m_xvfb.processId() : 0; }
 
-AcSessionClock::AcSessionClock(const AcSession& session)
-    : vztest::RunQueueClock({session.ProgramPid(), session.DisplayPid()})
+QList<qint64> AcSession::SessionPids() const
 {
+    QList<qint64> pids;
+    for (const QProcess* p : {&m_program, &m_xvfb, &m_wm, &m_bus})
+        if (p->state() == QProcess::Running)
+            pids << p->processId();
+    return pids;
 }
+
+AcSessionClock::AcSessionClock(const AcSession& session) : vztest::RunQueueClock(session.SessionPids()) {}
 
 bool AcSession::WaitExit(int ms) { return m_program.state() == QProcess::NotRunning || m_program.waitForFinished(ms); }
 
