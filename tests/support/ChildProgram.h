@@ -3,6 +3,8 @@
 // while it runs (no pipe left to fill), stopped when it outlives its time,
 // and what it printed kept for the failure message.
 
+#include "support/RunQueueClock.h"
+
 #include <QByteArray>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -57,8 +59,9 @@ inline ChildResult RunChild(const QString& program, const QStringList& args, int
     if (!input.isEmpty())
         p.write(input);
     p.closeWriteChannel();
-    // The wait reads both channels as data arrives.
-    r.finished = p.waitForFinished(timeoutMs);
+    // The wait reads both channels as data arrives, and counts the time the
+    // child could run (a loaded machine does not stop it early).
+    r.finished = WaitForFinished(p, timeoutMs);
     if (!r.finished) {
         p.kill();
         p.waitForFinished(10000);

@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QList>
+#include <QProcess>
 #include <QString>
 
 #include <algorithm>
@@ -74,5 +75,20 @@ private:
     QList<Watched> m_watched;
     QElapsedTimer m_wall;
 };
+
+// Waits for a started process to end, for ms of the time it could run
+// (its own run-queue delay does not count); reads its output meanwhile as
+// QProcess::waitForFinished does. False when it is still running.
+inline bool WaitForFinished(QProcess& process, int ms)
+{
+    const RunQueueClock clock({process.processId()});
+    while (process.state() != QProcess::NotRunning) {
+        if (process.waitForFinished(100))
+            return true;
+        if (clock.elapsed() >= ms)
+            return process.state() == QProcess::NotRunning;
+    }
+    return true;
+}
 
 } // namespace vztest

@@ -3,6 +3,7 @@
 // it is told, an independent bit-string builder for expected bytes, and a
 // runner for the outside programs that read our files.
 
+#include "support/RunQueueClock.h"
 #include "swf/flaDump.h"
 
 #include <QProcess>
@@ -104,10 +105,14 @@ inline ProcessResult RunProgram(const QString& program, const QStringList& argum
         result.err = "cannot start " + program.toStdString();
         return result;
     }
-    process.waitForFinished(120000);
+    if (!vztest::WaitForFinished(process, 120000)) {
+        process.kill();
+        process.waitForFinished(10000);
+        result.err = program.toStdString() + " did not end within 2 minutes of its own time and was stopped\n";
+    }
     result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     result.out = process.readAllStandardOutput().toStdString();
-    result.err = process.readAllStandardError().toStdString();
+    result.err += process.readAllStandardError().toStdString();
     return result;
 }
 
