@@ -90,6 +90,7 @@ void TB_Node::Load(CPersistentStore& store)
     store >> m_name >> m_id >> m_extension >> m_savePath >> type;
     m_savePathHashKnown = false;
     m_savePathKeyEpoch = 0;
+    s_savePathChanges.fetch_add(1, std::memory_order_relaxed);
     // The class decides what the node is; a record naming another kind
     // keeps the class's own.
     if (m_type == kUnknown)
@@ -210,21 +211,33 @@ bool TB_Node::IsUniqueSavePath(const QString& name, const QCollator& collator) c
 bool TB_Node::IsUniqueSavePath(const TB_SavePathProbe& probe) const
 {
     if (probe.folded) {
-        if (!m_savePathHashKnown) {
-            m_savePathHash = TB_SavePathProbe::FoldedHash(m_savePath.data(), m_savePath.size());
-            m_savePathHashKnown = true;
-        }
-        if (m_savePathHash != probe.foldedHash)
+        if (GetFoldedSavePathHash() != probe.foldedHash)
             return true;
     } else if (probe.key) {
-        if (m_savePathKeyEpoch != probe.keyEpoch || !m_savePathKey) {
-            m_savePathKey = std::make_shared<const QCollatorSortKey>(probe.collator.sortKey(m_savePath.ToQString()));
-            m_savePathKeyEpoch = probe.keyEpoch;
-        }
-        if (m_savePathKey->compare(*probe.key) != 0)
+        if (GetSavePathKey(probe.collator, probe.keyEpoch).compare(*probe.key) != 0)
             return true;
     }
     return IsUniqueSavePath(probe.name, probe.collator);
+}
+
+void TB_Node::CollectSavePathNodes(std::vector<const TB_Node*>& nodes) const { nodes.push_back(this); }
+
+uint64_t TB_Node::GetFoldedSavePathHash() const
+{
+    if (!m_savePathHashKnown) {
+        m_savePathHash = TB_SavePathProbe::FoldedHash(m_savePath.data(), m_savePath.size());
+        m_savePathHashKnown = true;
+    }
+    return m_savePathHash;
+}
+
+const QCollatorSortKey& TB_Node::GetSavePathKey(const QCollator& collator, uint64_t epoch) const
+{
+    if (m_savePathKeyEpoch != epoch || !m_savePathKey) {
+        m_savePathKey = std::make_shared<const QCollatorSortKey>(collator.sortKey(m_savePath.ToQString()));
+        m_savePathKeyEpoch = epoch;
+    }
+    return *m_savePathKey;
 }
 
 uint64_t TB_SavePathProbe::KeyEpoch(const QCollator& collator)
@@ -478,6 +491,8 @@ void TB_TemplateNode::storeInCatalogFile(CPersistentStore& store) const
                 const PL_FileSpec temporary = log->AddNewFileEntry(target);
                 SaveTemplateToDisk(temporary);
                 const_cast<TB_TemplateNode*>(this)->SetSavePath(target.GetName(true));
+                if (root)
+                    root->NoteSavePath(this);
             }
         }
         const PL_FileSpec file = GetFileName();
