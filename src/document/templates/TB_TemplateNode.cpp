@@ -29,6 +29,8 @@
 #include <fstream>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace {
 UT_String Tr(const char* text) { return UT_String(QCoreApplication::translate("QObject", text)); }
 
@@ -41,6 +43,13 @@ long ModificationTime(const PL_FileSpec& file)
     if (!file.IsValid() || file.GetFileTime(change, modification) != 0)
         return -1;
     return modification;
+}
+
+// A regular file that is no symbolic link.
+bool IsPlainFile(const PL_FileSpec& file)
+{
+    struct stat info {};
+    return ::lstat(file.GetUTF8Path().c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 std::unique_ptr<DD_DragDataStore> CopyData(const DD_DragDataStore& data)
@@ -479,6 +488,7 @@ void TB_TemplateNode::storeInCatalogFile(CPersistentStore& store) const
     try {
         if (IsRename() && !m_data)
             AutoLoadFromFile();
+        PL_FileSpec written;
         if (m_data) {
             PL_FileSpec target = GetFileName();
             PL_FileSpec folder;
@@ -493,11 +503,20 @@ void TB_TemplateNode::storeInCatalogFile(CPersistentStore& store) const
                 const_cast<TB_TemplateNode*>(this)->SetSavePath(target.GetName(true));
                 if (root)
                     root->NoteSavePath(this);
+                written = target;
             }
         }
-        const PL_FileSpec file = GetFileName();
-        if (!m_savePath.empty() && file.IsFile())
-            m_modifTime = ModificationTime(file);
+        if (written.IsValid()) {
+            // The item file is the target just checked: one look tells
+            // whether it is a plain file there (no link), as GetFileName and
+            // IsFile would find.
+            if (IsPlainFile(written))
+                m_modifTime = ModificationTime(written);
+        } else {
+            const PL_FileSpec file = GetFileName();
+            if (!m_savePath.empty() && file.IsFile())
+                m_modifTime = ModificationTime(file);
+        }
     } catch (const DB_Exception& e) {
         CDatabaseManager::GetSaveLog()->SetFailed(true);
         CDatabaseManager::GetErrorLog()->AddErrorMessage(e);
