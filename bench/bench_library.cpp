@@ -103,6 +103,14 @@ struct Fixture {
         return CopyFolderSeconds(folder, dir.path().toStdString() + "/Copy" + std::to_string(++copies));
     }
 
+    // Removes a saved folder and its last copy (10,000 items fill the disk
+    // fast), outside the timing.
+    void RemoveSaveAndCopy(const std::string& folder)
+    {
+        QDir(QString::fromStdString(folder)).removeRecursively();
+        QDir(QString::fromStdString(dir.path().toStdString() + "/Copy" + std::to_string(copies))).removeRecursively();
+    }
+
     QTemporaryDir dir;
     int copies = 0;
     std::string catalogFolder;
@@ -169,6 +177,7 @@ void BM_SaveModified(benchmark::State& state)
         op += seconds;
         cp += f.CopyOnce(folder);
         mgr.DeleteRootNode(root);
+        f.RemoveSaveAndCopy(folder);
     }
     QLocale::setDefault(saved);
     state.counters["cp_ms"] = cp / state.iterations() * 1000.0;
