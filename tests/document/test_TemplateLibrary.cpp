@@ -1001,7 +1001,11 @@ TEST_F(TemplateLibrarySave, ItemsTakeTheSameFilesThroughClashesInEveryLocale)
              "Note>Note note>note1 NOTE1>NOTE111 Note.png>Note.png Memo>Memo | Memo=Note11#118 NOTE111=NOTE1#116 Note=Note#114 Note.png=Note.png#117 note1=note#115\n"
              "Note>Note note>note1 NOTE1>NOTE111 Note.png>Note.png Memo>Memo noTe>noTe11 memo>memo1 | Memo=Note11#118 NOTE111=NOTE1#116 Note=Note#114 Note.png=Note.png#117 memo1=memo#120 noTe11=noTe#119 note1=note#115\n"}},
     };
-    const QLocale previous;
+    // The default locale comes back however the test ends.
+    struct LocaleBack {
+        QLocale previous;
+        ~LocaleBack() { QLocale::setDefault(previous); }
+    } back;
     int serial = 0;
     for (const auto& [locale, expected] : locales) {
         QLocale::setDefault(locale);
@@ -1076,7 +1080,6 @@ TEST_F(TemplateLibrarySave, ItemsTakeTheSameFilesThroughClashesInEveryLocale)
             EXPECT_EQ(got, expected[l]);
         }
     }
-    QLocale::setDefault(previous);
 }
 
 // ---- lock files ----
