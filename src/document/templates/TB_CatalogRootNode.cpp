@@ -232,12 +232,18 @@ struct TB_CatalogRootNode::SavePathIndex {
     uint64_t changes = 0;
     std::unordered_multimap<uint64_t, const TB_Node*> byHash;
     std::multimap<QCollatorSortKey, const TB_Node*, KeyLess> byKey;
+    // The last name found free and its sort key: the item that asked takes
+    // it next, and its key need not be made twice.
+    UT_String lastFree;
+    std::unique_ptr<QCollatorSortKey> lastFreeKey;
 
     bool Usable() const { return folded || epoch != 0; }
     void Add(const TB_Node* node)
     {
         if (folded)
             byHash.emplace(node->GetFoldedSavePathHash(), node);
+        else if (epoch != 0 && lastFreeKey && node->GetSavePath() == lastFree)
+            byKey.emplace(*lastFreeKey, node);
         else if (epoch != 0)
             byKey.emplace(node->GetSavePathKey(collator, epoch), node);
     }
@@ -262,7 +268,11 @@ bool TB_CatalogRootNode::IsFreeSavePath(const UT_String& candidate) const
         TB_SavePathProbe keyed = probe;
         keyed.key = &key;
         const auto [first, last] = index->byKey.equal_range(key);
-        return std::all_of(first, last, [&](const auto& entry) { return entry.second->IsUniqueSavePath(keyed); });
+        if (!std::all_of(first, last, [&](const auto& entry) { return entry.second->IsUniqueSavePath(keyed); }))
+            return false;
+        index->lastFree = candidate;
+        index->lastFreeKey = std::make_unique<QCollatorSortKey>(key);
+        return true;
     }
     // As UT_CompareNoCase compares, with one collator for every node.
     QCollator local;
