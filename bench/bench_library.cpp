@@ -1,9 +1,9 @@
 // Template libraries through the library manager, on the real node classes:
 //   OpenCatalog     a catalog file of 5,000 nodes (500 catalogs of 9 image
 //                   items) read and registered, then closed
-//   SaveModified    a library of 1,000 modified items (4 KiB each) written
-//                   through the shared save log into a new folder, in the
-//                   machine's locale and in English
+//   SaveModified    a library of 1,000 (and 10,000) modified items (4 KiB
+//                   each) written through the shared save log into a new
+//                   folder, in the machine's locale and in English
 //   CompareNoCase   the name comparison the save path search makes, beside
 //                   a collator made per comparison
 // Each one is timed beside `cp -r` of the same library folder in the same
@@ -103,6 +103,14 @@ struct Fixture {
         return CopyFolderSeconds(folder, dir.path().toStdString() + "/Copy" + std::to_string(++copies));
     }
 
+    // Removes a saved folder and its last copy (10,000 items fill the disk
+    // fast), outside the timing.
+    void RemoveSaveAndCopy(const std::string& folder)
+    {
+        QDir(QString::fromStdString(folder)).removeRecursively();
+        QDir(QString::fromStdString(dir.path().toStdString() + "/Copy" + std::to_string(copies))).removeRecursively();
+    }
+
     QTemporaryDir dir;
     int copies = 0;
     std::string catalogFolder;
@@ -150,7 +158,7 @@ void BM_SaveModified(benchmark::State& state)
     for (auto _ : state) {
         const std::string folder = f.dir.path().toStdString() + "/Save" + std::to_string(++run);
         auto* root = mgr.NewGlobalRootNode(PL_FileSpec(UT_String((folder + "/Lib.vzc").c_str())), UT_String("Lib"));
-        for (int i = 0; i < 1000; ++i) {
+        for (int i = 0; i < state.range(1); ++i) {
             const std::string name = "Item" + std::to_string(i) + ".png";
             root->AddChild(new TB_ImageFileNode(root, UT_String(name.c_str()), Bytes(i, 4096).get(), true));
         }
@@ -169,15 +177,18 @@ void BM_SaveModified(benchmark::State& state)
         op += seconds;
         cp += f.CopyOnce(folder);
         mgr.DeleteRootNode(root);
+        f.RemoveSaveAndCopy(folder);
     }
     QLocale::setDefault(saved);
     state.counters["cp_ms"] = cp / state.iterations() * 1000.0;
     state.counters["x_cp"] = cp > 0 ? op / cp : 0;
 }
 BENCHMARK(BM_SaveModified)
-    ->ArgName("english")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"english", "items"})
+    ->Args({0, 1000})
+    ->Args({1, 1000})
+    ->Args({0, 10000})
+    ->Args({1, 10000})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);

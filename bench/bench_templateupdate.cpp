@@ -65,15 +65,18 @@ struct Payload {
     DD_DragSequence sequence;
 };
 
-// The element as the earlier drop of the template left it (untimed).
-std::unique_ptr<AS_VectorGraphicLevelObj> Element(int drawings)
+const UT_Id kOtherTemplate(9001);
+
+// The element as the earlier drop of the template left it (untimed); with
+// other, its drawings came from another template of the same names.
+std::unique_ptr<AS_VectorGraphicLevelObj> Element(int drawings, bool other = false)
 {
     std::unique_ptr<AS_VectorGraphicLevelObj> level(AS_VectorGraphicLevelObj::BuildLevel(UT_String("Hero"), 2));
     for (int d = 0; d < drawings; ++d) {
         AS_DopeSheetDrawingObj* drawing =
             level->GetDrawing(level->CreateDrawing(UT_String(std::to_string(d + 1).c_str())));
         drawing->CreateDrawing();
-        drawing->SetTemplateId(UT_Id(d + 1), kTemplate, kOldVersion);
+        drawing->SetTemplateId(UT_Id(d + 1), other ? kOtherTemplate : kTemplate, kOldVersion);
     }
     return level;
 }
@@ -82,9 +85,12 @@ struct Times {
     double query = 0, update = 0;
 };
 
-Times UpdateOnce(Payload& payload, int drawings, bool namesOnly)
+// The element's drawings after the last update.
+size_t counted = 0;
+
+Times UpdateOnce(Payload& payload, int drawings, bool namesOnly, bool other = false)
 {
-    auto level = Element(drawings);
+    auto level = Element(drawings, other);
     DD_DropMode mode(DD_DropMode::kOverwrite);
     mode.SetTemplateSource(kTemplate, kNewVersion);
     DD_DrawingUpdateInfoCol col;
@@ -104,8 +110,12 @@ Times UpdateOnce(Payload& payload, int drawings, bool namesOnly)
     const bool updated = level->UpdateDrawings(payload.sequence, banks, table, mode, col, loaded, used, 1);
     t1 = std::chrono::steady_clock::now();
     times.update = std::chrono::duration<double, std::milli>(t1 - t0).count();
-    if (!updated || level->GetCommon()->GetDrawingCount() != static_cast<size_t>(TemplateFrames(drawings)))
+    // Drawings of another template are met by name but not taken: new
+    // drawings come in beside them.
+    const size_t count = level->GetCommon()->GetDrawingCount();
+    if (!updated || (other ? count <= static_cast<size_t>(drawings) : count != static_cast<size_t>(TemplateFrames(drawings))))
         std::abort();
+    counted = count;
     for (CPersistentObjBase* object : loaded)
         if (!used.count(object))
             delete object;
@@ -152,6 +162,39 @@ void BM_UpdateFromTemplate(benchmark::State& state)
 BENCHMARK(BM_UpdateFromTemplate)
     ->ArgNames({"drawings", "names_only"})
     ->ArgsProduct({{100, 1000, 10000, 100000}, {0, 1}})
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+// By name only, over an element whose drawings all came from another
+// template of the same names: each frame meets one by name, and the update
+// asks the entries whether that other template has any.
+void BM_UpdateOverAnotherTemplatesDrawings(benchmark::State& state)
+{
+    const int drawings = int(state.range(0));
+    Payload payload(drawings);
+    double query = 0, update = 0;
+    for (auto _ : state) {
+        const Times t = UpdateOnce(payload, drawings, true, true);
+        state.SetIterationTime((t.query + t.update) / 1000.0);
+        query += t.query;
+        update += t.update;
+    }
+    query /= double(state.iterations());
+    update /= double(state.iterations());
+    const double peer = Millis([&] { PlainMap(drawings); });
+    state.counters["query_ms"] = query;
+    state.counters["update_ms"] = update;
+    state.counters["map_ms"] = peer;
+    state.counters["x_map"] = (query + update) / peer;
+    state.counters["us_per_frame"] = (query + update) * 1000.0 / TemplateFrames(drawings);
+    state.counters["drawings_after"] = double(counted);
+}
+BENCHMARK(BM_UpdateOverAnotherTemplatesDrawings)
+    ->ArgName("drawings")
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);

@@ -898,6 +898,190 @@ TEST_F(TemplateLibrarySave, AFailureAtAnyFileOperationLeavesTheFolder)
     EXPECT_GT(refused, counter.count / 2);
 }
 
+// Saves of libraries whose new, renamed and nested items clash by case, by
+// dotted and dotless i, by names without extension and by each other's old
+// names: every item takes the same file as it always did, in the C, Turkish
+// and English locales, over two saves in a row.
+TEST_F(TemplateLibrarySave, ItemsTakeTheSameFilesThroughClashesInEveryLocale)
+{
+    struct Item {
+        const char* parent; // "" for the root, else a catalog below it
+        const char* name;
+        bool saved;          // already in the folder under its name
+        const char* renamed; // renamed before the first save (or null)
+    };
+    struct Library {
+        const char* label;
+        std::vector<Item> items;
+        std::vector<Item> second; // added (or renamed, when saved) before the second save
+    };
+    const std::vector<Library> libraries = {
+        {"case",
+         {{"", "Bird.png", true, nullptr},
+          {"", "bird1.png", true, nullptr},
+          {"", "BIRD.png", false, nullptr},
+          {"", "bird.PNG", false, nullptr},
+          {"", "Bird.png", false, nullptr}},
+         {{"", "BIRD.PNG", false, nullptr}, {"", "Bird1.png", false, nullptr}}},
+        {"dotted and dotless i",
+         {{"", "istanbul.png", true, nullptr},
+          {"", "\xc4\xb0STANBUL.png", false, nullptr},
+          {"", "ISTANBUL.png", false, nullptr},
+          {"", "\xc4\xb1stanbul.png", false, nullptr},
+          {"", "Istanbul.png", false, nullptr},
+          {"", "i\xcc\x87stanbul.png", false, nullptr}},
+         {{"", "\xc4\xb0stanbul.png", false, nullptr}, {"", "\xc4\xb1STANBUL.png", false, nullptr}}},
+        {"renamed",
+         {{"", "Fox.png", true, "Wolf"},
+          {"", "Fox.png", false, nullptr},
+          {"", "wolf.png", false, nullptr},
+          {"", "Hare.png", true, "Fox"},
+          {"", "Owl.png", true, "owl"}},
+         {{"", "fox.png", false, nullptr}, {"", "Wolf.png", true, "Hare"}}},
+        {"swapped",
+         {{"", "A.png", true, "B"}, {"", "B.png", true, "A"}, {"", "a.png", false, nullptr}},
+         {{"", "b.png", false, nullptr}}},
+        {"nested",
+         {{"", "Sky.png", true, nullptr},
+          {"Sub", "sky.png", false, nullptr},
+          {"Sub/Deep", "SKY.png", false, nullptr},
+          {"Sub/Deep", "Sky1.png", false, nullptr},
+          {"Sub", "Cloud.png", true, "Sky"},
+          {"Other", "cloud.png", false, nullptr}},
+         {{"Sub/Deep", "sky1.png", false, nullptr}, {"Other", "SKY11.png", false, nullptr}}},
+        {"no extension",
+         {{"", "Note", true, nullptr},
+          {"", "note", false, nullptr},
+          {"", "NOTE1", false, nullptr},
+          {"", "Note.png", false, nullptr},
+          {"", "Note11", true, "Memo"}},
+         {{"", "noTe", false, nullptr}, {"", "memo", false, nullptr}}},
+    };
+    const std::vector<std::pair<QLocale, std::vector<std::string>>> locales = {
+        {QLocale::c(),
+         {
+             "Bird.png>Bird.png bird1.png>bird1.png BIRD.png>BIRD11.png bird.PNG>bird111.PNG Bird.png>Bird1111.png | BIRD11.png=BIRD.png#3 Bird.png=Bird.png#1 Bird1111.png=Bird.png#5 bird1.png=bird1.png#2 bird111.PNG=bird.PNG#4\n"
+             "Bird.png>Bird.png bird1.png>bird1.png BIRD.png>BIRD11.png bird.PNG>bird111.PNG Bird.png>Bird1111.png BIRD.PNG>BIRD11111.PNG Bird1.png>Bird111111.png | BIRD11.png=BIRD.png#3 BIRD11111.PNG=BIRD.PNG#6 Bird.png=Bird.png#1 Bird1111.png=Bird.png#5 Bird111111.png=Bird1.png#7 bird1.png=bird1.png#2 bird111.PNG=bird.PNG#4\n",
+             "istanbul.png>istanbul.png \xc4\xb0STANBUL.png>\xc4\xb0STANBUL.png ISTANBUL.png>ISTANBUL1.png \xc4\xb1stanbul.png>\xc4\xb1stanbul.png Istanbul.png>Istanbul11.png i\xcc\x87stanbul.png>i\xcc\x87stanbul.png | ISTANBUL1.png=ISTANBUL.png#10 Istanbul11.png=Istanbul.png#12 istanbul.png=istanbul.png#8 i\xcc\x87stanbul.png=i\xcc\x87stanbul.png#13 \xc4\xb0STANBUL.png=\xc4\xb0STANBUL.png#9 \xc4\xb1stanbul.png=\xc4\xb1stanbul.png#11\n"
+             "istanbul.png>istanbul.png \xc4\xb0STANBUL.png>\xc4\xb0STANBUL.png ISTANBUL.png>ISTANBUL1.png \xc4\xb1stanbul.png>\xc4\xb1stanbul.png Istanbul.png>Istanbul11.png i\xcc\x87stanbul.png>i\xcc\x87stanbul.png \xc4\xb0stanbul.png>\xc4\xb0stanbul1.png \xc4\xb1STANBUL.png>\xc4\xb1STANBUL1.png | ISTANBUL1.png=ISTANBUL.png#10 Istanbul11.png=Istanbul.png#12 istanbul.png=istanbul.png#8 i\xcc\x87stanbul.png=i\xcc\x87stanbul.png#13 \xc4\xb0STANBUL.png=\xc4\xb0STANBUL.png#9 \xc4\xb0stanbul1.png=\xc4\xb0stanbul.png#14 \xc4\xb1STANBUL1.png=\xc4\xb1STANBUL.png#15 \xc4\xb1stanbul.png=\xc4\xb1stanbul.png#11\n",
+             "Wolf.png>Wolf.png Fox.png>Fox.png wolf.png>wolf1.png Fox.png>Fox1.png Owl.png>Owl.png | Fox.png=Fox.png#17 Fox1.png=Hare.png#19 Owl.png=Owl.png#20 Wolf.png=Fox.png#16 wolf1.png=wolf.png#18\n"
+             "Hare.png>Hare.png Fox.png>Fox.png wolf.png>wolf1.png Fox.png>Fox1.png Owl.png>Owl.png fox.png>fox11.png | Fox.png=Fox.png#17 Fox1.png=Hare.png#19 Hare.png=Fox.png#16 Owl.png=Owl.png#20 fox11.png=fox.png#21 wolf1.png=wolf.png#18\n",
+             "B.png>B1.png A.png>A.png a.png>a1.png | A.png=B.png#23 B1.png=A.png#22 a1.png=a.png#24\n"
+             "B.png>B1.png A.png>A.png a.png>a1.png b.png>b.png | A.png=B.png#23 B1.png=A.png#22 a1.png=a.png#24 b.png=b.png#25\n",
+             "Sky.png>Sky.png sky.png>sky1.png SKY.png>SKY11.png Sky1.png>Sky111.png Sky.png>Sky1111.png cloud.png>cloud.png | SKY11.png=SKY.png#28 Sky.png=Sky.png#26 Sky111.png=Sky1.png#29 Sky1111.png=Cloud.png#30 cloud.png=cloud.png#31 sky1.png=sky.png#27\n"
+             "Sky.png>Sky.png sky.png>sky1.png SKY.png>SKY11.png Sky1.png>Sky111.png Sky.png>Sky1111.png cloud.png>cloud.png sky1.png>sky11111.png SKY11.png>SKY111111.png | SKY11.png=SKY.png#28 SKY111111.png=SKY11.png#33 Sky.png=Sky.png#26 Sky111.png=Sky1.png#29 Sky1111.png=Cloud.png#30 cloud.png=cloud.png#31 sky1.png=sky.png#27 sky11111.png=sky1.png#32\n",
+             "Note>Note note>note1 NOTE1>NOTE111 Note.png>Note.png Memo>Memo | Memo=Note11#38 NOTE111=NOTE1#36 Note=Note#34 Note.png=Note.png#37 note1=note#35\n"
+             "Note>Note note>note1 NOTE1>NOTE111 Note.png>Note.png Memo>Memo noTe>noTe11 memo>memo1 | Memo=Note11#38 NOTE111=NOTE1#36 Note=Note#34 Note.png=Note.png#37 memo1=memo#40 noTe11=noTe#39 note1=note#35\n"}},
+        {QLocale(QLocale::Turkish, QLocale::Turkey),
+         {
+             "Bird.png>Bird.png bird1.png>bird1.png BIRD.png>BIRD.png bird.PNG>bird11.PNG Bird.png>Bird111.png | BIRD.png=BIRD.png#43 Bird.png=Bird.png#41 Bird111.png=Bird.png#45 bird1.png=bird1.png#42 bird11.PNG=bird.PNG#44\n"
+             "Bird.png>Bird.png bird1.png>bird1.png BIRD.png>BIRD.png bird.PNG>bird11.PNG Bird.png>Bird111.png BIRD.PNG>BIRD1.PNG Bird1.png>Bird1111.png | BIRD.png=BIRD.png#43 BIRD1.PNG=BIRD.PNG#46 Bird.png=Bird.png#41 Bird111.png=Bird.png#45 Bird1111.png=Bird1.png#47 bird1.png=bird1.png#42 bird11.PNG=bird.PNG#44\n",
+             "istanbul.png>istanbul.png \xc4\xb0STANBUL.png>\xc4\xb0STANBUL1.png ISTANBUL.png>ISTANBUL.png \xc4\xb1stanbul.png>\xc4\xb1stanbul1.png Istanbul.png>Istanbul11.png i\xcc\x87stanbul.png>i\xcc\x87stanbul.png | ISTANBUL.png=ISTANBUL.png#50 Istanbul11.png=Istanbul.png#52 istanbul.png=istanbul.png#48 i\xcc\x87stanbul.png=i\xcc\x87stanbul.png#53 \xc4\xb0STANBUL1.png=\xc4\xb0STANBUL.png#49 \xc4\xb1stanbul1.png=\xc4\xb1stanbul.png#51\n"
+             "istanbul.png>istanbul.png \xc4\xb0STANBUL.png>\xc4\xb0STANBUL1.png ISTANBUL.png>ISTANBUL.png \xc4\xb1stanbul.png>\xc4\xb1stanbul1.png Istanbul.png>Istanbul11.png i\xcc\x87stanbul.png>i\xcc\x87stanbul.png \xc4\xb0stanbul.png>\xc4\xb0stanbul11.png \xc4\xb1STANBUL.png>\xc4\xb1STANBUL111.png | ISTANBUL.png=ISTANBUL.png#50 Istanbul11.png=Istanbul.png#52 istanbul.png=istanbul.png#48 i\xcc\x87stanbul.png=i\xcc\x87stanbul.png#53 \xc4\xb0STANBUL1.png=\xc4\xb0STANBUL.png#49 \xc4\xb0stanbul11.png=\xc4\xb0stanbul.png#54 \xc4\xb1STANBUL111.png=\xc4\xb1STANBUL.png#55 \xc4\xb1stanbul1.png=\xc4\xb1stanbul.png#51\n",
+             "Wolf.png>Wolf.png Fox.png>Fox.png wolf.png>wolf1.png Fox.png>Fox1.png Owl.png>Owl.png | Fox.png=Fox.png#57 Fox1.png=Hare.png#59 Owl.png=Owl.png#60 Wolf.png=Fox.png#56 wolf1.png=wolf.png#58\n"
+             "Hare.png>Hare.png Fox.png>Fox.png wolf.png>wolf1.png Fox.png>Fox1.png Owl.png>Owl.png fox.png>fox11.png | Fox.png=Fox.png#57 Fox1.png=Hare.png#59 Hare.png=Fox.png#56 Owl.png=Owl.png#60 fox11.png=fox.png#61 wolf1.png=wolf.png#58\n",
+             "B.png>B1.png A.png>A.png a.png>a1.png | A.png=B.png#63 B1.png=A.png#62 a1.png=a.png#64\n"
+             "B.png>B1.png A.png>A.png a.png>a1.png b.png>b.png | A.png=B.png#63 B1.png=A.png#62 a1.png=a.png#64 b.png=b.png#65\n",
+             "Sky.png>Sky.png sky.png>sky1.png SKY.png>SKY11.png Sky1.png>Sky111.png Sky.png>Sky1111.png cloud.png>cloud.png | SKY11.png=SKY.png#68 Sky.png=Sky.png#66 Sky111.png=Sky1.png#69 Sky1111.png=Cloud.png#70 cloud.png=cloud.png#71 sky1.png=sky.png#67\n"
+             "Sky.png>Sky.png sky.png>sky1.png SKY.png>SKY11.png Sky1.png>Sky111.png Sky.png>Sky1111.png cloud.png>cloud.png sky1.png>sky11111.png SKY11.png>SKY111111.png | SKY11.png=SKY.png#68 SKY111111.png=SKY11.png#73 Sky.png=Sky.png#66 Sky111.png=Sky1.png#69 Sky1111.png=Cloud.png#70 cloud.png=cloud.png#71 sky1.png=sky.png#67 sky11111.png=sky1.png#72\n",
+             "Note>Note note>note1 NOTE1>NOTE111 Note.png>Note.png Memo>Memo | Memo=Note11#78 NOTE111=NOTE1#76 Note=Note#74 Note.png=Note.png#77 note1=note#75\n"
+             "Note>Note note>note1 NOTE1>NOTE111 Note.png>Note.png Memo>Memo noTe>noTe11 memo>memo1 | Memo=Note11#78 NOTE111=NOTE1#76 Note=Note#74 Note.png=Note.png#77 memo1=memo#80 noTe11=noTe#79 note1=note#75\n"}},
+        {QLocale(QLocale::English, QLocale::UnitedStates),
+         {
+             "Bird.png>Bird.png bird1.png>bird1.png BIRD.png>BIRD11.png bird.PNG>bird111.PNG Bird.png>Bird1111.png | BIRD11.png=BIRD.png#83 Bird.png=Bird.png#81 Bird1111.png=Bird.png#85 bird1.png=bird1.png#82 bird111.PNG=bird.PNG#84\n"
+             "Bird.png>Bird.png bird1.png>bird1.png BIRD.png>BIRD11.png bird.PNG>bird111.PNG Bird.png>Bird1111.png BIRD.PNG>BIRD11111.PNG Bird1.png>Bird111111.png | BIRD11.png=BIRD.png#83 BIRD11111.PNG=BIRD.PNG#86 Bird.png=Bird.png#81 Bird1111.png=Bird.png#85 Bird111111.png=Bird1.png#87 bird1.png=bird1.png#82 bird111.PNG=bird.PNG#84\n",
+             "istanbul.png>istanbul.png \xc4\xb0STANBUL.png>\xc4\xb0STANBUL.png ISTANBUL.png>ISTANBUL1.png \xc4\xb1stanbul.png>\xc4\xb1stanbul.png Istanbul.png>Istanbul11.png i\xcc\x87stanbul.png>i\xcc\x87stanbul1.png | ISTANBUL1.png=ISTANBUL.png#90 Istanbul11.png=Istanbul.png#92 istanbul.png=istanbul.png#88 i\xcc\x87stanbul1.png=i\xcc\x87stanbul.png#93 \xc4\xb0STANBUL.png=\xc4\xb0STANBUL.png#89 \xc4\xb1stanbul.png=\xc4\xb1stanbul.png#91\n"
+             "istanbul.png>istanbul.png \xc4\xb0STANBUL.png>\xc4\xb0STANBUL.png ISTANBUL.png>ISTANBUL1.png \xc4\xb1stanbul.png>\xc4\xb1stanbul.png Istanbul.png>Istanbul11.png i\xcc\x87stanbul.png>i\xcc\x87stanbul1.png \xc4\xb0stanbul.png>\xc4\xb0stanbul11.png \xc4\xb1STANBUL.png>\xc4\xb1STANBUL1.png | ISTANBUL1.png=ISTANBUL.png#90 Istanbul11.png=Istanbul.png#92 istanbul.png=istanbul.png#88 i\xcc\x87stanbul1.png=i\xcc\x87stanbul.png#93 \xc4\xb0STANBUL.png=\xc4\xb0STANBUL.png#89 \xc4\xb0stanbul11.png=\xc4\xb0stanbul.png#94 \xc4\xb1STANBUL1.png=\xc4\xb1STANBUL.png#95 \xc4\xb1stanbul.png=\xc4\xb1stanbul.png#91\n",
+             "Wolf.png>Wolf.png Fox.png>Fox.png wolf.png>wolf1.png Fox.png>Fox1.png Owl.png>Owl.png | Fox.png=Fox.png#97 Fox1.png=Hare.png#99 Owl.png=Owl.png#100 Wolf.png=Fox.png#96 wolf1.png=wolf.png#98\n"
+             "Hare.png>Hare.png Fox.png>Fox.png wolf.png>wolf1.png Fox.png>Fox1.png Owl.png>Owl.png fox.png>fox11.png | Fox.png=Fox.png#97 Fox1.png=Hare.png#99 Hare.png=Fox.png#96 Owl.png=Owl.png#100 fox11.png=fox.png#101 wolf1.png=wolf.png#98\n",
+             "B.png>B1.png A.png>A.png a.png>a1.png | A.png=B.png#103 B1.png=A.png#102 a1.png=a.png#104\n"
+             "B.png>B1.png A.png>A.png a.png>a1.png b.png>b.png | A.png=B.png#103 B1.png=A.png#102 a1.png=a.png#104 b.png=b.png#105\n",
+             "Sky.png>Sky.png sky.png>sky1.png SKY.png>SKY11.png Sky1.png>Sky111.png Sky.png>Sky1111.png cloud.png>cloud.png | SKY11.png=SKY.png#108 Sky.png=Sky.png#106 Sky111.png=Sky1.png#109 Sky1111.png=Cloud.png#110 cloud.png=cloud.png#111 sky1.png=sky.png#107\n"
+             "Sky.png>Sky.png sky.png>sky1.png SKY.png>SKY11.png Sky1.png>Sky111.png Sky.png>Sky1111.png cloud.png>cloud.png sky1.png>sky11111.png SKY11.png>SKY111111.png | SKY11.png=SKY.png#108 SKY111111.png=SKY11.png#113 Sky.png=Sky.png#106 Sky111.png=Sky1.png#109 Sky1111.png=Cloud.png#110 cloud.png=cloud.png#111 sky1.png=sky.png#107 sky11111.png=sky1.png#112\n",
+             "Note>Note note>note1 NOTE1>NOTE111 Note.png>Note.png Memo>Memo | Memo=Note11#118 NOTE111=NOTE1#116 Note=Note#114 Note.png=Note.png#117 note1=note#115\n"
+             "Note>Note note>note1 NOTE1>NOTE111 Note.png>Note.png Memo>Memo noTe>noTe11 memo>memo1 | Memo=Note11#118 NOTE111=NOTE1#116 Note=Note#114 Note.png=Note.png#117 memo1=memo#120 noTe11=noTe#119 note1=note#115\n"}},
+    };
+    // The default locale comes back however the test ends.
+    struct LocaleBack {
+        QLocale previous;
+        ~LocaleBack() { QLocale::setDefault(previous); }
+    } back;
+    int serial = 0;
+    for (const auto& [locale, expected] : locales) {
+        QLocale::setDefault(locale);
+        for (size_t l = 0; l < libraries.size(); ++l) {
+            const Library& library = libraries[l];
+            SCOPED_TRACE(locale.name().toStdString() + ", " + library.label);
+            QDir(QString::fromStdString(LibPath())).removeRecursively();
+            folder.CreateFolder();
+            auto root = NewRoot();
+            std::map<std::string, TB_CatalogNode*> catalogs = {{"", root.get()}};
+            auto catalogOf = [&](const std::string& path) {
+                std::string sofar;
+                TB_CatalogNode* parent = root.get();
+                size_t start = 0;
+                while (start < path.size()) {
+                    const size_t slash = std::min(path.find('/', start), path.size());
+                    sofar += (sofar.empty() ? "" : "/") + path.substr(start, slash - start);
+                    if (!catalogs.count(sofar)) {
+                        auto* catalog = new TB_CatalogNode(parent, U(path.substr(start, slash - start).c_str()), true);
+                        parent->AddChild(catalog);
+                        catalogs[sofar] = catalog;
+                    }
+                    parent = catalogs[sofar];
+                    start = slash + 1;
+                }
+                return parent;
+            };
+            std::vector<TB_Node*> nodes;
+            auto add = [&](const Item& item) {
+                TB_CatalogNode* parent = catalogOf(item.parent);
+                const std::string bytes = std::string(item.name) + "#" + std::to_string(++serial % 1000);
+                TB_Node* node = nullptr;
+                if (item.saved) {
+                    node = AddSavedItem<TB_ImageFileNode>(*parent, item.name, bytes);
+                } else {
+                    auto data = Data(bytes);
+                    node = new TB_ImageFileNode(parent, U(item.name), data.get(), true);
+                    parent->AddChild(node);
+                }
+                nodes.push_back(node);
+            };
+            for (const Item& item : library.items)
+                add(item);
+            for (size_t i = 0; i < library.items.size(); ++i)
+                if (library.items[i].renamed)
+                    nodes[i]->Rename(U(library.items[i].renamed));
+            std::string got;
+            auto record = [&]() {
+                for (TB_Node* node : nodes)
+                    got += node->GetName().utf8() + ">" + node->GetSavePath().utf8() + " ";
+                got += "|";
+                for (const auto& [file, bytes] : Listing(LibPath()))
+                    if (file != "Lib.vzc")
+                        got += " " + file + "=" + bytes;
+                got += "\n";
+            };
+            ASSERT_TRUE(Save(*root)) << (lastErrors.empty() ? std::string() : lastErrors[0].utf8());
+            record();
+            // Second save: new items, and renames of the items saved by now.
+            for (const Item& item : library.second) {
+                if (item.saved) {
+                    for (TB_Node* node : nodes)
+                        if (node->GetName().utf8() == item.name)
+                            node->Rename(U(item.renamed));
+                } else {
+                    add(item);
+                }
+            }
+            ASSERT_TRUE(Save(*root)) << (lastErrors.empty() ? std::string() : lastErrors[0].utf8());
+            record();
+            ASSERT_LT(l, expected.size());
+            EXPECT_EQ(got, expected[l]);
+        }
+    }
+}
+
 // ---- lock files ----
 
 class TemplateLibraryLock : public LibraryTest {};

@@ -352,3 +352,73 @@ TEST(TemplateUpdateMatches, EachFrameMeetsTheDrawingsOfItsIdAndNameInEveryLocale
     }
     QLocale::setDefault(before);
 }
+
+// The entry questions an update asks for each drawing it meets (is there an
+// entry of this element and template, and the first one's same-element flag)
+// keep the answers of a walk over the entries in order, as entries are
+// added, replaced, authorised and deleted between the questions.
+TEST(TemplateUpdateMatches, EntryQuestionsFollowEveryChangeOfTheEntries)
+{
+    DD_DrawingUpdateInfoCol col;
+    auto entry = [](int common, int drawing, const UT_Id& templ, bool same, const char* name = "T-1") {
+        return DD_DrawingUpdateInfo(AS_CommonLevelId(common), DopeSheetDrawingId(drawing), templ, kVersion,
+                                    UT_String("A-1"), UT_String(name), UT_Id(1), false, drawing == -1, same);
+    };
+    // What a walk over the entries in order answers.
+    auto walk = [&](int common, const UT_Id& templ) {
+        for (auto it = col.Begin(); it != col.End(); ++it)
+            if (it->m_commonId == AS_CommonLevelId(common) && it->m_templateId == templ)
+                return std::string(it->m_sameElement ? "same" : "other");
+        return std::string("none");
+    };
+    auto ask = [&](int common, const UT_Id& templ) {
+        bool same = false;
+        const bool name = col.IsElementName(AS_CommonLevelId(common), templ, same);
+        EXPECT_EQ(col.IsElementReference(AS_CommonLevelId(common), templ), name);
+        return name ? std::string(same ? "same" : "other") : std::string("none");
+    };
+    struct Step {
+        const char* change;
+        std::vector<std::string> answers; // elements 1, 2 by kTemplate, then element 1 by kOtherTemplate
+    };
+    const std::vector<Step> steps = {
+        {"empty", {"none", "none", "none"}},
+        {"add 1/5 same", {"same", "none", "none"}},
+        {"add 1/3 other (orders first)", {"other", "none", "none"}},
+        {"add 1/-1 same (missing drawings order first)", {"same", "none", "none"}},
+        {"add 2/4 other-template", {"same", "none", "none"}},
+        {"add 1/7 other-template other", {"same", "none", "other"}},
+        {"authorise 1/-1 off", {"same", "none", "other"}},
+        {"replace 1/-1 by other", {"other", "none", "other"}},
+        {"delete 1 kTemplate", {"none", "none", "other"}},
+        {"add 2/1 same", {"none", "same", "other"}},
+        {"delete 1 kOtherTemplate", {"none", "same", "none"}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.change);
+        const std::string change = step.change;
+        if (change == "add 1/5 same")
+            col.AddInfo(entry(1, 5, kTemplate, true));
+        else if (change.rfind("add 1/3", 0) == 0)
+            col.AddInfo(entry(1, 3, kTemplate, false));
+        else if (change.rfind("add 1/-1", 0) == 0)
+            col.AddInfo(entry(1, -1, kTemplate, true));
+        else if (change == "add 2/4 other-template")
+            col.AddInfo(entry(2, 4, kOtherTemplate, true));
+        else if (change == "add 1/7 other-template other")
+            col.AddInfo(entry(1, 7, kOtherTemplate, false));
+        else if (change == "authorise 1/-1 off")
+            EXPECT_TRUE(col.SetAuthorisation(AS_CommonLevelId(1), DopeSheetDrawingId(-1), UT_String("T-1"), false));
+        else if (change == "replace 1/-1 by other")
+            col.AddInfo(entry(1, -1, kTemplate, false));
+        else if (change == "delete 1 kTemplate")
+            col.DeleteAllReference(AS_CommonLevelId(1), kTemplate);
+        else if (change == "add 2/1 same")
+            col.AddInfo(entry(2, 1, kTemplate, true));
+        else if (change == "delete 1 kOtherTemplate")
+            col.DeleteAllReference(AS_CommonLevelId(1), kOtherTemplate);
+        const std::vector<std::string> got = {ask(1, kTemplate), ask(2, kTemplate), ask(1, kOtherTemplate)};
+        EXPECT_EQ(got, step.answers);
+        EXPECT_EQ(got, (std::vector<std::string>{walk(1, kTemplate), walk(2, kTemplate), walk(1, kOtherTemplate)}));
+    }
+}

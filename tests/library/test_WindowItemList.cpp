@@ -261,6 +261,75 @@ TEST_F(WindowItemList, CompareOrdersEachColumnAndHeaderClicksResort)
         << "templates after the other items";
 }
 
+// Icon mode lists a catalog in name order whether the catalog holds its
+// items in that order or not, with or without a current item, and every
+// item's date is its own file's, among items that share a date and not.
+TEST_F(WindowItemList, IconOrderAndDatesHoldForCatalogsInAndOutOfOrder)
+{
+    auto dated = [&](TB_TemplateNode* node, int year) {
+        QFile file(node->GetOrigFile().GetFilePath().ToQString());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime(QDate(year, 1, 1), QTime(12, 0)), QFileDevice::FileModificationTime));
+        file.close();
+        node->LoadTemplateFromDisk(node->GetOrigFile());
+    };
+    auto* inOrder = new TB_CatalogNode(local, U("InOrder"), true);
+    local->AddChild(inOrder);
+    auto* outOfOrder = new TB_CatalogNode(local, U("OutOfOrder"), true);
+    local->AddChild(outOfOrder);
+    for (TB_CatalogNode* catalog : {inOrder, outOfOrder}) {
+        const std::vector<std::pair<const char*, int>> sounds =
+            catalog == inOrder ? std::vector<std::pair<const char*, int>>{{"a.wav", 2020}, {"B.wav", 2020}, {"c.wav", 2021}}
+                               : std::vector<std::pair<const char*, int>>{{"f.wav", 2021}, {"d.wav", 2020}, {"E.wav", 2022}};
+        for (const auto& [name, year] : sounds)
+            dated(AddSound(catalog, name, "RIFF...."), year);
+    }
+    SelectingTree tree;
+    list->SetLeftPane(&tree);
+    list->OnViewLargeIcon();
+    auto listed = [&] {
+        std::vector<std::string> out;
+        for (int row = 0; row < list->count(); ++row)
+            out.push_back(list->ItemAt(row)->text(0).toStdString() + " " + list->ItemAt(row)->text(3).toStdString());
+        return out;
+    };
+    struct Case {
+        const char* what;
+        TB_CatalogNode* catalog;
+        bool current; // an item made current before the catalog is listed again
+        std::vector<std::string> listing;
+        const char* added; // sorted in second
+    };
+    const std::vector<Case> cases = {
+        {"in order", inOrder, false, {"a.wav 01/01/2020", "B.wav 01/01/2020", "c.wav 01/01/2021"}, "A0.wav"},
+        {"in order, with a current item", inOrder, true,
+         {"a.wav 01/01/2020", "B.wav 01/01/2020", "c.wav 01/01/2021"}, "A0.wav"},
+        {"out of order", outOfOrder, false, {"d.wav 01/01/2020", "E.wav 01/01/2022", "f.wav 01/01/2021"}, "D0.wav"},
+        {"out of order, with a current item", outOfOrder, true,
+         {"d.wav 01/01/2020", "E.wav 01/01/2022", "f.wav 01/01/2021"}, "D0.wav"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tree.selected = c.catalog->GetId();
+        const TB_ItemId parent = Id(c.catalog);
+        list->Refresh(parent, false);
+        if (c.current) {
+            list->setCurrentItem(list->ItemAt(1));
+            list->Refresh(parent, false);
+        }
+        EXPECT_EQ(listed(), c.listing);
+        // An item added after the others is sorted in among them.
+        TB_SoundFileNode* added = AddSound(c.catalog, c.added, "RIFF....");
+        dated(added, 2019);
+        list->RefreshForAdd(c.catalog->GetId(), added);
+        std::vector<std::string> withAdded = c.listing;
+        withAdded.insert(withAdded.begin() + 1, std::string(c.added) + " 01/01/2019");
+        EXPECT_EQ(listed(), withAdded);
+        c.catalog->DeleteChild(added);
+        list->Refresh(parent, false);
+    }
+}
+
 TEST_F(WindowItemList, LibraryCommandsReachOnlyTheSelectedParent)
 {
     auto* other = new TB_CatalogNode(local, U("Other"), true);

@@ -51,6 +51,19 @@ void DD_DrawingUpdateInfoCol::AddInfo(const DD_DrawingUpdateInfo& info)
 {
     m_infos.erase(info);
     m_infos.insert(info);
+    m_firstOfReferenceKnown = false;
+}
+
+const std::map<std::pair<int32_t, UT_Id>, bool>& DD_DrawingUpdateInfoCol::FirstOfEachReference() const
+{
+    if (!m_firstOfReferenceKnown) {
+        m_firstOfReference.clear();
+        // In order, so the first entry of each pair stays.
+        for (const DD_DrawingUpdateInfo& info : m_infos)
+            m_firstOfReference.emplace(std::make_pair(info.m_commonId.GetId(), info.m_templateId), info.m_sameElement);
+        m_firstOfReferenceKnown = true;
+    }
+    return m_firstOfReference;
 }
 
 bool DD_DrawingUpdateInfoCol::SetAuthorisation(AS_CommonLevelId commonId, DopeSheetDrawingId drawingId,
@@ -72,21 +85,19 @@ bool DD_DrawingUpdateInfoCol::SetAuthorisation(AS_CommonLevelId commonId, DopeSh
 
 bool DD_DrawingUpdateInfoCol::IsElementReference(AS_CommonLevelId commonId, const UT_Id& templateId) const
 {
-    for (const DD_DrawingUpdateInfo& info : m_infos)
-        if (info.m_commonId == commonId && info.m_templateId == templateId)
-            return true;
-    return false;
+    return FirstOfEachReference().count(std::make_pair(commonId.GetId(), templateId)) != 0;
 }
 
 bool DD_DrawingUpdateInfoCol::IsElementName(AS_CommonLevelId commonId, const UT_Id& templateId,
                                             bool& sameElement) const
 {
-    for (const DD_DrawingUpdateInfo& info : m_infos)
-        if (info.m_commonId == commonId && info.m_templateId == templateId) {
-            sameElement = info.m_sameElement;
-            return true;
-        }
-    return false;
+    // An update asks for each drawing it meets by name, of any template.
+    const auto& first = FirstOfEachReference();
+    const auto it = first.find(std::make_pair(commonId.GetId(), templateId));
+    if (it == first.end())
+        return false;
+    sameElement = it->second;
+    return true;
 }
 
 void DD_DrawingUpdateInfoCol::DeleteAllReference(AS_CommonLevelId commonId, const UT_Id& templateId)
@@ -96,6 +107,7 @@ void DD_DrawingUpdateInfoCol::DeleteAllReference(AS_CommonLevelId commonId, cons
             it = m_infos.erase(it);
         else
             ++it;
+    m_firstOfReferenceKnown = false;
 }
 
 bool DD_DrawingUpdateInfoCol::GetAuthorisation(AS_CommonLevelId commonId, DopeSheetDrawingId drawingId,

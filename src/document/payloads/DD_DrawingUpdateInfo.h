@@ -9,7 +9,9 @@
 #include "core/strings/UT_String.h"
 #include "document/elements/AS_LevelIds.h"
 
+#include <map>
 #include <set>
+#include <utility>
 
 class DD_DrawingUpdateInfo {
 public:
@@ -69,7 +71,14 @@ public:
     bool GetAuthorisation(AS_CommonLevelId commonId, const UT_Id& templateId, const UT_Id& templateDrawingId) const;
 
 private:
+    // The first entry (in order) of each element and template: its
+    // same-element flag. Made when first asked, forgotten when entries come
+    // or go (a change of authorisation keeps it).
+    const std::map<std::pair<int32_t, UT_Id>, bool>& FirstOfEachReference() const;
+
     Set m_infos;
+    mutable std::map<std::pair<int32_t, UT_Id>, bool> m_firstOfReference;
+    mutable bool m_firstOfReferenceKnown = false;
     UT_String m_templateLevelName;
     bool m_byName = true;
     bool m_byId = true;

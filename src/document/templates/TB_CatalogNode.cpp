@@ -184,6 +184,12 @@ bool TB_CatalogNode::IsUniqueSavePath(const TB_SavePathProbe& probe) const
                        [&](const TB_Node* child) { return child->IsUniqueSavePath(probe); });
 }
 
+void TB_CatalogNode::CollectSavePathNodes(std::vector<const TB_Node*>& nodes) const
+{
+    for (const TB_Node* child : m_children)
+        child->CollectSavePathNodes(nodes);
+}
+
 void TB_CatalogNode::GetAllSavePath(std::set<UT_String>& paths) const
 {
     for (const TB_Node* child : m_children)

@@ -110,6 +110,7 @@ public:
     bool IsUniqueSavePath(const UT_String& name) const override;
     bool IsUniqueSavePath(const QString& name, const QCollator& collator) const override;
     bool IsUniqueSavePath(const TB_SavePathProbe& probe) const override;
+    void CollectSavePathNodes(std::vector<const TB_Node*>& nodes) const override;
     void GetAllSavePath(std::set<UT_String>& paths) const override;
 
     iterator Begin() { return m_children.begin(); }

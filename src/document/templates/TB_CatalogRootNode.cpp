@@ -1,6 +1,7 @@
 #include "document/templates/TB_CatalogRootNode.h"
 
 #include <QCollator>
+#include <QLocale>
 
 #include "core/settings/UT_MessageHandler.h"
 #include "core/store/CPersistentStore.h"
@@ -11,6 +12,11 @@
 #include <QCoreApplication>
 
 #include <sys/stat.h>
+
+#include <algorithm>
+#include <map>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 UT_String Tr(const char* text) { return UT_String(QCoreApplication::translate("QObject", text)); }
@@ -124,7 +130,19 @@ void TB_CatalogRootNode::Store(CPersistentStore& store) const
     }
     std::set<UT_String> before;
     GetAllSavePath(before);
-    TB_CatalogNode::Store(store);
+    {
+        // The items' save path searches share one index for this store.
+        struct Indexing {
+            const TB_CatalogRootNode& root;
+            explicit Indexing(const TB_CatalogRootNode& r) : root(r) { root.m_indexSavePaths = true; }
+            ~Indexing()
+            {
+                root.m_indexSavePaths = false;
+                root.m_savePathIndex.reset();
+            }
+        } indexing(*this);
+        TB_CatalogNode::Store(store);
+    }
     DeleteObsoleteFiles(before);
 }
 
@@ -196,31 +214,131 @@ void TB_CatalogRootNode::DeleteObsoleteFiles(const std::set<UT_String>& before) 
     }
 }
 
-PL_FileSpec TB_CatalogRootNode::GetSavePath(const UT_String& name) const
-{
-    UT_String candidate = TB_SafeFileName::Map(name);
-    // As UT_CompareNoCase compares, with one collator for every node.
+// The save paths in use, by the folded hash (C locale) or the collator's
+// sort key (other locales) of each node's path when it was entered. An entry
+// only narrows the search: each node found is asked as the walk asks it,
+// about its path as it is now, so an entry left from an older path is
+// harmless. A path set without NoteSavePath makes the index stale, which the
+// count of save path changes shows.
+struct TB_CatalogRootNode::SavePathIndex {
+    struct KeyLess {
+        bool operator()(const QCollatorSortKey& a, const QCollatorSortKey& b) const { return a.compare(b) < 0; }
+    };
+
+    QLocale locale;
     QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    const bool folded = TB_SavePathProbe::ComparesByFolding(collator);
-    const uint64_t epoch = folded ? 0 : TB_SavePathProbe::KeyEpoch(collator);
-    const bool keyed = epoch != 0;
-    for (;;) {
-        const QString text = candidate.ToQString();
-        const QCollatorSortKey key = collator.sortKey(keyed ? text : QString());
+    bool folded = false;
+    uint64_t epoch = 0;
+    uint64_t changes = 0;
+    std::unordered_multimap<uint64_t, const TB_Node*> byHash;
+    std::multimap<QCollatorSortKey, const TB_Node*, KeyLess> byKey;
+    // The last name found free and its sort key: the item that asked takes
+    // it next, and its key need not be made twice.
+    UT_String lastFree;
+    std::unique_ptr<QCollatorSortKey> lastFreeKey;
+
+    bool Usable() const { return folded || epoch != 0; }
+    void Add(const TB_Node* node)
+    {
+        if (folded)
+            byHash.emplace(node->GetFoldedSavePathHash(), node);
+        else if (epoch != 0 && lastFreeKey && node->GetSavePath() == lastFree)
+            byKey.emplace(*lastFreeKey, node);
+        else if (epoch != 0)
+            byKey.emplace(node->GetSavePathKey(collator, epoch), node);
+    }
+};
+
+bool TB_CatalogRootNode::IsFreeSavePath(const UT_String& candidate) const
+{
+    const QString text = candidate.ToQString();
+    SavePathIndex* index = m_savePathIndex.get();
+    if (index && index->Usable()) {
         const TB_SavePathProbe probe{text,
-                                     collator,
+                                     index->collator,
+                                     index->folded,
+                                     index->folded ? TB_SavePathProbe::FoldedHash(candidate.data(), candidate.size()) : 0,
+                                     nullptr,
+                                     index->epoch};
+        if (index->folded) {
+            const auto [first, last] = index->byHash.equal_range(probe.foldedHash);
+            return std::all_of(first, last, [&](const auto& entry) { return entry.second->IsUniqueSavePath(probe); });
+        }
+        const QCollatorSortKey key = index->collator.sortKey(text);
+        TB_SavePathProbe keyed = probe;
+        keyed.key = &key;
+        const auto [first, last] = index->byKey.equal_range(key);
+        if (!std::all_of(first, last, [&](const auto& entry) { return entry.second->IsUniqueSavePath(keyed); }))
+            return false;
+        index->lastFree = candidate;
+        index->lastFreeKey = std::make_unique<QCollatorSortKey>(key);
+        return true;
+    }
+    // As UT_CompareNoCase compares, with one collator for every node.
+    QCollator local;
+    const QCollator* collator = index ? &index->collator : &local;
+    if (!index) {
+        local.setCaseSensitivity(Qt::CaseInsensitive);
+        const bool folded = TB_SavePathProbe::ComparesByFolding(local);
+        const uint64_t epoch = folded ? 0 : TB_SavePathProbe::KeyEpoch(local);
+        const QCollatorSortKey key = local.sortKey(epoch != 0 ? text : QString());
+        const TB_SavePathProbe probe{text,
+                                     local,
                                      folded,
                                      folded ? TB_SavePathProbe::FoldedHash(candidate.data(), candidate.size()) : 0,
-                                     keyed ? &key : nullptr,
+                                     epoch != 0 ? &key : nullptr,
                                      epoch};
-        if (IsUniqueSavePath(probe))
-            break;
+        return IsUniqueSavePath(probe);
+    }
+    // A collator that neither folds nor keys: every node is asked.
+    const TB_SavePathProbe probe{text, *collator, false, 0, nullptr, 0};
+    return IsUniqueSavePath(probe);
+}
+
+PL_FileSpec TB_CatalogRootNode::GetSavePath(const UT_String& name) const
+{
+    if (m_indexSavePaths) {
+        const QLocale locale;
+        if (!m_savePathIndex || m_savePathIndex->locale != locale ||
+            m_savePathIndex->changes != TB_Node::SavePathChanges()) {
+            auto index = std::make_unique<SavePathIndex>();
+            index->locale = locale;
+            index->collator = QCollator(locale);
+            index->collator.setCaseSensitivity(Qt::CaseInsensitive);
+            index->folded = TB_SavePathProbe::ComparesByFolding(index->collator);
+            index->epoch = index->folded ? 0 : TB_SavePathProbe::KeyEpoch(index->collator);
+            if (index->Usable()) {
+                std::vector<const TB_Node*> nodes;
+                CollectSavePathNodes(nodes);
+                for (const TB_Node* node : nodes)
+                    index->Add(node);
+            }
+            index->changes = TB_Node::SavePathChanges();
+            m_savePathIndex = std::move(index);
+        }
+    }
+    UT_String candidate = TB_SafeFileName::Map(name);
+    while (!IsFreeSavePath(candidate)) {
         const size_t dot = candidate.rfind('.');
         // A name without "." grows at its end.
         candidate.insert(dot == UT_String::npos ? candidate.size() : dot, 1, static_cast<unsigned short>('1'));
     }
     return TB_SafeFileName::InFolder(m_folder, candidate);
+}
+
+void TB_CatalogRootNode::NoteSavePath(const TB_Node* node) const
+{
+    SavePathIndex* index = m_savePathIndex.get();
+    if (!index)
+        return;
+    // Only the change just made may be new to the index; any other one
+    // since leaves it stale, to be made again.
+    if (index->changes + 1 != TB_Node::SavePathChanges()) {
+        m_savePathIndex.reset();
+        return;
+    }
+    index->Add(node);
+    index->changes = TB_Node::SavePathChanges();
 }
 
 bool TB_CatalogRootNode::UpgradeWantedOrNotNeeded(bool ask)

@@ -85,6 +85,9 @@ public:
     // A file in the folder for name that no node uses yet ("1" inserted
     // before the last "." while one does).
     PL_FileSpec GetSavePath(const UT_String& name) const;
+    // Tells the save path search that node's save path was just set by the
+    // save under way (when its search keeps an index of the paths in use).
+    void NoteSavePath(const TB_Node* node) const;
     // True when the library needs no conversion or the user agrees to it.
     bool UpgradeWantedOrNotNeeded(bool ask);
     int GetStoredVersion() const { return m_storedVersion; }
@@ -100,7 +103,16 @@ public:
     bool m_defaultFolder = false;
 
 private:
+    struct SavePathIndex;
+    // Whether a candidate name is free, as a walk over every node would find.
+    bool IsFreeSavePath(const UT_String& candidate) const;
+
     std::set<UT_String> m_deleteList;
+    // While the library is stored to a file, the save path searches of its
+    // items share one index of the paths in use (made at the first search),
+    // instead of walking the whole library for each item.
+    mutable bool m_indexSavePaths = false;
+    mutable std::unique_ptr<SavePathIndex> m_savePathIndex;
     PL_FileSpec m_folder;
     bool m_locked = false;
     PL_LockFile m_lockFile;

@@ -29,6 +29,8 @@
 #include <fstream>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace {
 UT_String Tr(const char* text) { return UT_String(QCoreApplication::translate("QObject", text)); }
 
@@ -41,6 +43,13 @@ long ModificationTime(const PL_FileSpec& file)
     if (!file.IsValid() || file.GetFileTime(change, modification) != 0)
         return -1;
     return modification;
+}
+
+// A regular file that is no symbolic link.
+bool IsPlainFile(const PL_FileSpec& file)
+{
+    struct stat info {};
+    return ::lstat(file.GetUTF8Path().c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 std::unique_ptr<DD_DragDataStore> CopyData(const DD_DragDataStore& data)
@@ -90,6 +99,7 @@ void TB_Node::Load(CPersistentStore& store)
     store >> m_name >> m_id >> m_extension >> m_savePath >> type;
     m_savePathHashKnown = false;
     m_savePathKeyEpoch = 0;
+    s_savePathChanges.fetch_add(1, std::memory_order_relaxed);
     // The class decides what the node is; a record naming another kind
     // keeps the class's own.
     if (m_type == kUnknown)
@@ -210,21 +220,33 @@ bool TB_Node::IsUniqueSavePath(const QString& name, const QCollator& collator) c
 bool TB_Node::IsUniqueSavePath(const TB_SavePathProbe& probe) const
 {
     if (probe.folded) {
-        if (!m_savePathHashKnown) {
-            m_savePathHash = TB_SavePathProbe::FoldedHash(m_savePath.data(), m_savePath.size());
-            m_savePathHashKnown = true;
-        }
-        if (m_savePathHash != probe.foldedHash)
+        if (GetFoldedSavePathHash() != probe.foldedHash)
             return true;
     } else if (probe.key) {
-        if (m_savePathKeyEpoch != probe.keyEpoch || !m_savePathKey) {
-            m_savePathKey = std::make_shared<const QCollatorSortKey>(probe.collator.sortKey(m_savePath.ToQString()));
-            m_savePathKeyEpoch = probe.keyEpoch;
-        }
-        if (m_savePathKey->compare(*probe.key) != 0)
+        if (GetSavePathKey(probe.collator, probe.keyEpoch).compare(*probe.key) != 0)
             return true;
     }
     return IsUniqueSavePath(probe.name, probe.collator);
+}
+
+void TB_Node::CollectSavePathNodes(std::vector<const TB_Node*>& nodes) const { nodes.push_back(this); }
+
+uint64_t TB_Node::GetFoldedSavePathHash() const
+{
+    if (!m_savePathHashKnown) {
+        m_savePathHash = TB_SavePathProbe::FoldedHash(m_savePath.data(), m_savePath.size());
+        m_savePathHashKnown = true;
+    }
+    return m_savePathHash;
+}
+
+const QCollatorSortKey& TB_Node::GetSavePathKey(const QCollator& collator, uint64_t epoch) const
+{
+    if (m_savePathKeyEpoch != epoch || !m_savePathKey) {
+        m_savePathKey = std::make_shared<const QCollatorSortKey>(collator.sortKey(m_savePath.ToQString()));
+        m_savePathKeyEpoch = epoch;
+    }
+    return *m_savePathKey;
 }
 
 uint64_t TB_SavePathProbe::KeyEpoch(const QCollator& collator)
@@ -466,6 +488,7 @@ void TB_TemplateNode::storeInCatalogFile(CPersistentStore& store) const
     try {
         if (IsRename() && !m_data)
             AutoLoadFromFile();
+        PL_FileSpec written;
         if (m_data) {
             PL_FileSpec target = GetFileName();
             PL_FileSpec folder;
@@ -478,11 +501,22 @@ void TB_TemplateNode::storeInCatalogFile(CPersistentStore& store) const
                 const PL_FileSpec temporary = log->AddNewFileEntry(target);
                 SaveTemplateToDisk(temporary);
                 const_cast<TB_TemplateNode*>(this)->SetSavePath(target.GetName(true));
+                if (root)
+                    root->NoteSavePath(this);
+                written = target;
             }
         }
-        const PL_FileSpec file = GetFileName();
-        if (!m_savePath.empty() && file.IsFile())
-            m_modifTime = ModificationTime(file);
+        if (written.IsValid()) {
+            // The item file is the target just checked: one look tells
+            // whether it is a plain file there (no link), as GetFileName and
+            // IsFile would find.
+            if (IsPlainFile(written))
+                m_modifTime = ModificationTime(written);
+        } else {
+            const PL_FileSpec file = GetFileName();
+            if (!m_savePath.empty() && file.IsFile())
+                m_modifTime = ModificationTime(file);
+        }
     } catch (const DB_Exception& e) {
         CDatabaseManager::GetSaveLog()->SetFailed(true);
         CDatabaseManager::GetErrorLog()->AddErrorMessage(e);

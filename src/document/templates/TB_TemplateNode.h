@@ -41,6 +41,7 @@
 // the bytes they own.
 #include "document/payloads/DD_DragDataStore.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -147,6 +148,16 @@ public:
     virtual bool IsUniqueSavePath(const QString& name, const QCollator& collator) const;
     // The same for one probe: hashes first when the probe has one.
     virtual bool IsUniqueSavePath(const TB_SavePathProbe& probe) const;
+    // Adds every node whose save path IsUniqueSavePath compares: an item
+    // itself, a catalog the items below it.
+    virtual void CollectSavePathNodes(std::vector<const TB_Node*>& nodes) const;
+    // The save path's folded hash (TB_SavePathProbe::FoldedHash), kept.
+    uint64_t GetFoldedSavePathHash() const;
+    // The save path's sort key by collator, kept for the locale of epoch.
+    const QCollatorSortKey& GetSavePathKey(const QCollator& collator, uint64_t epoch) const;
+    // Counts every change of any node's save path, so that a search index
+    // over save paths sees when it went stale.
+    static uint64_t SavePathChanges() { return s_savePathChanges.load(std::memory_order_relaxed); }
     // Adds the save path and thumbnail path when the save path is set.
     virtual void GetAllSavePath(std::set<UT_String>& paths) const;
     // The text after the last "." of the name given at construction.
@@ -165,6 +176,7 @@ public:
         m_savePath = path;
         m_savePathHashKnown = false;
         m_savePathKeyEpoch = 0;
+        s_savePathChanges.fetch_add(1, std::memory_order_relaxed);
     }
     const UT_String& GetThumbnailSavePath() const { return m_thumbnailPath; }
     void SetThumbnailSavePath(const UT_String& path) { m_thumbnailPath = path; }
@@ -212,6 +224,7 @@ protected:
     // none), made when first asked; forgotten whenever the path is set.
     mutable std::shared_ptr<const QCollatorSortKey> m_savePathKey;
     mutable uint64_t m_savePathKeyEpoch = 0;
+    static inline std::atomic<uint64_t> s_savePathChanges{0};
     UT_String m_thumbnailPath;
     UT_String m_extension;
     UT_Id m_id;

@@ -99,13 +99,40 @@ QString VersionOf(const TB_Node* node)
     return templ ? QString::fromStdString(templ->GetVersion()) : QString();
 }
 
+// While a whole list is filled, the date format and the last date written:
+// the items of a library saved together mostly share their time.
+struct DateTexts {
+    bool on = false;
+    QString format;
+    long time = -1;
+    QString text;
+};
+DateTexts g_dates;
+
 QString DateOf(const TB_Node* node)
 {
     const long time = ModifTimeOf(node);
     if (time == -1)
         return {};
-    return QDateTime::fromSecsSinceEpoch(time).toString(QTr("dd/MM/yyyy"));
+    if (!g_dates.on)
+        return QDateTime::fromSecsSinceEpoch(time).toString(QTr("dd/MM/yyyy"));
+    if (g_dates.format.isNull())
+        g_dates.format = QTr("dd/MM/yyyy");
+    if (g_dates.time != time || g_dates.text.isNull()) {
+        g_dates.text = QDateTime::fromSecsSinceEpoch(time).toString(g_dates.format);
+        g_dates.time = time;
+    }
+    return g_dates.text;
 }
+
+// Dates are remembered for one filling of the list only (the time zone and
+// the translation may change between two).
+struct DateTextsWhileFilling {
+    DateTextsWhileFilling() { g_dates = DateTexts{true, QString(), -1, QString()}; }
+    ~DateTextsWhileFilling() { g_dates = DateTexts{}; }
+    DateTextsWhileFilling(const DateTextsWhileFilling&) = delete;
+    DateTextsWhileFilling& operator=(const DateTextsWhileFilling&) = delete;
+};
 
 } // namespace
 
@@ -290,6 +317,7 @@ void TB_RightListCtrl::RefreshAllItem(bool keepPreview)
     ClearListCtrl();
     const TB_ItemElem parent = m_items.At(m_parent);
     QStringList failed;
+    const DateTextsWhileFilling dates;
     if (TB_CatalogNode* catalog = parent.GetCatalogNode()) {
         std::vector<TB_Node*> children(catalog->Begin(), catalog->End());
         for (TB_Node* child : children) {
@@ -545,19 +573,31 @@ void TB_RightListCtrl::SortItems(int column, bool ascending)
 {
     // The icon view keeps its own order: put its entries back in ours.
     IconView* icons = iconView();
-    std::vector<QListWidgetItem*> entries;
-    while (icons->count() > 0)
-        entries.push_back(icons->takeItem(0));
-    std::stable_sort(entries.begin(), entries.end(), [&](QListWidgetItem* a, QListWidgetItem* b) {
+    const auto before = [&](QListWidgetItem* a, QListWidgetItem* b) {
         const auto* lhs = dynamic_cast<TB_RightListCtrlItem*>(static_cast<IconViewItem*>(a)->owner());
         const auto* rhs = dynamic_cast<TB_RightListCtrlItem*>(static_cast<IconViewItem*>(b)->owner());
         if (!lhs || !rhs)
             return false;
         const int order = Compare(lhs, rhs, column);
         return ascending ? order < 0 : order > 0;
-    });
-    for (QListWidgetItem* entry : entries)
-        icons->addItem(entry);
+    };
+    std::vector<QListWidgetItem*> entries;
+    entries.reserve(static_cast<size_t>(icons->count()));
+    for (int row = 0; row < icons->count(); ++row)
+        entries.push_back(icons->item(row));
+    // Entries already in order, with no current or selected entry that
+    // taking them out would drop, are left where they are (a list filled in
+    // name order, as a catalog mostly is).
+    const bool inPlace = !icons->currentItem() && icons->selectedItems().isEmpty() &&
+                         std::is_sorted(entries.begin(), entries.end(), before);
+    if (!inPlace) {
+        entries.clear();
+        while (icons->count() > 0)
+            entries.push_back(icons->takeItem(0));
+        std::stable_sort(entries.begin(), entries.end(), before);
+        for (QListWidgetItem* entry : entries)
+            icons->addItem(entry);
+    }
     listView()->sortItems(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
     m_sortColumn = column;
     m_sortAscending = ascending;
