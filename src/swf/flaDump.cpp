@@ -149,6 +149,28 @@ void flaDump::Bit(bool value)
     WriteBits(&byte, 1, 8, true);
 }
 
+void flaDump::PutBits(uint64_t value, int bitCount)
+{
+    if (bitCount <= 0)
+        return;
+    bitCount = std::min(bitCount, 64);
+    if (m_callback)
+        m_callback->ReportBits(m_costCode, static_cast<unsigned int>(bitCount));
+    while (bitCount > 0) {
+        const int room = 8 - m_bitCount;
+        const int n = std::min(room, bitCount);
+        bitCount -= n;
+        const unsigned chunk = static_cast<unsigned>((value >> bitCount) & ((1u << n) - 1));
+        m_pending |= static_cast<unsigned char>(chunk << (room - n));
+        m_bitCount += n;
+        if (m_bitCount == 8) {
+            storeByte(m_pending);
+            m_pending = 0;
+            m_bitCount = 0;
+        }
+    }
+}
+
 void flaDump::StringPrint(const std::string& text)
 {
     for (char c : text)
