@@ -95,6 +95,11 @@ GR_StrokeData FL_DrawingOptimizer::StrokeMap::Convert(GR_VectorStroke* stroke)
     return data;
 }
 
+const GR_StrokeData* FL_DrawingOptimizer::StrokeMap::Find(const GR_VectorStroke* stroke) const
+{
+    return m_owner.simplified(stroke);
+}
+
 FL_DrawingOptimizer::FL_DrawingOptimizer(const CM_PaletteList& palettes, const AS_DopeSheetId& scene)
     : m_access(&m_ops)
 {
@@ -159,9 +164,9 @@ const GR_VectorDrawingObj* FL_DrawingOptimizer::readDrawing() const
     return m_source ? m_source : m_access.GetCurrentDrawing();
 }
 
-const GR_StrokeData* FL_DrawingOptimizer::simplified(GR_VectorStroke* stroke) const
+const GR_StrokeData* FL_DrawingOptimizer::simplified(const GR_VectorStroke* stroke) const
 {
-    const auto found = m_simplified.find(stroke);
+    const auto found = m_simplified.find(const_cast<GR_VectorStroke*>(stroke));
     return found == m_simplified.end() ? nullptr : &found->second;
 }
 
@@ -208,7 +213,9 @@ void FL_DrawingOptimizer::ReduceDegreeAndCopyToSimplifiedMap(int mode, bool fiel
         const GR_BezierPath2dOperator::DegreeReducer reducer(2, GetTolerance(m_drawingScale));
         for (GR_Layer* layer : layersOf(drawing)) {
             for (GR_VectorStroke* stroke : strokesOf(layer)) {
-                GR_StrokeData entry;
+                // Made in its place in the map (the map is empty, each
+                // stroke comes once), not copied in.
+                GR_StrokeData& entry = m_simplified[stroke];
                 // Segments of degree two or less go through the reducer as
                 // they are: a path of only those is appended point by point.
                 const GR_BezierPath2d& path = stroke->GetPath();
@@ -224,7 +231,6 @@ void FL_DrawingOptimizer::ReduceDegreeAndCopyToSimplifiedMap(int mode, bool fiel
                 entry.SetColor(stroke->GetColor(0), 0);
                 entry.SetColor(stroke->GetColor(1), 1);
                 entry.SetLineStyle(stroke->GetLineStyle());
-                m_simplified[stroke] = entry;
             }
         }
         return;

@@ -39,6 +39,7 @@ public:
     public:
         explicit StrokeMap(const FL_DrawingOptimizer& owner) : m_owner(owner) {}
         GR_StrokeData Convert(GR_VectorStroke* stroke) override;
+        const GR_StrokeData* Find(const GR_VectorStroke* stroke) const override;
 
     private:
         const FL_DrawingOptimizer& m_owner;
@@ -156,7 +157,7 @@ private:
     // FilterColinearities(in, out) on the points of a run of straight segments.
     void filterColinearPoints(const std::vector<GR_Point2d>& in, std::vector<GR_Point2d>& out) const;
     void mergeFromSource(bool singleLayer);
-    const GR_StrokeData* simplified(GR_VectorStroke* stroke) const;
+    const GR_StrokeData* simplified(const GR_VectorStroke* stroke) const;
 
     CGraphicOps m_ops;
     GR_DrawingAccess m_access;

@@ -357,16 +357,21 @@ bool FL_ExportDrawing::ExportOrderOptimizedStrokes(flaSubGeometry& child, const 
         style.reset();
     };
 
+    GR_BezierPath2d reversed;
     for (const GR_StrokeAccess& access : order) {
         GR_VectorStroke* vs = access.GetStroke();
         if (!vs)
             continue;
-        GR_BezierPath2d path = vs->GetPath();
-        if (path.GetNumPointsOnCurve() < 2)
+        if (vs->GetPath().GetNumPointsOnCurve() < 2)
             continue;
-        // Extremity Head: the pen arrives at the head, so the path runs backwards.
-        if (access.GetExtremity() == GR_StrokeAccess::Head)
-            path.Reverse();
+        // Extremity Head: the pen arrives at the head, so the path runs
+        // backwards (a reversed copy); otherwise it is read where it is.
+        const bool backwards = access.GetExtremity() == GR_StrokeAccess::Head;
+        if (backwards) {
+            reversed = vs->GetPath();
+            reversed.Reverse();
+        }
+        const GR_BezierPath2d& path = backwards ? reversed : vs->GetPath();
 
         const GR_Point2d first = Through(m_exportMatrix, path.GetFromPoint());
         bool newStroke = !stroke || stroke->empty() ||
