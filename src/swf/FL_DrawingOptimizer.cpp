@@ -65,6 +65,20 @@ void appendSegment(const GR_BezierPath2d& in, int k, GR_BezierPath2d& out)
         out.Append(in.GetPoint(i), i == to);
 }
 
+// A path of two or more points, every one on the curve and listed by its own
+// index (no uniform degree): what the linear pass makes of such a path by
+// appending each of its straight segments.
+bool isListedPolyline(const GR_BezierPath2d& path)
+{
+    const std::vector<uint16_t>& indices = path.GetIndices();
+    if (path.GetUniformDegree() != 0 || path.GetNumPoints() < 2 || indices.size() != path.GetNumPoints())
+        return false;
+    for (size_t i = 0; i < indices.size(); ++i)
+        if (indices[i] != i)
+            return false;
+    return true;
+}
+
 // Between two ends of equal cost: the lower end (y, then x), then at one
 // point the smaller signed angle of the way the pen leaves.
 bool winsTie(const GR_Point2d& q, GR_VectorStroke* stroke, int end, const GR_Point2d& bestAt,
@@ -266,9 +280,15 @@ void FL_DrawingOptimizer::ReduceDegreeAndCopyToSimplifiedMap(int mode, bool fiel
 void FL_DrawingOptimizer::FilterLinearBeziers()
 {
     for (auto& [stroke, data] : m_simplified) {
-        GR_BezierPath2d out;
-        FilterLinearBeziers(data.GetPath(), out, true);
-        data.GetPath() = out;
+        // A polyline listed point by point comes out as it went in (each
+        // straight segment appended as it is): it is left where it is.
+        if (isListedPolyline(data.GetPath()))
+            continue;
+        // The path is read from a copy kept across the strokes and written
+        // again where it was: no path is made and copied for each stroke.
+        m_scratch = data.GetPath();
+        data.GetPath().Clear();
+        FilterLinearBeziers(m_scratch, data.GetPath(), true);
     }
 }
 
@@ -324,11 +344,15 @@ void FL_DrawingOptimizer::FilterColinearities()
     // on a point) give the same path.
     std::vector<GR_Point2d> run, kept;
     for (auto& [stroke, data] : m_simplified) {
-        const GR_BezierPath2d& in = data.GetPath();
-        const int segments = segmentCount(in);
+        const int segments = segmentCount(data.GetPath());
         if (segments == 0)
             continue;
-        GR_BezierPath2d out;
+        // Read from a copy kept across the strokes, written again where it
+        // was (as the linear pass does).
+        m_scratch = data.GetPath();
+        const GR_BezierPath2d& in = m_scratch;
+        GR_BezierPath2d& out = data.GetPath();
+        out.Clear();
         auto flush = [&] {
             if (run.size() >= 3)
                 filterColinearPoints(run, kept);
@@ -353,7 +377,6 @@ void FL_DrawingOptimizer::FilterColinearities()
             out.Append(curve);
         }
         flush();
-        data.GetPath() = out;
     }
 }
 

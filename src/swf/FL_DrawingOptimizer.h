@@ -181,6 +181,8 @@ private:
     bool m_nearFirst = true;
     std::set<const GR_Color*> m_colors;
     SimplifiedMap m_simplified;
+    // The passes' copy of the path they rewrite.
+    GR_BezierPath2d m_scratch;
     const GR_VectorDrawingObj* m_source = nullptr;
     int32_t m_colorCost = 4;
     int32_t m_lineStyleCost = 4;
