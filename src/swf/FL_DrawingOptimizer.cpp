@@ -235,9 +235,20 @@ void FL_DrawingOptimizer::ReduceDegreeAndCopyToSimplifiedMap(int mode, bool fiel
                 const GR_BezierPath2d& path = stroke->GetPath();
                 const int segments = segmentCount(path);
                 bool low = true;
-                for (int k = 0; k < segments && low; ++k)
-                    low = path.GetDegree(unsigned(k)) <= 2;
-                if (low)
+                bool whole = segments > 0 && path.GetOnCurveIndex(0) == 0 &&
+                             path.GetOnCurveIndex(unsigned(segments)) + 1 == path.GetNumPoints();
+                for (int k = 0; k < segments && low; ++k) {
+                    const unsigned degree = path.GetDegree(unsigned(k));
+                    low = degree <= 2;
+                    whole = whole && degree >= 1;
+                }
+                // A path that starts and ends on the curve, every segment of
+                // one point or more: the appends give its points as they are,
+                // with their indices listed.
+                if (low && whole) {
+                    entry.GetPath() = path;
+                    entry.GetPath().RecomputeIndices();
+                } else if (low)
                     for (int k = 0; k < segments; ++k)
                         appendSegment(path, k, entry.GetPath());
                 else

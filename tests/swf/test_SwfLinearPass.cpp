@@ -1,11 +1,15 @@
 // The optimiser's map-wide linear pass leaves a polyline listed point by point
-// where it is. Here it is compared, path by path, with the per-path filter
-// every path went through before.
+// where it is, and the copy into the map takes a low-degree path whole. Here
+// each is compared, path by path, with what it stands for: the per-path
+// filter every path went through, and the path's segments appended point by
+// point.
 #include "swf/FL_DrawingOptimizer.h"
 
 #include "document/colour/CM_PaletteList.h"
 #include "vector/drawing/GR_Layer.h"
 #include "vector/drawing/GR_VectorDrawingObj.h"
+#include "vector/edit/GR_DrawingAccess.h"
+#include "vector/graphics/CGraphicOps.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +44,22 @@ void ExpectSame(const GR_BezierPath2d& got, const GR_BezierPath2d& want, const s
     }
     EXPECT_EQ(got.GetIndices(), want.GetIndices()) << what;
     EXPECT_EQ(got.GetUniformDegree(), want.GetUniformDegree()) << what;
+}
+
+// The segments of a path of degree two or less appended point by point, each
+// from its on-curve start (added when the path so far does not end on one).
+GR_BezierPath2d Appended(const GR_BezierPath2d& in)
+{
+    GR_BezierPath2d out;
+    const unsigned n = in.GetNumPointsOnCurve();
+    for (unsigned k = 0; n >= 2 && k + 1 < n; ++k) {
+        const unsigned from = in.GetOnCurveIndex(k), to = in.GetOnCurveIndex(k + 1);
+        if (!out.IsLastPointOnCurve())
+            out.Append(in.GetPoint(from), true);
+        for (unsigned i = from + 1; i <= to; ++i)
+            out.Append(in.GetPoint(i), i == to);
+    }
+    return out;
 }
 
 } // namespace linearpass
@@ -112,4 +132,50 @@ TEST(SwfLinearPass, PolylinesLeftWhereTheyAreAreWhatTheFilterMakesOfThem)
         EXPECT_GE(changed, 4) << "at scale " << scale;
         opt.GetSimplifiedMap().clear();
     }
+}
+
+TEST(SwfLinearPass, LowDegreePathsTakenWholeAreTheirSegmentsAppended)
+{
+    using linearpass::P;
+    const std::vector<std::vector<P>> paths = {
+        {{0, 0}, {100, 0}},
+        {{0, 100}, {50, 130}, {100, 100}, {150, 140}},
+        {{0, 200}, {40, 260, false}, {100, 200}},
+        {{0, 300}, {40, 360, false}, {100, 300}, {140, 250, false}, {200, 300}},
+        {{0, 400}, {50, 420}, {70, 470, false}, {100, 400}, {150, 410}},
+        {{0, 500}, {50, 540, false}, {100, 500}, {150, 500}, {200, 530}},
+        {{0, 600}, {0, 600}, {60, 600}, {60, 600}, {90, 640}},
+        {{0, 700}, {100, 700}, {100, 800}, {0, 800}, {0, 700}},
+        {{0, 900}, {30, 950, false}},
+        {{5, 1000}},
+    };
+    CM_PaletteList palettes;
+    FL_DrawingOptimizer opt(palettes, AS_DopeSheetId(0));
+    GR_VectorDrawingObj drawing;
+    opt.SetCurrentDrawing(&drawing, 1.0);
+    CGraphicOps ops;
+    GR_DrawingAccess access(&ops);
+    access.SetCurrentDrawing(&drawing);
+    GR_Layer* layer = new GR_Layer(&drawing, GR_Layer::General);
+    drawing.InsertNodeAt(UT_NodePosition{0, 0}, *new GR_LayerNode(layer));
+    access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+    for (const auto& points : paths) {
+        GR_StrokeData data;
+        data.GetPath() = linearpass::PathOf(points);
+        data.SetLineStyle(GR_LineStyle(GR_LineStyle::ThickLine, CM_ColorId_t(5), 4.0f, true));
+        access.Insert(data, layer);
+    }
+    access.EndOperations(true);
+    opt.ReduceDegreeAndCopyToSimplifiedMap(2, false);
+    ASSERT_EQ(opt.GetSimplifiedMap().size(), layer->GetStrokeCount());
+    int uniform = 0, listed = 0;
+    for (const auto& [stroke, data] : opt.GetSimplifiedMap()) {
+        const GR_BezierPath2d& stored = stroke->GetPath();
+        linearpass::ExpectSame(data.GetPath(), linearpass::Appended(stored),
+                               "stroke from " + std::to_string(stored.GetPoint(0).y));
+        (stored.GetUniformDegree() ? uniform : listed) += 1;
+    }
+    // Both forms of a stored path are read.
+    EXPECT_GE(uniform, 2);
+    EXPECT_GE(listed, 2);
 }
