@@ -580,7 +580,7 @@ int FL_DrawingOptimizer::Cost(GR_StrokeAccess& from, GR_StrokeAccess& to) const
     return cost + MoveCost(from.GetJointPosition(), to.GetJointPosition());
 }
 
-int FL_DrawingOptimizer::MoveCost(const GR_Point2d& p, const GR_Point2d& q) const
+inline int FL_DrawingOptimizer::MoveCost(const GR_Point2d& p, const GR_Point2d& q) const
 {
     if (p.x == q.x && p.y == q.y)
         return 0;
@@ -676,7 +676,7 @@ void FL_DrawingOptimizer::BuildGrid()
         }
 }
 
-int FL_DrawingOptimizer::gridIndex(double v, double origin, int count) const
+inline int FL_DrawingOptimizer::gridIndex(double v, double origin, int count) const
 {
     const double f = std::floor((v - origin) / m_gridCell);
     if (!(f > 0.0))
@@ -684,7 +684,7 @@ int FL_DrawingOptimizer::gridIndex(double v, double origin, int count) const
     return f >= double(count - 1) ? count - 1 : int(f);
 }
 
-int FL_DrawingOptimizer::LeastMoveCost(double distance) const
+inline int FL_DrawingOptimizer::LeastMoveCost(double distance) const
 {
     const double k = std::min(std::fabs(double(m_frameWidth) * 20.0 * m_scaleX),
                               std::fabs(double(m_frameHeight) * 20.0 * m_scaleY));

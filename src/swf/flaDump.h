@@ -92,7 +92,14 @@ public:
     int GetPendingBitCount() const { return m_bitCount; }
 
 private:
-    void storeByte(unsigned char byte);
+    void storeByte(unsigned char byte)
+    {
+        if (m_position == m_buffer.size())
+            m_buffer.push_back(byte);
+        else
+            m_buffer[m_position] = byte;
+        ++m_position;
+    }
     void putBit(bool bit);
 
     std::vector<unsigned char> m_buffer;
