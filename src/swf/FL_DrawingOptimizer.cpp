@@ -93,6 +93,8 @@ bool winsTie(const GR_Point2d& q, GR_VectorStroke* stroke, int end, const GR_Poi
 
 // Below this many strokes a layer is scanned whole.
 constexpr size_t kGridMinimum = 16;
+// Up to this many grid cells stay allocated from one layer to the next.
+constexpr size_t kGridKept = 4096;
 
 } // namespace
 
@@ -637,7 +639,6 @@ bool FL_DrawingOptimizer::BestOfEntries(const GR_StrokeAccess& current, GR_Strok
 
 void FL_DrawingOptimizer::BuildGrid()
 {
-    m_cells.clear();
     m_gridColumns = m_gridRows = 0;
     if (!m_nearFirst || m_entries.size() < kGridMinimum)
         return;
@@ -666,7 +667,13 @@ void FL_DrawingOptimizer::BuildGrid()
     m_gridX = x0, m_gridY = y0, m_gridCell = cell;
     m_gridColumns = int(w / cell) + 1;
     m_gridRows = int(h / cell) + 1;
-    m_cells.assign(size_t(m_gridColumns) * size_t(m_gridRows), {});
+    // The cells of the last layer are emptied, their storage kept: one
+    // layer after another needs about as many.
+    const size_t count = size_t(m_gridColumns) * size_t(m_gridRows);
+    if (m_cells.size() < count)
+        m_cells.resize(count);
+    for (size_t i = 0; i < count; ++i)
+        m_cells[i].clear();
     for (size_t k = 0; k < m_entries.size(); ++k)
         for (uint32_t end = 0; end < 2; ++end) {
             const GR_Point2d& p = end ? m_entries[k].head : m_entries[k].tail;
@@ -909,6 +916,8 @@ void FL_DrawingOptimizer::FindOptimalTraversalOrder(const GR_Layer* layer, std::
     m_entriesLayer = nullptr;
     m_entries.clear();
     m_entryIndex.clear();
-    m_cells.clear();
+    // A large grid is not kept for the next layer.
+    if (m_cells.size() > kGridKept)
+        m_cells.clear();
     m_gridColumns = m_gridRows = 0;
 }
