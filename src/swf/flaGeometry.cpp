@@ -89,18 +89,22 @@ void writeStraight(FieldRun& out, int64_t dx, int64_t dy)
         return;
     }
     const int n = std::min(17, 1 + bitsOfAbs(longest));
-    // Edge, straight, n − 2, then general line or vertical / horizontal.
-    out.Add(0b11u << 4 | static_cast<uint32_t>(n - 2), 6);
-    if (dx == 0)
-        out.Add(0b01u, 2);
-    else if (dy == 0)
-        out.Add(0b00u, 2);
-    else
-        out.Bit(true);
-    if (dx != 0)
-        out.Add(static_cast<uint32_t>(static_cast<int32_t>(dx)), n);
-    if (dy != 0)
-        out.Add(static_cast<uint32_t>(static_cast<int32_t>(dy)), n);
+    // Edge, straight, n − 2, then a general line and both deltas, or a
+    // vertical or horizontal line and its one delta.
+    const uint32_t head = 0b11u << 4 | static_cast<uint32_t>(n - 2);
+    const uint32_t x = static_cast<uint32_t>(static_cast<int32_t>(dx));
+    const uint32_t y = static_cast<uint32_t>(static_cast<int32_t>(dy));
+    if (dx == 0) {
+        out.Add(head << 2 | 0b01u, 8);
+        out.Add(y, n);
+    } else if (dy == 0) {
+        out.Add(head << 2, 8);
+        out.Add(x, n);
+    } else {
+        out.Add(head << 1 | 1u, 7);
+        out.Add(x, n);
+        out.Add(y, n);
+    }
 }
 
 struct Pen {
