@@ -65,6 +65,20 @@ void appendSegment(const GR_BezierPath2d& in, int k, GR_BezierPath2d& out)
         out.Append(in.GetPoint(i), i == to);
 }
 
+// A path of two or more points, every one on the curve and listed by its own
+// index (no uniform degree): what the linear pass makes of such a path by
+// appending each of its straight segments.
+bool isListedPolyline(const GR_BezierPath2d& path)
+{
+    const std::vector<uint16_t>& indices = path.GetIndices();
+    if (path.GetUniformDegree() != 0 || path.GetNumPoints() < 2 || indices.size() != path.GetNumPoints())
+        return false;
+    for (size_t i = 0; i < indices.size(); ++i)
+        if (indices[i] != i)
+            return false;
+    return true;
+}
+
 // Between two ends of equal cost: the lower end (y, then x), then at one
 // point the smaller signed angle of the way the pen leaves.
 bool winsTie(const GR_Point2d& q, GR_VectorStroke* stroke, int end, const GR_Point2d& bestAt,
@@ -79,6 +93,8 @@ bool winsTie(const GR_Point2d& q, GR_VectorStroke* stroke, int end, const GR_Poi
 
 // Below this many strokes a layer is scanned whole.
 constexpr size_t kGridMinimum = 16;
+// Up to this many grid cells stay allocated from one layer to the next.
+constexpr size_t kGridKept = 4096;
 
 } // namespace
 
@@ -93,6 +109,11 @@ GR_StrokeData FL_DrawingOptimizer::StrokeMap::Convert(GR_VectorStroke* stroke)
     if (stroke)
         stroke->GetStrokeData(data);
     return data;
+}
+
+const GR_StrokeData* FL_DrawingOptimizer::StrokeMap::Find(const GR_VectorStroke* stroke) const
+{
+    return m_owner.simplified(stroke);
 }
 
 FL_DrawingOptimizer::FL_DrawingOptimizer(const CM_PaletteList& palettes, const AS_DopeSheetId& scene)
@@ -159,9 +180,9 @@ const GR_VectorDrawingObj* FL_DrawingOptimizer::readDrawing() const
     return m_source ? m_source : m_access.GetCurrentDrawing();
 }
 
-const GR_StrokeData* FL_DrawingOptimizer::simplified(GR_VectorStroke* stroke) const
+const GR_StrokeData* FL_DrawingOptimizer::simplified(const GR_VectorStroke* stroke) const
 {
-    const auto found = m_simplified.find(stroke);
+    const auto found = m_simplified.find(const_cast<GR_VectorStroke*>(stroke));
     return found == m_simplified.end() ? nullptr : &found->second;
 }
 
@@ -208,15 +229,28 @@ void FL_DrawingOptimizer::ReduceDegreeAndCopyToSimplifiedMap(int mode, bool fiel
         const GR_BezierPath2dOperator::DegreeReducer reducer(2, GetTolerance(m_drawingScale));
         for (GR_Layer* layer : layersOf(drawing)) {
             for (GR_VectorStroke* stroke : strokesOf(layer)) {
-                GR_StrokeData entry;
+                // Made in its place in the map (the map is empty, each
+                // stroke comes once), not copied in.
+                GR_StrokeData& entry = m_simplified[stroke];
                 // Segments of degree two or less go through the reducer as
                 // they are: a path of only those is appended point by point.
                 const GR_BezierPath2d& path = stroke->GetPath();
                 const int segments = segmentCount(path);
                 bool low = true;
-                for (int k = 0; k < segments && low; ++k)
-                    low = path.GetDegree(unsigned(k)) <= 2;
-                if (low)
+                bool whole = segments > 0 && path.GetOnCurveIndex(0) == 0 &&
+                             path.GetOnCurveIndex(unsigned(segments)) + 1 == path.GetNumPoints();
+                for (int k = 0; k < segments && low; ++k) {
+                    const unsigned degree = path.GetDegree(unsigned(k));
+                    low = degree <= 2;
+                    whole = whole && degree >= 1;
+                }
+                // A path that starts and ends on the curve, every segment of
+                // one point or more: the appends give its points as they are,
+                // with their indices listed.
+                if (low && whole) {
+                    entry.GetPath() = path;
+                    entry.GetPath().RecomputeIndices();
+                } else if (low)
                     for (int k = 0; k < segments; ++k)
                         appendSegment(path, k, entry.GetPath());
                 else
@@ -224,7 +258,6 @@ void FL_DrawingOptimizer::ReduceDegreeAndCopyToSimplifiedMap(int mode, bool fiel
                 entry.SetColor(stroke->GetColor(0), 0);
                 entry.SetColor(stroke->GetColor(1), 1);
                 entry.SetLineStyle(stroke->GetLineStyle());
-                m_simplified[stroke] = entry;
             }
         }
         return;
@@ -260,9 +293,15 @@ void FL_DrawingOptimizer::ReduceDegreeAndCopyToSimplifiedMap(int mode, bool fiel
 void FL_DrawingOptimizer::FilterLinearBeziers()
 {
     for (auto& [stroke, data] : m_simplified) {
-        GR_BezierPath2d out;
-        FilterLinearBeziers(data.GetPath(), out, true);
-        data.GetPath() = out;
+        // A polyline listed point by point comes out as it went in (each
+        // straight segment appended as it is): it is left where it is.
+        if (isListedPolyline(data.GetPath()))
+            continue;
+        // The path is read from a copy kept across the strokes and written
+        // again where it was: no path is made and copied for each stroke.
+        m_scratch = data.GetPath();
+        data.GetPath().Clear();
+        FilterLinearBeziers(m_scratch, data.GetPath(), true);
     }
 }
 
@@ -318,11 +357,15 @@ void FL_DrawingOptimizer::FilterColinearities()
     // on a point) give the same path.
     std::vector<GR_Point2d> run, kept;
     for (auto& [stroke, data] : m_simplified) {
-        const GR_BezierPath2d& in = data.GetPath();
-        const int segments = segmentCount(in);
+        const int segments = segmentCount(data.GetPath());
         if (segments == 0)
             continue;
-        GR_BezierPath2d out;
+        // Read from a copy kept across the strokes, written again where it
+        // was (as the linear pass does).
+        m_scratch = data.GetPath();
+        const GR_BezierPath2d& in = m_scratch;
+        GR_BezierPath2d& out = data.GetPath();
+        out.Clear();
         auto flush = [&] {
             if (run.size() >= 3)
                 filterColinearPoints(run, kept);
@@ -347,7 +390,6 @@ void FL_DrawingOptimizer::FilterColinearities()
             out.Append(curve);
         }
         flush();
-        data.GetPath() = out;
     }
 }
 
@@ -540,7 +582,7 @@ int FL_DrawingOptimizer::Cost(GR_StrokeAccess& from, GR_StrokeAccess& to) const
     return cost + MoveCost(from.GetJointPosition(), to.GetJointPosition());
 }
 
-int FL_DrawingOptimizer::MoveCost(const GR_Point2d& p, const GR_Point2d& q) const
+inline int FL_DrawingOptimizer::MoveCost(const GR_Point2d& p, const GR_Point2d& q) const
 {
     if (p.x == q.x && p.y == q.y)
         return 0;
@@ -597,7 +639,6 @@ bool FL_DrawingOptimizer::BestOfEntries(const GR_StrokeAccess& current, GR_Strok
 
 void FL_DrawingOptimizer::BuildGrid()
 {
-    m_cells.clear();
     m_gridColumns = m_gridRows = 0;
     if (!m_nearFirst || m_entries.size() < kGridMinimum)
         return;
@@ -626,7 +667,13 @@ void FL_DrawingOptimizer::BuildGrid()
     m_gridX = x0, m_gridY = y0, m_gridCell = cell;
     m_gridColumns = int(w / cell) + 1;
     m_gridRows = int(h / cell) + 1;
-    m_cells.assign(size_t(m_gridColumns) * size_t(m_gridRows), {});
+    // The cells of the last layer are emptied, their storage kept: one
+    // layer after another needs about as many.
+    const size_t count = size_t(m_gridColumns) * size_t(m_gridRows);
+    if (m_cells.size() < count)
+        m_cells.resize(count);
+    for (size_t i = 0; i < count; ++i)
+        m_cells[i].clear();
     for (size_t k = 0; k < m_entries.size(); ++k)
         for (uint32_t end = 0; end < 2; ++end) {
             const GR_Point2d& p = end ? m_entries[k].head : m_entries[k].tail;
@@ -636,7 +683,7 @@ void FL_DrawingOptimizer::BuildGrid()
         }
 }
 
-int FL_DrawingOptimizer::gridIndex(double v, double origin, int count) const
+inline int FL_DrawingOptimizer::gridIndex(double v, double origin, int count) const
 {
     const double f = std::floor((v - origin) / m_gridCell);
     if (!(f > 0.0))
@@ -644,7 +691,7 @@ int FL_DrawingOptimizer::gridIndex(double v, double origin, int count) const
     return f >= double(count - 1) ? count - 1 : int(f);
 }
 
-int FL_DrawingOptimizer::LeastMoveCost(double distance) const
+inline int FL_DrawingOptimizer::LeastMoveCost(double distance) const
 {
     const double k = std::min(std::fabs(double(m_frameWidth) * 20.0 * m_scaleX),
                               std::fabs(double(m_frameHeight) * 20.0 * m_scaleY));
@@ -869,6 +916,8 @@ void FL_DrawingOptimizer::FindOptimalTraversalOrder(const GR_Layer* layer, std::
     m_entriesLayer = nullptr;
     m_entries.clear();
     m_entryIndex.clear();
-    m_cells.clear();
+    // A large grid is not kept for the next layer.
+    if (m_cells.size() > kGridKept)
+        m_cells.clear();
     m_gridColumns = m_gridRows = 0;
 }

@@ -39,6 +39,7 @@ public:
     public:
         explicit StrokeMap(const FL_DrawingOptimizer& owner) : m_owner(owner) {}
         GR_StrokeData Convert(GR_VectorStroke* stroke) override;
+        const GR_StrokeData* Find(const GR_VectorStroke* stroke) const override;
 
     private:
         const FL_DrawingOptimizer& m_owner;
@@ -156,7 +157,7 @@ private:
     // FilterColinearities(in, out) on the points of a run of straight segments.
     void filterColinearPoints(const std::vector<GR_Point2d>& in, std::vector<GR_Point2d>& out) const;
     void mergeFromSource(bool singleLayer);
-    const GR_StrokeData* simplified(GR_VectorStroke* stroke) const;
+    const GR_StrokeData* simplified(const GR_VectorStroke* stroke) const;
 
     CGraphicOps m_ops;
     GR_DrawingAccess m_access;
@@ -180,6 +181,8 @@ private:
     bool m_nearFirst = true;
     std::set<const GR_Color*> m_colors;
     SimplifiedMap m_simplified;
+    // The passes' copy of the path they rewrite.
+    GR_BezierPath2d m_scratch;
     const GR_VectorDrawingObj* m_source = nullptr;
     int32_t m_colorCost = 4;
     int32_t m_lineStyleCost = 4;

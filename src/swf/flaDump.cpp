@@ -20,15 +20,6 @@ flaDump::flaDump(int scale, SizeCallback* callback)
 {
 }
 
-void flaDump::storeByte(unsigned char byte)
-{
-    if (m_position == m_buffer.size())
-        m_buffer.push_back(byte);
-    else
-        m_buffer[m_position] = byte;
-    ++m_position;
-}
-
 void flaDump::putBit(bool bit)
 {
     if (bit)
@@ -147,6 +138,27 @@ void flaDump::Bit(bool value)
 {
     const char byte = value ? 1 : 0;
     WriteBits(&byte, 1, 8, true);
+}
+
+void flaDump::PutBits(uint64_t value, int bitCount)
+{
+    if (bitCount <= 0)
+        return;
+    bitCount = std::min(bitCount, 64);
+    if (m_callback)
+        m_callback->ReportBits(m_costCode, static_cast<unsigned int>(bitCount));
+    // The pending byte completed, then whole bytes, then what is left pending.
+    while (bitCount >= 8 - m_bitCount) {
+        const int room = 8 - m_bitCount;
+        bitCount -= room;
+        storeByte(static_cast<unsigned char>(m_pending | ((value >> bitCount) & ((1u << room) - 1))));
+        m_pending = 0;
+        m_bitCount = 0;
+    }
+    if (bitCount > 0) {
+        m_pending |= static_cast<unsigned char>((value & ((1u << bitCount) - 1)) << (8 - m_bitCount - bitCount));
+        m_bitCount += bitCount;
+    }
 }
 
 void flaDump::StringPrint(const std::string& text)

@@ -54,6 +54,10 @@ public:
     void UnsignedBits(uint32_t value, int bitCount);
 
     void Bit(bool value);
+    // The low `bitCount` bits of value (at most 64), most significant first,
+    // as one packed field: the same bits as writing its parts one after the
+    // other, charged to the cost code in one report.
+    void PutBits(uint64_t value, int bitCount);
     void StringPrint(const std::string& text); // the bytes, then one NUL
     void ChunkDump(const void* source, unsigned int length);
 
@@ -88,7 +92,14 @@ public:
     int GetPendingBitCount() const { return m_bitCount; }
 
 private:
-    void storeByte(unsigned char byte);
+    void storeByte(unsigned char byte)
+    {
+        if (m_position == m_buffer.size())
+            m_buffer.push_back(byte);
+        else
+            m_buffer[m_position] = byte;
+        ++m_position;
+    }
     void putBit(bool bit);
 
     std::vector<unsigned char> m_buffer;

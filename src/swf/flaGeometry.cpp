@@ -35,7 +35,43 @@ int bitsOfAbs(int64_t v)
     return flaDump::GetBitNumber(static_cast<int>(std::min<int64_t>(std::llabs(v), 0x7FFFFFFF)));
 }
 
-void writeStraight(flaDump& dump, int64_t dx, int64_t dy)
+// A shape's records gathered into wide fields before they reach the dump:
+// the same bits in the same order, written and charged a field at a time
+// rather than a few bits at a time.
+class FieldRun {
+public:
+    explicit FieldRun(flaDump& dump) : m_dump(dump) {}
+    FieldRun(const FieldRun&) = delete;
+    FieldRun& operator=(const FieldRun&) = delete;
+    ~FieldRun() { Flush(); }
+    // The low count bits of value (count clamped to 0..32, as the dump's
+    // 32-bit fields take it).
+    void Add(uint32_t value, int count)
+    {
+        count = std::clamp(count, 0, 32);
+        if (count == 0)
+            return;
+        if (m_count + count > 64)
+            Flush();
+        m_bits = (m_bits << count) | (uint64_t(value) & ((uint64_t(1) << count) - 1));
+        m_count += count;
+    }
+    void Bit(bool on) { Add(on ? 1u : 0u, 1); }
+    void Flush()
+    {
+        if (m_count > 0)
+            m_dump.PutBits(m_bits, m_count);
+        m_bits = 0;
+        m_count = 0;
+    }
+
+private:
+    flaDump& m_dump;
+    uint64_t m_bits = 0;
+    int m_count = 0;
+};
+
+void writeStraight(FieldRun& out, int64_t dx, int64_t dy)
 {
     if (dx == 0 && dy == 0)
         return;
@@ -46,29 +82,29 @@ void writeStraight(flaDump& dump, int64_t dx, int64_t dy)
         int64_t doneX = 0, doneY = 0;
         for (int64_t i = 1; i <= pieces; ++i) {
             const int64_t x = dx * i / pieces, y = dy * i / pieces;
-            writeStraight(dump, x - doneX, y - doneY);
+            writeStraight(out, x - doneX, y - doneY);
             doneX = x;
             doneY = y;
         }
         return;
     }
     const int n = std::min(17, 1 + bitsOfAbs(longest));
-    dump.Bit(true);
-    dump.Bit(true);
-    dump.UnsignedBits(static_cast<uint32_t>(n - 2), 4);
+    // Edge, straight, n − 2, then a general line and both deltas, or a
+    // vertical or horizontal line and its one delta.
+    const uint32_t head = 0b11u << 4 | static_cast<uint32_t>(n - 2);
+    const uint32_t x = static_cast<uint32_t>(static_cast<int32_t>(dx));
+    const uint32_t y = static_cast<uint32_t>(static_cast<int32_t>(dy));
     if (dx == 0) {
-        dump.Bit(false);
-        dump.Bit(true);
+        out.Add(head << 2 | 0b01u, 8);
+        out.Add(y, n);
     } else if (dy == 0) {
-        dump.Bit(false);
-        dump.Bit(false);
+        out.Add(head << 2, 8);
+        out.Add(x, n);
     } else {
-        dump.Bit(true);
+        out.Add(head << 1 | 1u, 7);
+        out.Add(x, n);
+        out.Add(y, n);
     }
-    if (dx != 0)
-        dump.SignedBits(static_cast<int32_t>(dx), n);
-    if (dy != 0)
-        dump.SignedBits(static_cast<int32_t>(dy), n);
 }
 
 struct Pen {
@@ -77,7 +113,7 @@ struct Pen {
 
 // A quadratic edge from the pen through control (cx, cy) to anchor (ax, ay),
 // absolute twips; halved until every delta fits.
-void writeCurve(flaDump& dump, Pen& pen, int64_t cx, int64_t cy, int64_t ax, int64_t ay)
+void writeCurve(FieldRun& out, Pen& pen, int64_t cx, int64_t cy, int64_t ax, int64_t ay)
 {
     const int64_t d[4] = {cx - pen.x, cy - pen.y, ax - cx, ay - cy};
     int64_t longest = 0;
@@ -88,16 +124,14 @@ void writeCurve(flaDump& dump, Pen& pen, int64_t cx, int64_t cy, int64_t ax, int
         const int64_t q1x = mid(pen.x, cx), q1y = mid(pen.y, cy);
         const int64_t r1x = mid(cx, ax), r1y = mid(cy, ay);
         const int64_t mx = mid(q1x, r1x), my = mid(q1y, r1y);
-        writeCurve(dump, pen, q1x, q1y, mx, my);
-        writeCurve(dump, pen, r1x, r1y, ax, ay);
+        writeCurve(out, pen, q1x, q1y, mx, my);
+        writeCurve(out, pen, r1x, r1y, ax, ay);
         return;
     }
     const int n = std::min(17, 1 + bitsOfAbs(longest));
-    dump.Bit(true);
-    dump.Bit(false);
-    dump.UnsignedBits(static_cast<uint32_t>(n - 2), 4);
+    out.Add(0b10u << 4 | static_cast<uint32_t>(n - 2), 6);
     for (int64_t v : d)
-        dump.SignedBits(static_cast<int32_t>(v), n);
+        out.Add(static_cast<uint32_t>(static_cast<int32_t>(v)), n);
     pen.x = ax;
     pen.y = ay;
 }
@@ -526,6 +560,7 @@ void flaSubGeometry::DumpStrokeList(flaDump& dump, int fillBits, int lineBits) c
     const float k = static_cast<float>(double(dump.GetScale()) * 20.0);
     Pen pen;
     flaStyle previous(1, nullptr, nullptr, nullptr);
+    FieldRun out(dump);
     for (const StrokeStyle& s : m_strokes) {
         const flaStyle& style = *s.style;
         const flaStroke& stroke = *s.stroke;
@@ -540,26 +575,22 @@ void flaSubGeometry::DumpStrokeList(flaDump& dump, int fillBits, int lineBits) c
         const bool f1 = style.fillStyle1 != previous.fillStyle1;
         const bool line = style.lineStyle != previous.lineStyle;
         if (move || f0 || f1 || line) {
-            dump.Bit(false);
-            dump.Bit(false);
-            dump.Bit(line);
-            dump.Bit(f1);
-            dump.Bit(f0);
-            dump.Bit(move);
+            // Non-edge, no new styles, then the flags.
+            out.Add(uint32_t(line) << 3 | uint32_t(f1) << 2 | uint32_t(f0) << 1 | uint32_t(move), 6);
             if (move) {
                 const int n = 1 + std::max(bitsOfAbs(mx), bitsOfAbs(my));
-                dump.UnsignedBits(static_cast<uint32_t>(n), 5);
-                dump.SignedBits(mx, n);
-                dump.SignedBits(my, n);
+                out.Add(static_cast<uint32_t>(n), 5);
+                out.Add(static_cast<uint32_t>(mx), n);
+                out.Add(static_cast<uint32_t>(my), n);
                 pen.x = mx;
                 pen.y = my;
             }
             if (f0)
-                dump.UnsignedBits(static_cast<uint32_t>(s.fill0Index), fillBits);
+                out.Add(static_cast<uint32_t>(s.fill0Index), fillBits);
             if (f1)
-                dump.UnsignedBits(static_cast<uint32_t>(s.fill1Index), fillBits);
+                out.Add(static_cast<uint32_t>(s.fill1Index), fillBits);
             if (line)
-                dump.UnsignedBits(static_cast<uint32_t>(s.lineIndex), lineBits);
+                out.Add(static_cast<uint32_t>(s.lineIndex), lineBits);
         }
         previous = style;
 
@@ -571,7 +602,7 @@ void flaSubGeometry::DumpStrokeList(flaDump& dump, int fillBits, int lineBits) c
         if (style.straight) {
             for (size_t i = 1; i < stroke.size(); ++i) {
                 const Pen p = twips(stroke[i]);
-                writeStraight(dump, p.x - pen.x, p.y - pen.y);
+                writeStraight(out, p.x - pen.x, p.y - pen.y);
                 pen = p;
             }
         } else {
@@ -580,12 +611,12 @@ void flaSubGeometry::DumpStrokeList(flaDump& dump, int fillBits, int lineBits) c
                 const flaPoint& control = stroke[i + 1];
                 const Pen anchor = twips(stroke[i + 2]);
                 if (control.x == start.x && control.y == start.y) {
-                    writeStraight(dump, anchor.x - pen.x, anchor.y - pen.y);
+                    writeStraight(out, anchor.x - pen.x, anchor.y - pen.y);
                     pen = anchor;
                     continue;
                 }
                 const Pen c = twips(control);
-                writeCurve(dump, pen, c.x, c.y, anchor.x, anchor.y);
+                writeCurve(out, pen, c.x, c.y, anchor.x, anchor.y);
             }
         }
     }

@@ -357,16 +357,21 @@ bool FL_ExportDrawing::ExportOrderOptimizedStrokes(flaSubGeometry& child, const 
         style.reset();
     };
 
+    GR_BezierPath2d reversed;
     for (const GR_StrokeAccess& access : order) {
         GR_VectorStroke* vs = access.GetStroke();
         if (!vs)
             continue;
-        GR_BezierPath2d path = vs->GetPath();
-        if (path.GetNumPointsOnCurve() < 2)
+        if (vs->GetPath().GetNumPointsOnCurve() < 2)
             continue;
-        // Extremity Head: the pen arrives at the head, so the path runs backwards.
-        if (access.GetExtremity() == GR_StrokeAccess::Head)
-            path.Reverse();
+        // Extremity Head: the pen arrives at the head, so the path runs
+        // backwards (a reversed copy); otherwise it is read where it is.
+        const bool backwards = access.GetExtremity() == GR_StrokeAccess::Head;
+        if (backwards) {
+            reversed = vs->GetPath();
+            reversed.Reverse();
+        }
+        const GR_BezierPath2d& path = backwards ? reversed : vs->GetPath();
 
         const GR_Point2d first = Through(m_exportMatrix, path.GetFromPoint());
         bool newStroke = !stroke || stroke->empty() ||
@@ -384,25 +389,33 @@ bool FL_ExportDrawing::ExportOrderOptimizedStrokes(flaSubGeometry& child, const 
 
         const int segments = int(path.GetNumPointsOnCurve()) - 1;
         for (int k = 0; k < segments; ++k) {
-            GR_Bezier2d bezier;
-            path.GetBezier(k, bezier);
-            const unsigned degree = bezier.GetDegree();
+            // The segment's points are read from the path; only a curve the
+            // discretiser flattens is built.
+            const unsigned from = path.GetOnCurveIndex(unsigned(k)), to = path.GetOnCurveIndex(unsigned(k) + 1);
+            const unsigned degree = to - from;
             const int kind = degree == 2 ? 0 : 1;
             flaStyle segmentStyle(kind, outside, inside, line);
             if (newStroke || !style || IsNewStyle(*style, segmentStyle)) {
                 handOver();
                 stroke = std::make_unique<flaStroke>();
                 style = std::make_unique<flaStyle>(segmentStyle);
-                if (kind == 1)
-                    AddPoint(*stroke, bezier.GetFromPoint().x, bezier.GetFromPoint().y, m_exportMatrix);
+                if (kind == 1) {
+                    const GR_Point2d p = path.GetPoint(from);
+                    AddPoint(*stroke, p.x, p.y, m_exportMatrix);
+                }
                 newStroke = false;
             }
             if (degree <= 1) {
-                AddPoint(*stroke, bezier.GetToPoint().x, bezier.GetToPoint().y, m_exportMatrix);
+                const GR_Point2d p = path.GetPoint(to);
+                AddPoint(*stroke, p.x, p.y, m_exportMatrix);
             } else if (degree == 2) {
-                for (unsigned i = 0; i < 3; ++i)
-                    AddPoint(*stroke, bezier.GetPoint(i).x, bezier.GetPoint(i).y, m_exportMatrix);
+                for (unsigned i = 0; i < 3; ++i) {
+                    const GR_Point2d p = path.GetPoint(from + i);
+                    AddPoint(*stroke, p.x, p.y, m_exportMatrix);
+                }
             } else {
+                GR_Bezier2d bezier;
+                path.GetBezier(k, bezier);
                 GR_BezierDiscretizer discretizer(tolerance);
                 discretizer.Init(bezier);
                 GR_Point2d p;

@@ -275,7 +275,9 @@ void GR_Merge::MergeFrom(const GR_VectorDrawingObj& source, StrokeMap& map)
                 continue;
             for (const auto& [s, l] : ordered)
                 for (const GR_VectorStroke* stroke : l->GetStrokes()) {
-                    GR_VectorStroke* made = m_access.Insert(map.Convert(const_cast<GR_VectorStroke*>(stroke)), s);
+                    const GR_StrokeData* held = map.Find(stroke);
+                    GR_VectorStroke* made = held ? m_access.Insert(*held, s)
+                                                 : m_access.Insert(map.Convert(const_cast<GR_VectorStroke*>(stroke)), s);
                     m_access.Move(made, merged);
                 }
         }

@@ -20,6 +20,9 @@ public:
     public:
         virtual ~StrokeMap() = default;
         virtual GR_StrokeData Convert(GR_VectorStroke* stroke) = 0;
+        // The replacement held by the map, if it holds one, read where it is
+        // instead of copied out: what Convert would return (null: ask Convert).
+        virtual const GR_StrokeData* Find(const GR_VectorStroke*) const { return nullptr; }
     };
 
     class Node {
