@@ -727,8 +727,12 @@ flaGeometryCurrentParserVariable::~flaGeometryCurrentParserVariable()
 
 void flaGeometryCurrentParserVariable::NewStroke()
 {
-    if (stroke == nullptr)
+    // Room for a few edges at once: most runs are short, and growing a point
+    // list from one point up allocates it again at every doubling.
+    if (stroke == nullptr) {
         stroke = new flaStroke;
+        stroke->reserve(8);
+    }
 }
 
 void flaGeometryCurrentParserVariable::AddStrokeToGeometry()

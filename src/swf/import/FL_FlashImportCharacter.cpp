@@ -16,11 +16,22 @@
 #include <cmath>
 #include <vector>
 
-GR_Point2d ConvertPoint(const flaPoint& point, const VS_Matrix& matrix)
+namespace {
+// The matrix's transform of (x, y, 0) written out, the same operations in the
+// same order (the z term included: it is not zero for an infinite entry), so
+// the edge loop need not call out for each point.
+inline GR_Point2d TransformShapePoint(const VS_Matrix& matrix, const flaPoint& point)
 {
-    const VS_Vector v = matrix.TransformVector(VS_Vector(point.x, point.y, 0.0f));
-    return GR_Point2d(double(v.x), double(v.y));
+    const float* m = matrix.m;
+    const float z = 0.0f;
+    const float x = point.x * m[0] + point.y * m[4] + z * m[8] + m[12];
+    const float y = point.x * m[1] + point.y * m[5] + z * m[9] + m[13];
+    const float w = point.x * m[3] + point.y * m[7] + z * m[11] + m[15];
+    return GR_Point2d(double(x / w), double(y / w));
 }
+} // namespace
+
+GR_Point2d ConvertPoint(const flaPoint& point, const VS_Matrix& matrix) { return TransformShapePoint(matrix, point); }
 
 namespace {
 // A path the drawing could not store (a point beyond the drawing area or not
@@ -95,14 +106,14 @@ void FL_FlashImportCharacter::BuildLayer(GR_VectorDrawingObj* drawing, const fla
             if (edge.style->straight == 0) {
                 for (size_t i = 0; i + 2 < points.size(); i += 3) {
                     GR_Bezier2d curve(2, GR_Constants::Closed, GR_Constants::Closed);
-                    curve.SetPoint(0, ConvertPoint(points[i], matrix));
-                    curve.SetPoint(1, ConvertPoint(points[i + 1], matrix));
-                    curve.SetPoint(2, ConvertPoint(points[i + 2], matrix));
+                    curve.SetPoint(0, TransformShapePoint(matrix, points[i]));
+                    curve.SetPoint(1, TransformShapePoint(matrix, points[i + 1]));
+                    curve.SetPoint(2, TransformShapePoint(matrix, points[i + 2]));
                     data.GetPath().Append(curve);
                 }
             } else {
                 for (const flaPoint& p : points)
-                    data.GetPath().Append(ConvertPoint(p, matrix), true);
+                    data.GetPath().Append(TransformShapePoint(matrix, p), true);
             }
             if (!Storable(data.GetPath()))
                 continue;
