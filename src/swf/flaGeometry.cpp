@@ -757,9 +757,12 @@ void flaGeometryCurrentParserVariable::AddStrokeToGeometry()
 bool flaGeometry::ParseShapeRecord(int& x, int& y, bool hasAlpha, flaRead& reader,
                                    flaGeometryCurrentParserVariable& state)
 {
-    if (reader.GetBits(1) == 0) {
+    // Every record starts with six bits: the edge flag, then either the
+    // style change's five flags or the edge's straight flag and field width.
+    const uint32_t head = reader.GetBits(6);
+    if ((head & 0x20) == 0) {
         state.AddStrokeToGeometry();
-        const uint32_t flags = reader.GetBits(5);
+        const uint32_t flags = head & 0x1F;
         if (flags == 0)
             return true;
         if (flags & 0x01) {
@@ -786,8 +789,8 @@ bool flaGeometry::ParseShapeRecord(int& x, int& y, bool hasAlpha, flaRead& reade
         }
         return false;
     }
-    const bool straight = reader.GetBits(1) != 0;
-    const int n = static_cast<int>(reader.GetBits(4)) + 2;
+    const bool straight = (head & 0x10) != 0;
+    const int n = static_cast<int>(head & 0x0F) + 2;
     auto startRun = [&](int wanted) {
         if (state.straight != wanted) {
             state.AddStrokeToGeometry();
