@@ -97,6 +97,25 @@ void FL_FlashImportCharacter::BuildLayer(GR_VectorDrawingObj* drawing, const fla
     // One edge buffer for the whole layer: each stroke copies the path it is
     // given, so the buffer's points need not be allocated again per edge.
     GR_StrokeData data;
+    // The buffer keeps the last edge's colours and line. An edge naming the
+    // same styles gets them as they are: each was converted (and is held in
+    // the palette's per-shape map, so converting it again would give the same
+    // reference), or is absent. A style that got no colour is converted again.
+    struct {
+        const flaColor* styles[3] = {nullptr, nullptr, nullptr};
+        bool converted[3] = {false, false, false};
+        bool Holds(const flaStyle& s) const
+        {
+            return s.fillStyle0 == styles[0] && s.fillStyle1 == styles[1] && s.lineStyle == styles[2] &&
+                   converted[0] && converted[1] && converted[2];
+        }
+        void Take(const flaStyle& s)
+        {
+            styles[0] = s.fillStyle0;
+            styles[1] = s.fillStyle1;
+            styles[2] = s.lineStyle;
+        }
+    } styled;
     try {
         for (const flaSubGeometry::StrokeStyle& edge : part.GetStrokes()) {
             if (!edge.stroke || !edge.style)
@@ -117,22 +136,32 @@ void FL_FlashImportCharacter::BuildLayer(GR_VectorDrawingObj* drawing, const fla
             }
             if (!Storable(data.GetPath()))
                 continue;
-            data.SetColor(palette.ConvertColor(edge.style->fillStyle0, matrix), 0);
-            data.SetColor(palette.ConvertColor(edge.style->fillStyle1, matrix), 1);
+            if (!styled.Holds(*edge.style)) {
+                styled.Take(*edge.style);
+                UT_SharedPtr<GR_Color> left = palette.ConvertColor(edge.style->fillStyle0, matrix),
+                                       right = palette.ConvertColor(edge.style->fillStyle1, matrix);
+                styled.converted[0] = !edge.style->fillStyle0 || left;
+                styled.converted[1] = !edge.style->fillStyle1 || right;
+                data.SetColor(left, 0);
+                data.SetColor(right, 1);
 
-            GR_LineStyle line(GR_LineStyle::NoLine, CM_ColorId_t(0), 1.0f, true);
-            if (const flaColor* lineColour = edge.style->lineStyle) {
-                // A line whose style got no palette colour stays no line: it
-                // has nothing to be drawn with.
-                if (const UT_SharedPtr<GR_Color> reference = palette.ConvertColor(lineColour, matrix)) {
-                    if (lineColour->IsHairLine())
-                        line = GR_LineStyle(GR_LineStyle::Hairline, reference->GetColorID(), 1.0f, true);
-                    else
-                        line = GR_LineStyle(GR_LineStyle::ThickLine, reference->GetColorID(),
-                                            scale * lineColour->width * 0.5f, true);
+                GR_LineStyle line(GR_LineStyle::NoLine, CM_ColorId_t(0), 1.0f, true);
+                styled.converted[2] = true;
+                if (const flaColor* lineColour = edge.style->lineStyle) {
+                    // A line whose style got no palette colour stays no line: it
+                    // has nothing to be drawn with.
+                    const UT_SharedPtr<GR_Color> reference = palette.ConvertColor(lineColour, matrix);
+                    styled.converted[2] = bool(reference);
+                    if (reference) {
+                        if (lineColour->IsHairLine())
+                            line = GR_LineStyle(GR_LineStyle::Hairline, reference->GetColorID(), 1.0f, true);
+                        else
+                            line = GR_LineStyle(GR_LineStyle::ThickLine, reference->GetColorID(),
+                                                scale * lineColour->width * 0.5f, true);
+                    }
                 }
+                data.SetLineStyle(line);
             }
-            data.SetLineStyle(line);
             auto* stroke = new GR_VectorStroke(data, layer);
             // Refused as the layer would refuse it, before the next one shares its path.
             if (stroke->IsDegenerate()) {
