@@ -3,7 +3,7 @@
 // styles and in changes between them (solid fills and a gradient on either
 // side, thick lines and hairlines, a fill and a line of a kind that gets no
 // palette colour, sides left empty), against the styles of each edge
-// converted on their own.
+// converted on their own; and which edges the drawing cannot store.
 #include "SwfImportTestSupport.h"
 
 #include "swf/import/FL_FlashImportCharacter.h"
@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
 #include <random>
@@ -132,5 +133,58 @@ TEST(FlashImportEdgeStyles, EveryEdgeGetsWhatItsOwnStylesConvertTo)
                                    scale * edge.style->lineStyle->width * 0.5f, true)
                           .GetRawThickness());
         }
+    }
+}
+
+// An edge with a point the drawing could not store (not a number, infinite,
+// beyond the stored range) is left out; one within the range, its bounds
+// included, is kept. The rows are judged by the two rules themselves: every
+// point finite, and every coordinate within the range.
+TEST(FlashImportEdgeStyles, EdgesTheDrawingCannotStoreAreLeftOut)
+{
+    flaMovie movie;
+    movie.SetFrameSize(500, 400);
+    VS_Matrix identity;
+    identity.IdentityMatrix();
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const float limit = float(GR_BezierPath2d::kMaxStoredCoordinate);
+    const std::vector<flaPoint> far = {{0.0f, 0.0f},
+                                       {limit, -limit},
+                                       {-limit, limit},
+                                       {std::nextafter(limit, inf), 0.0f},
+                                       {0.0f, -std::nextafter(limit, inf)},
+                                       {nan, 1.0f},
+                                       {1.0f, nan},
+                                       {inf, 1.0f},
+                                       {1.0f, -inf},
+                                       {3e38f, 3e38f},
+                                       {-0.0f, 1e-42f}};
+    for (size_t i = 0; i < far.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "point " << i);
+        flaGeometry shape(1);
+        flaSubGeometry* part = shape.AddChildGeometry();
+        auto* stroke = new flaStroke;
+        stroke->AddPoint(10.0f, 20.0f);
+        stroke->AddPoint(far[i].x, far[i].y);
+        stroke->AddPoint(30.0f, 5.0f);
+        part->AddStroke(stroke, new flaStyle(1, nullptr, nullptr, nullptr));
+        GR_BezierPath2d reference;
+        for (const flaPoint& p : *stroke)
+            reference.Append(ConvertPoint(p, identity), true);
+        bool storable = reference.IsFinite();
+        for (unsigned k = 0; k < reference.GetNumPoints(); ++k)
+            storable = storable && std::fabs(reference.GetPoint(k).x) <= GR_BezierPath2d::kMaxStoredCoordinate &&
+                       std::fabs(reference.GetPoint(k).y) <= GR_BezierPath2d::kMaxStoredCoordinate;
+
+        CM_PaletteList list;
+        FL_FlashImportPalette palette(movie, list, UT_String("Movie"), 0);
+        palette.ImportShape(shape);
+        GR_VectorDrawingObj drawing;
+        FL_FlashImportCharacter::BuildLayer(&drawing, *part, palette, identity);
+        palette.ClearTemporaryMap();
+        std::vector<GR_StrokeData*> raw;
+        drawing.GetAllDataStrokes(raw);
+        std::vector<std::unique_ptr<GR_StrokeData>> strokes(raw.begin(), raw.end());
+        EXPECT_EQ(strokes.size(), storable ? 1u : 0u);
     }
 }

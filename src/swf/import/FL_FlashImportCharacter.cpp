@@ -39,12 +39,11 @@ namespace {
 // the drawing can be saved and the import undone.
 bool Storable(const GR_BezierPath2d& path)
 {
-    if (!path.IsFinite())
-        return false;
+    // One pass: a coordinate that is not a number fails the comparison too.
     for (unsigned i = 0; i < path.GetNumPoints(); ++i) {
         const GR_Point2d p = path.GetPoint(i);
-        if (std::fabs(p.x) > GR_BezierPath2d::kMaxStoredCoordinate ||
-            std::fabs(p.y) > GR_BezierPath2d::kMaxStoredCoordinate)
+        if (!(std::fabs(p.x) <= GR_BezierPath2d::kMaxStoredCoordinate &&
+              std::fabs(p.y) <= GR_BezierPath2d::kMaxStoredCoordinate))
             return false;
     }
     return true;
