@@ -758,8 +758,12 @@ flaGeometryCurrentParserVariable::~flaGeometryCurrentParserVariable()
 
 void flaGeometryCurrentParserVariable::NewStroke()
 {
-    if (stroke == nullptr)
+    // Room for a few edges at once: most runs are short, and growing a point
+    // list from one point up allocates it again at every doubling.
+    if (stroke == nullptr) {
         stroke = new flaStroke;
+        stroke->reserve(8);
+    }
 }
 
 void flaGeometryCurrentParserVariable::AddStrokeToGeometry()
@@ -784,9 +788,12 @@ void flaGeometryCurrentParserVariable::AddStrokeToGeometry()
 bool flaGeometry::ParseShapeRecord(int& x, int& y, bool hasAlpha, flaRead& reader,
                                    flaGeometryCurrentParserVariable& state)
 {
-    if (reader.GetBits(1) == 0) {
+    // Every record starts with six bits: the edge flag, then either the
+    // style change's five flags or the edge's straight flag and field width.
+    const uint32_t head = reader.GetBits(6);
+    if ((head & 0x20) == 0) {
         state.AddStrokeToGeometry();
-        const uint32_t flags = reader.GetBits(5);
+        const uint32_t flags = head & 0x1F;
         if (flags == 0)
             return true;
         if (flags & 0x01) {
@@ -813,8 +820,8 @@ bool flaGeometry::ParseShapeRecord(int& x, int& y, bool hasAlpha, flaRead& reade
         }
         return false;
     }
-    const bool straight = reader.GetBits(1) != 0;
-    const int n = static_cast<int>(reader.GetBits(4)) + 2;
+    const bool straight = (head & 0x10) != 0;
+    const int n = static_cast<int>(head & 0x0F) + 2;
     auto startRun = [&](int wanted) {
         if (state.straight != wanted) {
             state.AddStrokeToGeometry();

@@ -58,12 +58,29 @@ public:
     void GetHeader(unsigned char out[8]);
     int GetTag();
     // Shape records are mostly bit fields, read by the hundred thousand in a
-    // large movie: a field inside the byte being read is taken here.
+    // large movie: a field inside the byte being read, or reaching into bytes
+    // the tag holds, is taken here. The value, position and current byte come
+    // out as reading byte by byte gives them; near the tag's end the fields
+    // are read byte by byte, so one running past it fails where it leaves it.
     uint32_t GetBits(long n)
     {
         if (n >= 0 && n <= m_bitCount) {
             m_bitCount -= int(n);
             return (m_bitBuffer >> m_bitCount) & ((1u << n) - 1u);
+        }
+        if (n > 0 && n <= 32) {
+            const uint32_t more = uint32_t(n) - uint32_t(m_bitCount);
+            const uint32_t bytes = (more + 7u) >> 3;
+            if (uint64_t(m_position) + bytes <= uint64_t(m_tagEnd)) {
+                const unsigned char* p = m_data.data() + m_position;
+                uint64_t acc = m_bitBuffer & ((1u << m_bitCount) - 1u);
+                for (uint32_t i = 0; i < bytes; ++i)
+                    acc = acc << 8 | p[i];
+                m_position += bytes;
+                m_bitBuffer = p[bytes - 1];
+                m_bitCount = int(8u * bytes - more);
+                return uint32_t((acc >> m_bitCount) & ((uint64_t(1) << n) - 1u));
+            }
         }
         return getBitsAcross(n);
     }

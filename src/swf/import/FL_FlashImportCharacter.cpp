@@ -16,11 +16,22 @@
 #include <cmath>
 #include <vector>
 
-GR_Point2d ConvertPoint(const flaPoint& point, const VS_Matrix& matrix)
+namespace {
+// The matrix's transform of (x, y, 0) written out, the same operations in the
+// same order (the z term included: it is not zero for an infinite entry), so
+// the edge loop need not call out for each point.
+inline GR_Point2d TransformShapePoint(const VS_Matrix& matrix, const flaPoint& point)
 {
-    const VS_Vector v = matrix.TransformVector(VS_Vector(point.x, point.y, 0.0f));
-    return GR_Point2d(double(v.x), double(v.y));
+    const float* m = matrix.m;
+    const float z = 0.0f;
+    const float x = point.x * m[0] + point.y * m[4] + z * m[8] + m[12];
+    const float y = point.x * m[1] + point.y * m[5] + z * m[9] + m[13];
+    const float w = point.x * m[3] + point.y * m[7] + z * m[11] + m[15];
+    return GR_Point2d(double(x / w), double(y / w));
 }
+} // namespace
+
+GR_Point2d ConvertPoint(const flaPoint& point, const VS_Matrix& matrix) { return TransformShapePoint(matrix, point); }
 
 namespace {
 // A path the drawing could not store (a point beyond the drawing area or not
@@ -28,12 +39,11 @@ namespace {
 // the drawing can be saved and the import undone.
 bool Storable(const GR_BezierPath2d& path)
 {
-    if (!path.IsFinite())
-        return false;
+    // One pass: a coordinate that is not a number fails the comparison too.
     for (unsigned i = 0; i < path.GetNumPoints(); ++i) {
         const GR_Point2d p = path.GetPoint(i);
-        if (std::fabs(p.x) > GR_BezierPath2d::kMaxStoredCoordinate ||
-            std::fabs(p.y) > GR_BezierPath2d::kMaxStoredCoordinate)
+        if (!(std::fabs(p.x) <= GR_BezierPath2d::kMaxStoredCoordinate &&
+              std::fabs(p.y) <= GR_BezierPath2d::kMaxStoredCoordinate))
             return false;
     }
     return true;
@@ -86,6 +96,25 @@ void FL_FlashImportCharacter::BuildLayer(GR_VectorDrawingObj* drawing, const fla
     // One edge buffer for the whole layer: each stroke copies the path it is
     // given, so the buffer's points need not be allocated again per edge.
     GR_StrokeData data;
+    // The buffer keeps the last edge's colours and line. An edge naming the
+    // same styles gets them as they are: each was converted (and is held in
+    // the palette's per-shape map, so converting it again would give the same
+    // reference), or is absent. A style that got no colour is converted again.
+    struct {
+        const flaColor* styles[3] = {nullptr, nullptr, nullptr};
+        bool converted[3] = {false, false, false};
+        bool Holds(const flaStyle& s) const
+        {
+            return s.fillStyle0 == styles[0] && s.fillStyle1 == styles[1] && s.lineStyle == styles[2] &&
+                   converted[0] && converted[1] && converted[2];
+        }
+        void Take(const flaStyle& s)
+        {
+            styles[0] = s.fillStyle0;
+            styles[1] = s.fillStyle1;
+            styles[2] = s.lineStyle;
+        }
+    } styled;
     try {
         for (const flaSubGeometry::StrokeStyle& edge : part.GetStrokes()) {
             if (!edge.stroke || !edge.style)
@@ -95,33 +124,43 @@ void FL_FlashImportCharacter::BuildLayer(GR_VectorDrawingObj* drawing, const fla
             if (edge.style->straight == 0) {
                 for (size_t i = 0; i + 2 < points.size(); i += 3) {
                     GR_Bezier2d curve(2, GR_Constants::Closed, GR_Constants::Closed);
-                    curve.SetPoint(0, ConvertPoint(points[i], matrix));
-                    curve.SetPoint(1, ConvertPoint(points[i + 1], matrix));
-                    curve.SetPoint(2, ConvertPoint(points[i + 2], matrix));
+                    curve.SetPoint(0, TransformShapePoint(matrix, points[i]));
+                    curve.SetPoint(1, TransformShapePoint(matrix, points[i + 1]));
+                    curve.SetPoint(2, TransformShapePoint(matrix, points[i + 2]));
                     data.GetPath().Append(curve);
                 }
             } else {
                 for (const flaPoint& p : points)
-                    data.GetPath().Append(ConvertPoint(p, matrix), true);
+                    data.GetPath().Append(TransformShapePoint(matrix, p), true);
             }
             if (!Storable(data.GetPath()))
                 continue;
-            data.SetColor(palette.ConvertColor(edge.style->fillStyle0, matrix), 0);
-            data.SetColor(palette.ConvertColor(edge.style->fillStyle1, matrix), 1);
+            if (!styled.Holds(*edge.style)) {
+                styled.Take(*edge.style);
+                UT_SharedPtr<GR_Color> left = palette.ConvertColor(edge.style->fillStyle0, matrix),
+                                       right = palette.ConvertColor(edge.style->fillStyle1, matrix);
+                styled.converted[0] = !edge.style->fillStyle0 || left;
+                styled.converted[1] = !edge.style->fillStyle1 || right;
+                data.SetColor(left, 0);
+                data.SetColor(right, 1);
 
-            GR_LineStyle line(GR_LineStyle::NoLine, CM_ColorId_t(0), 1.0f, true);
-            if (const flaColor* lineColour = edge.style->lineStyle) {
-                // A line whose style got no palette colour stays no line: it
-                // has nothing to be drawn with.
-                if (const UT_SharedPtr<GR_Color> reference = palette.ConvertColor(lineColour, matrix)) {
-                    if (lineColour->IsHairLine())
-                        line = GR_LineStyle(GR_LineStyle::Hairline, reference->GetColorID(), 1.0f, true);
-                    else
-                        line = GR_LineStyle(GR_LineStyle::ThickLine, reference->GetColorID(),
-                                            scale * lineColour->width * 0.5f, true);
+                GR_LineStyle line(GR_LineStyle::NoLine, CM_ColorId_t(0), 1.0f, true);
+                styled.converted[2] = true;
+                if (const flaColor* lineColour = edge.style->lineStyle) {
+                    // A line whose style got no palette colour stays no line: it
+                    // has nothing to be drawn with.
+                    const UT_SharedPtr<GR_Color> reference = palette.ConvertColor(lineColour, matrix);
+                    styled.converted[2] = bool(reference);
+                    if (reference) {
+                        if (lineColour->IsHairLine())
+                            line = GR_LineStyle(GR_LineStyle::Hairline, reference->GetColorID(), 1.0f, true);
+                        else
+                            line = GR_LineStyle(GR_LineStyle::ThickLine, reference->GetColorID(),
+                                                scale * lineColour->width * 0.5f, true);
+                    }
                 }
+                data.SetLineStyle(line);
             }
-            data.SetLineStyle(line);
             auto* stroke = new GR_VectorStroke(data, layer);
             // Refused as the layer would refuse it, before the next one shares its path.
             if (stroke->IsDegenerate()) {

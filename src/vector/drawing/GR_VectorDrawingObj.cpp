@@ -560,7 +560,10 @@ void GR_VectorDrawingObj::Insert(GR_VectorStroke* stroke, const GR_StrokeData& d
     GR_BezierPath2d& path = fresh->path;
     path = data.GetPath();
     path.Round(GR_ROUND_STEP);
-    path.Straighten();
+    // Only a curve of degree two or more can fall to a line: a polyline's
+    // segments are lines already.
+    if (!path.IsPolyline())
+        path.Straighten();
     path.OptimizeMemory();
     GR_SharedPath* entry = EnterEntry(std::move(fresh));
     entry->strokes.insert(stroke);
