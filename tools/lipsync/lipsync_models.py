@@ -66,13 +66,24 @@ DISCRIMINATIVE_SCALE = 0.2
 # Share of training utterances that go through the augmentation chain.
 AUGMENT_SHARE = 0.7
 
+# More training variety, each kind asked for by `--variety` (none by default;
+# the committed models use none):
+# "espeak-voices", "flite-voices": further training voices, never held out:
+# espeak-ng's other variants, and each flite voice at another mean pitch.
+EXTRA_ESPEAK_VOICES = ["en-us+klatt", "en+f5", "en-us+m7"]
+EXTRA_FLITE_VOICES = [("slt", 125), ("rms", 140), ("awb", 150), ("kal16", 140)]
+# "copies": every training utterance once more through a second, broader
+# recording chain (speed, level, phone and cheap-microphone bands, small
+# rooms, noise at several SNRs, a mu-law or MP3 round trip).
+VARIETIES = ("espeak-voices", "flite-voices", "copies")
+
 
 def read_lines(path):
     with open(path, encoding="utf-8") as f:
         return [l.strip() for l in f if l.strip() and not l.startswith("#")]
 
 
-def make_plan(texts_dir, limit=None):
+def make_plan(texts_dir, limit=None, variety=()):
     """[(id, set, family, voice, rate, pitch, text)] in a fixed order; set is
     "train" (training texts) or "held" (held-out texts, and espeak-ng's
     held-out voices)."""
@@ -83,11 +94,11 @@ def make_plan(texts_dir, limit=None):
         held = held[:max(2, limit // 4)]
     plan = []
 
-    def add(set_name, family, voices, texts, rate_of, pitch_of):
+    def add(set_name, family, voices, texts, rate_of, pitch_of, tag=""):
         for vi, voice in enumerate(voices):
             for ti, text in enumerate(texts):
                 k = vi + ti
-                uid = "%s-%s-%s-%03d" % (set_name, family, re.sub(r"[^A-Za-z0-9]", "_", voice), ti)
+                uid = "%s-%s-%s%s-%03d" % (set_name, family, re.sub(r"[^A-Za-z0-9]", "_", voice), tag, ti)
                 plan.append((uid, set_name, family, voice, rate_of(k), pitch_of(k), text))
 
     er = lambda k: ESPEAK_RATES[k % 3]
@@ -98,15 +109,36 @@ def make_plan(texts_dir, limit=None):
         add(set_name, "flite", FLITE_VOICES, texts, lambda k: FLITE_RATES[k % 3], lambda k: 0)
         add(set_name, "festival", FESTIVAL_VOICES, texts, lambda k: FESTIVAL_RATES[k % 3], lambda k: 0)
         add(set_name, "pico", PICO_VOICES, texts, lambda k: 100, lambda k: 0)
+    # The further voices, training texts only.
+    if "espeak-voices" in variety:
+        add("voice", "espeak", EXTRA_ESPEAK_VOICES, train, lambda k: ESPEAK_RATES[(k + 1) % 3], ep)
+    if "flite-voices" in variety:
+        for voice, f0 in EXTRA_FLITE_VOICES:
+            add("voice", "flite", [voice], train, lambda k: FLITE_RATES[(k + 1) % 3], lambda k, f0=f0: f0,
+                tag="_f%d" % f0)
+    # The second chain's copies of the training utterances.
+    if "copies" in variety:
+        for uid, set_name, family, voice, rate, pitch, text in list(plan):
+            if set_name == "train":
+                plan.append((copy_uid(uid), "copy", family, voice, rate, pitch, text))
     return plan
 
 
-def write_plan(plan, path, families=("espeak", "flite")):
+def copy_uid(uid):
+    return "copy-" + uid[len("train-"):]
+
+
+def source_uid(uid):
+    """The utterance whose synthesis a copy shares."""
+    return "train-" + uid[len("copy-"):] if uid.startswith("copy-") else uid
+
+
+def write_plan(plan, path, sets, families=("espeak", "flite")):
     """The synthesis plan of the corpus tool (espeak-ng and flite, through
-    their C APIs); festival and pico run from here."""
+    their C APIs) for the given sets; festival and pico run from here."""
     with open(path, "w", encoding="utf-8") as f:
-        for uid, _set, family, voice, rate, pitch, text in plan:
-            if family in families:
+        for uid, set_name, family, voice, rate, pitch, text in plan:
+            if family in families and set_name in sets:
                 f.write("%s\t%s\t%s\t%d\t%d\t%s\n" % (uid, family, voice, rate, pitch, text))
 
 
@@ -186,8 +218,8 @@ def synth_festival(plan, corpus):
     """Each festival voice in one batch run: the wave at the voice's rate and
     the segment ends festival computed (its phones, in the radio set)."""
     by_voice = {}
-    for uid, _set, family, voice, rate, _pitch, text in plan:
-        if family == "festival":
+    for uid, set_name, family, voice, rate, _pitch, text in plan:
+        if family == "festival" and set_name != "copy":
             by_voice.setdefault(voice, []).append((uid, rate, text))
     for voice, items in sorted(by_voice.items()):
         script = os.path.join(corpus, "festival-%s.scm" % voice)
@@ -293,8 +325,8 @@ class Aligner:
 def synth_pico(plan, corpus, aligner, log):
     """pico2wave gives no phone times: the aligner finds them."""
     dropped = []
-    for uid, _set, family, voice, _rate, _pitch, text in plan:
-        if family != "pico":
+    for uid, set_name, family, voice, _rate, _pitch, text in plan:
+        if family != "pico" or set_name == "copy":
             continue
         wav = os.path.join(corpus, uid + ".native.wav")
         subprocess.run(["pico2wave", "-l", voice, "-w", wav, text], check=True)
@@ -372,11 +404,59 @@ def augmentation(uid):
     return {"effects": effects, "tempo": tempo, "snr": snr, "colour": colour, "mp3": mp3}
 
 
+def augmentation2(uid):
+    """The second, broader chain of a copy: every copy goes through it, each
+    step drawn on its own."""
+    rng = np.random.default_rng(zlib.crc32(("augment2:" + uid).encode()))
+    effects, stretch = [], 1.0
+    if rng.random() < 0.5:  # speed: pitch and tempo together
+        speed = float(rng.choice([0.88, 0.92, 0.96, 1.04, 1.08, 1.12]))
+        effects += ["speed", "%.2f" % speed]
+        stretch *= speed
+    if rng.random() < 0.3:
+        effects += ["pitch", "%d" % int(rng.integers(-400, 401))]
+    if rng.random() < 0.3:
+        tempo = float(rng.choice([0.8, 0.9, 1.1, 1.2]))
+        effects += ["tempo", "-s", "%.2f" % tempo]
+        stretch *= tempo
+    band = rng.random()
+    if band < 0.3:  # a telephone
+        effects += ["sinc", "%d-%d" % (int(rng.choice([300, 350, 400])), int(rng.choice([3000, 3300, 3400])))]
+    elif band < 0.6:  # a cheap microphone: thin bass, dull top, one resonance
+        effects += ["highpass", "%d" % int(rng.choice([150, 250, 400])),
+                    "lowpass", "%d" % int(rng.choice([2800, 3300, 3800])),
+                    "equalizer", "%d" % int(rng.choice([700, 1200, 2000, 2500])), "1.5q",
+                    "%d" % int(rng.integers(-6, 7))]
+    if rng.random() < 0.5:  # a small room
+        effects += ["reverb", "%d" % int(rng.integers(10, 50)), "%d" % int(rng.integers(30, 80)),
+                    "%d" % int(rng.integers(5, 40))]
+    level = float(rng.choice([-30.0, -20.0, -12.0, -6.0, -1.0, 3.0])) if rng.random() < 0.6 else None
+    if level is not None:
+        effects += ["gain", "-n", "%.0f" % level]  # peak level; over 0 clips like an overdriven input
+    snr = float(rng.choice([5.0, 10.0, 15.0, 20.0, 25.0, 30.0])) if rng.random() < 0.7 else None
+    colour = int(rng.integers(0, 3))
+    codec = int(rng.integers(0, 3)) if rng.random() < 0.4 else 0  # 0 none, 1 mu-law, 2 MP3
+    mp3 = int(rng.choice([16, 24, 32])) if codec == 2 else None
+    return {"effects": effects, "tempo": stretch, "snr": snr, "colour": colour, "mp3": mp3,
+            "mulaw": codec == 1}
+
+
+def mulaw_round_trip(y):
+    """Eight-bit mu-law coding and back, as a telephone line does."""
+    x = np.clip(y / 32768.0, -1.0, 1.0)
+    c = np.sign(x) * np.log1p(255.0 * np.abs(x)) / math.log(256.0)
+    q = np.round(c * 127.0) / 127.0
+    return np.sign(q) * np.expm1(np.abs(q) * math.log(256.0)) / 255.0 * 32768.0
+
+
 def add_noise(y, speech, snr, colour, rng):
     n = rng.normal(0.0, 1.0, y.shape)
-    if colour:  # brown-ish: more low-frequency rumble, like a room or traffic
+    if colour == 1:  # brown-ish: more low-frequency rumble, like a room or traffic
         n = np.cumsum(n)
         n -= np.convolve(n, np.ones(81) / 81, mode="same")
+    elif colour == 2:  # a hum and its harmonics under a little hiss
+        t = np.arange(len(y)) / 8000.0
+        n = 0.3 * n + sum(np.sin(2 * math.pi * 50.0 * h * t + h) / h for h in (1, 2, 3, 5))
     p_speech = float(np.mean(speech.astype(np.float64) ** 2)) or 1.0
     p_noise = float(np.mean(n ** 2)) or 1.0
     return y + n * math.sqrt(p_speech / p_noise / 10 ** (snr / 10.0))
@@ -384,10 +464,10 @@ def add_noise(y, speech, snr, colour, rng):
 
 def prepare(plan, corpus, table):
     for uid, set_name, family, _voice, _rate, _pitch, _text in plan:
-        native = os.path.join(corpus, uid + ".native.wav")
+        native = os.path.join(corpus, source_uid(uid) + ".native.wav")
         if not os.path.exists(native):
             continue  # not aligned (pico): left out
-        aug = augmentation(uid) if set_name == "train" else None
+        aug = augmentation2(uid) if set_name == "copy" else augmentation(uid) if set_name in ("train", "voice") else None
         resampled = os.path.join(corpus, uid + ".sox.wav")
         subprocess.run(["sox", "-D", "-V1", native, "-r", "8000", "-c", "1", "-b", "16",
                         "-e", "signed-integer", resampled] + (aug["effects"] if aug else []), check=True)
@@ -399,6 +479,8 @@ def prepare(plan, corpus, table):
         y += np.round(rng.normal(0.0, NOISE_SIGMA, y.shape))
         if aug and aug["snr"] is not None:
             y = add_noise(y, x, aug["snr"], aug["colour"], rng)
+        if aug and aug.get("mulaw"):
+            y = mulaw_round_trip(y)
         out = os.path.join(corpus, uid + ".wav")
         write_wave(out, 8000, np.round(y))
         if aug and aug["mp3"]:
@@ -410,7 +492,7 @@ def prepare(plan, corpus, table):
             write_wave(out, 8000, z)
             os.remove(mp3)
         os.remove(resampled)
-        phones = read_phones(os.path.join(corpus, uid + ".phn"))
+        phones = read_phones(os.path.join(corpus, source_uid(uid) + ".phn"))
         if aug and aug["tempo"] != 1.0:
             phones = [(a / aug["tempo"], b / aug["tempo"], n) for a, b, n in phones]
         engine = "sphinx" if family == "pico" else family
@@ -452,10 +534,15 @@ def runs_of(track):
     return runs
 
 
-def load_set(plan, corpus, features, which, exclude=()):
+def load_set(plan, corpus, features, which, exclude=(), variety=()):
+    sets = {which} | ({"copy"} if "copies" in variety else set())
     utts = []
     for uid, set_name, family, *_ in plan:
-        if set_name != which or family in exclude:
+        if family in exclude:
+            continue
+        if set_name == "voice" and family + "-voices" not in variety:
+            continue
+        if set_name != "voice" and set_name not in sets:
             continue
         if not os.path.exists(os.path.join(corpus, uid + ".mouths")):
             continue  # left out at synthesis (not aligned)
@@ -538,8 +625,9 @@ def viterbi_run(loglik, logstay, logmove):
     return states
 
 
-def train(plan, corpus, features, passes, log, exclude=(), realign=0, width=4, mmi=(0, 1.0, 2.0, 100.0)):
-    utts = load_set(plan, corpus, features, "train", exclude)
+def train(plan, corpus, features, passes, log, exclude=(), realign=0, width=4, mmi=(0, 1.0, 2.0, 100.0),
+          variety=()):
+    utts = load_set(plan, corpus, features, "train", exclude, variety)
     allx = np.concatenate([x for _, x, _ in utts])
     floor = 0.01 * allx.var(axis=0)
     floors = split_streams(floor[None, :])
@@ -914,17 +1002,25 @@ def main():
                     help="train: frames each boundary may move in a realignment")
     ap.add_argument("--discriminative", type=int, default=DISCRIMINATIVE_PASSES,
                     help="train: frame-level discriminative passes over the means")
+    ap.add_argument("--variety", default="",
+                    help="the further training material made and used (%s, comma separated)" % ", ".join(VARIETIES))
     ap.add_argument("--recognised", help="report: the decoded tracks' folder")
     ap.add_argument("--sets", default="", help="report: name=list,... of the sets to score")
     ap.add_argument("--out", help="train: the data folder; fixture: the fixture's base path")
     args = ap.parse_args()
     corpus = os.path.join(args.work, "corpus")
     features = os.path.join(args.work, "features")
-    plan = make_plan(os.path.join(HERE, "texts"), args.limit or None)
+    variety = tuple(x for x in args.variety.split(",") if x)
+    for v in variety:
+        if v not in VARIETIES:
+            raise SystemExit("unknown variety %r" % v)
+    plan = make_plan(os.path.join(HERE, "texts"), args.limit or None, variety)
     log = lambda s: print(s, flush=True)
     if args.step == "plan":
         os.makedirs(corpus, exist_ok=True)
-        write_plan(plan, os.path.join(args.work, "plan.tsv"))
+        write_plan(plan, os.path.join(args.work, "plan.tsv"), ("train", "held"))
+        # Separately: the tool keeps a flite voice's pitch once set.
+        write_plan(plan, os.path.join(args.work, "plan-voices.tsv"), ("voice",))
         with open(os.path.join(args.work, "utterances.txt"), "w") as f:
             f.write("".join(u[0] + "\n" for u in plan))
     elif args.step == "synth":
@@ -946,7 +1042,8 @@ def main():
     elif args.step == "train":
         exclude = tuple(x for x in args.exclude.split(",") if x)
         models, bigram = train(plan, corpus, features, args.passes, log, exclude, realign=args.realign,
-                               width=args.realign_width, mmi=(args.discriminative, DISCRIMINATIVE_SCALE, 2.0, 100.0))
+                               width=args.realign_width, mmi=(args.discriminative, DISCRIMINATIVE_SCALE, 2.0, 100.0),
+                               variety=variety)
         write_data(models, bigram, args.out)
     elif args.step == "report":
         for entry in args.sets.split(","):

@@ -7,6 +7,8 @@
 #                             (default build/run, configured as `make run` does)
 #              LIPSYNC_LIMIT  texts per set for a quick run (0: all)
 #              LIPSYNC_JOBS   feature jobs at once (default 2)
+#              LIPSYNC_VARIETY further training material, comma separated:
+#                             espeak-voices, flite-voices, copies (default none)
 #              LIPSYNC_BIN    a folder holding the three tools already built
 #                             (skips the build)
 #              LIPSYNC_WORK, LIPSYNC_DATA, LIPSYNC_FIXTURE  where the work, the
@@ -19,6 +21,7 @@ ROOT=$PWD
 BUILD=${LIPSYNC_BUILD:-build/run}
 LIMIT=${LIPSYNC_LIMIT:-0}
 JOBS=${LIPSYNC_JOBS:-2}
+VARIETY=${LIPSYNC_VARIETY:-}
 WORK=$(realpath -m "${LIPSYNC_WORK:-build/lipsync}")
 DATA=$(realpath -m "${LIPSYNC_DATA:-src/media/lipsync/data}")
 FIXTURE=$(realpath -m "${LIPSYNC_FIXTURE:-tests/media/data/lipsync-human-cards}")
@@ -66,18 +69,19 @@ fi
 
 rm -rf "$WORK"
 mkdir -p "$WORK/corpus" "$WORK/features" "$DATA" "$(dirname "$FIXTURE")"
-PY="/usr/bin/python3 $ROOT/tools/lipsync/lipsync_models.py --work $WORK --limit $LIMIT"
+PY="/usr/bin/python3 $ROOT/tools/lipsync/lipsync_models.py --work $WORK --limit $LIMIT --variety=$VARIETY"
 FAMILIES="espeak flite festival pico"
 
 echo "== corpus"
 $PY plan
 "$BIN/vz_lipsync_corpus" "$WORK/plan.tsv" "$WORK/corpus"
+[ ! -s "$WORK/plan-voices.tsv" ] || "$BIN/vz_lipsync_corpus" "$WORK/plan-voices.tsv" "$WORK/corpus"
 $PY synth
 $PY human
 $PY prepare
 
 echo "== features"
-grep '^train-' "$WORK/features.txt" | xargs -P "$JOBS" -I{} \
+grep -E '^(train|voice|copy)-' "$WORK/features.txt" | xargs -P "$JOBS" -I{} \
   "$BIN/vz_lipsync_features" "$WORK/corpus/{}.wav" "$WORK/features/{}.mfcc_e" "$WORK/features/{}.mfcc_e_d_a" >/dev/null
 
 echo "== models (all families, then each family left out in turn)"
