@@ -139,13 +139,14 @@ void PlainMap(int drawings)
     benchmark::DoNotOptimize(names);
 }
 
-void BM_UpdateFromTemplate(benchmark::State& state)
+// Times query + update per iteration and reports them beside the plain map.
+void RunUpdates(benchmark::State& state, bool namesOnly, bool otherTemplate)
 {
     const int drawings = int(state.range(0));
     Payload payload(drawings);
     double query = 0, update = 0;
     for (auto _ : state) {
-        const Times t = UpdateOnce(payload, drawings, state.range(1) == 1);
+        const Times t = UpdateOnce(payload, drawings, namesOnly, otherTemplate);
         state.SetIterationTime((t.query + t.update) / 1000.0);
         query += t.query;
         update += t.update;
@@ -159,6 +160,8 @@ void BM_UpdateFromTemplate(benchmark::State& state)
     state.counters["x_map"] = (query + update) / peer;
     state.counters["us_per_frame"] = (query + update) * 1000.0 / TemplateFrames(drawings);
 }
+
+void BM_UpdateFromTemplate(benchmark::State& state) { RunUpdates(state, state.range(1) == 1, false); }
 BENCHMARK(BM_UpdateFromTemplate)
     ->ArgNames({"drawings", "names_only"})
     ->ArgsProduct({{100, 1000, 10000, 100000}, {0, 1}})
@@ -171,23 +174,7 @@ BENCHMARK(BM_UpdateFromTemplate)
 // asks the entries whether that other template has any.
 void BM_UpdateOverAnotherTemplatesDrawings(benchmark::State& state)
 {
-    const int drawings = int(state.range(0));
-    Payload payload(drawings);
-    double query = 0, update = 0;
-    for (auto _ : state) {
-        const Times t = UpdateOnce(payload, drawings, true, true);
-        state.SetIterationTime((t.query + t.update) / 1000.0);
-        query += t.query;
-        update += t.update;
-    }
-    query /= double(state.iterations());
-    update /= double(state.iterations());
-    const double peer = Millis([&] { PlainMap(drawings); });
-    state.counters["query_ms"] = query;
-    state.counters["update_ms"] = update;
-    state.counters["map_ms"] = peer;
-    state.counters["x_map"] = (query + update) / peer;
-    state.counters["us_per_frame"] = (query + update) * 1000.0 / TemplateFrames(drawings);
+    RunUpdates(state, true, true);
     state.counters["drawings_after"] = double(counted);
 }
 BENCHMARK(BM_UpdateOverAnotherTemplatesDrawings)
