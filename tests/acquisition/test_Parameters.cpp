@@ -5,6 +5,7 @@
 #include "acquisition/IMA_ParametersImpl.h"
 
 #include "support/TempDir.h"
+#include "support/RunQueueClock.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -470,7 +471,7 @@ TEST(AcquisitionParameterStream, AnIndependentReaderDecodesWhatSaveWrites)
 
     QProcess python;
     python.start("python3", {QString(VZ_TEST_DATA) + "/param_stream_reader.py", path});
-    ASSERT_TRUE(python.waitForFinished(60000));
+    ASSERT_TRUE(vztest::WaitForFinished(python, 60000));
     ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
     QJsonParseError error;
     const QJsonDocument read = QJsonDocument::fromJson(python.readAllStandardOutput(), &error);

@@ -6,6 +6,7 @@
 #include "acquisition/IA_PreviewWidget.h"
 #include "bitmap/IMA_Filters.h"
 #include "support/WaitFor.h"
+#include "support/RunQueueClock.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ QImage Magick(const QStringList& args)
 {
     QProcess p;
     p.start(QStandardPaths::findExecutable("convert"), args + QStringList{"png:-"});
-    EXPECT_TRUE(p.waitForFinished(20000));
+    EXPECT_TRUE(vztest::WaitForFinished(p, 20000));
     QImage image = QImage::fromData(p.readAllStandardOutput(), "PNG");
     EXPECT_FALSE(image.isNull()) << "convert " << args.join(' ').toStdString();
     return image.convertToFormat(QImage::Format_ARGB32);

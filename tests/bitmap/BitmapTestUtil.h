@@ -2,6 +2,7 @@
 // Helpers of the codec, reduced-copy and payload tests.
 
 #include "bitmap/BM_PixelMap.h"
+#include "support/RunQueueClock.h"
 
 #include <QByteArray>
 #include <QProcess>
@@ -19,7 +20,7 @@ inline QByteArray run(const QString& program, const QStringList& args, int* exit
 {
     QProcess p;
     p.start(program, args);
-    if (!p.waitForFinished(60000)) {
+    if (!vztest::WaitForFinished(p, 60000)) {
         p.kill();
         p.waitForFinished();
         return QByteArray();

@@ -11,6 +11,7 @@
 #include "core/cache/UT_Cache.h"
 #include "document/storage/DB_ErrorLog.h"
 #include "support/TempDir.h"
+#include "support/RunQueueClock.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
@@ -58,7 +59,7 @@ long long differingPixels(const std::string& a, const std::string& b)
 {
     QProcess p;
     p.start("compare", {"-metric", "AE", QString::fromStdString(a), QString::fromStdString(b), "null:"});
-    if (!p.waitForFinished(60000))
+    if (!vztest::WaitForFinished(p, 60000))
         return -1;
     bool ok = false;
     const long long n = QString::fromUtf8(p.readAllStandardError()).trimmed().toLongLong(&ok);
@@ -200,7 +201,7 @@ TEST_F(CodecService, SavedFilesReadBackElsewhereUnchanged)
     ASSERT_TRUE(codec().Save(PL_FileSpec(UT_String(jpg)), *map, "jpg", 0));
     QProcess p;
     p.start("compare", {"-metric", "PSNR", QString::fromStdString(jpg), QString::fromStdString(reference), "null:"});
-    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_TRUE(vztest::WaitForFinished(p, 60000));
     bool ok = false;
     const double psnr = QString::fromUtf8(p.readAllStandardError()).trimmed().section(' ', 0, 0).toDouble(&ok);
     ASSERT_TRUE(ok);

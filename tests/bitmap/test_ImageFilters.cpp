@@ -1,6 +1,7 @@
 // The noise blur, the line-art filters and the light-table blend: one table
 // of cases per function, with ImageMagick's -fx as the luminance reference.
 #include "bitmap/IMA_Filters.h"
+#include "support/RunQueueClock.h"
 
 #include <gtest/gtest.h>
 
@@ -292,10 +293,10 @@ TEST(ImageFilters, GreyLevelsMatchImageMagickLuminance)
     QProcess p;
     p.start(convert, {"-size", "64x48", "gradient:#ff2000-#10c0ff", "-fill", "#40ff80", "-draw", "circle 20,20 30,30",
                       "-fill", "#a02090", "-draw", "rectangle 40,5 60,40", "-depth", "8", "PNG24:" + fixture});
-    ASSERT_TRUE(p.waitForFinished(20000));
+    ASSERT_TRUE(vztest::WaitForFinished(p, 20000));
     p.start(convert, {fixture, "-colorspace", "sRGB", "-fx", "floor(255*(0.3*r+0.59*g+0.11*b)+0.0001)/255", "-depth", "8",
                       "-type", "Grayscale", "PNG8:" + grey});
-    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_TRUE(vztest::WaitForFinished(p, 60000));
     const QImage source(fixture);
     const QImage reference = QImage(grey).convertToFormat(QImage::Format_Grayscale8);
     ASSERT_FALSE(source.isNull());

@@ -1,5 +1,6 @@
 #include "bitmap/IMA_Filters.h"
 #include "core/base/UT_Progress.h"
+#include "support/RunQueueClock.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +53,7 @@ QImage Magick(const QStringList& args)
 {
     QProcess p;
     p.start(QStandardPaths::findExecutable("convert"), args + QStringList{"png:-"});
-    EXPECT_TRUE(p.waitForFinished(20000));
+    EXPECT_TRUE(vztest::WaitForFinished(p, 20000));
     QImage image = QImage::fromData(p.readAllStandardOutput(), "PNG");
     EXPECT_FALSE(image.isNull()) << "convert " << args.join(' ').toStdString();
     return image.convertToFormat(QImage::Format_ARGB32);

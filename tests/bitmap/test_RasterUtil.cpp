@@ -1,5 +1,6 @@
 #include "bitmap/BM_Util.h"
 #include "support/TempDir.h"
+#include "support/RunQueueClock.h"
 
 #include <QImage>
 #include <QProcess>
@@ -237,7 +238,7 @@ TEST(RasterUtil, ImageMagickReadsOurPixels)
     ASSERT_TRUE(image.save(QString::fromStdString(png)));
     QProcess p;
     p.start(convert, {QString::fromStdString(png), "-depth", "8", "rgb:-"});
-    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_TRUE(vztest::WaitForFinished(p, 30000));
     QByteArray raw = p.readAllStandardOutput();
     ASSERT_EQ(raw.size(), 4 * 3 * 3);
     auto at = [&](int x, int y, int c) { return static_cast<unsigned char>(raw[(y * 4 + x) * 3 + c]); };

@@ -14,6 +14,7 @@
 #include "document/storage/DB_ErrorLog.h"
 #include "support/AllocationWatch.h"
 #include "support/TempDir.h"
+#include "support/RunQueueClock.h"
 
 #include <QProcess>
 #include <QStringList>
@@ -44,7 +45,7 @@ protected:
         QProcess p;
         p.setWorkingDirectory(QString::fromStdString(dir.path()));
         p.start(program, args);
-        if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        if (!vztest::WaitForFinished(p, 120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
             return ::testing::AssertionFailure() << program << " " << args.join(' ').toStdString() << ": "
                                                  << p.readAllStandardError().toStdString();
         if (out)

@@ -6,6 +6,7 @@
 #include "colour/favourites/CUI_ColorSampling.h"
 #include "core/settings/UT_Config.h"
 #include "core/settings/UT_ConfigCore.h"
+#include "support/RunQueueClock.h"
 
 #include <QImage>
 #include <QProcess>
@@ -50,7 +51,7 @@ inline QImage MagickImage(const std::vector<std::vector<QRgb>>& rows)
     }
     QProcess magick;
     magick.start("convert", {"txt:" + txt, "PNG32:" + png});
-    if (!magick.waitForFinished(30000) || magick.exitCode() != 0) {
+    if (!vztest::WaitForFinished(magick, 30000) || magick.exitCode() != 0) {
         ADD_FAILURE() << "convert failed: " << magick.readAllStandardError().toStdString();
         return QImage();
     }

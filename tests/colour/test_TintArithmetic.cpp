@@ -4,6 +4,7 @@
 // (channels truncated and clamped, hue truncated to whole degrees and taken
 // modulo 361, saturation and value clamped to 0 to 1).
 #include "TintTestSupport.h"
+#include "support/RunQueueClock.h"
 
 #include <QProcess>
 #include <QStringList>
@@ -88,7 +89,7 @@ std::vector<CM_Rgba> Reference()
     EXPECT_TRUE(python.waitForStarted());
     python.write(input.toUtf8());
     python.closeWriteChannel();
-    EXPECT_TRUE(python.waitForFinished(20000));
+    EXPECT_TRUE(vztest::WaitForFinished(python, 20000));
     EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
     std::vector<CM_Rgba> out;
     for (const QString& line : QString::fromUtf8(python.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {

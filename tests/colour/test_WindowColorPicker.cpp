@@ -8,6 +8,7 @@
 #include "document/colour/CM_Tint.h"
 #include "gui/dialogs/GUT_MainWindow.h"
 #include "support/WaitFor.h"
+#include "support/RunQueueClock.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -306,7 +307,7 @@ TEST_F(WindowColourPicker, TheBarOnScreenMatchesAReferencePaintedFromTheRules)
     ASSERT_TRUE(reference.copy(inner.translated(-bar.topLeft())).save(b));
     QProcess compare;
     compare.start("compare", {"-metric", "AE", a, b, "null:"});
-    ASSERT_TRUE(compare.waitForFinished(30000));
+    ASSERT_TRUE(vztest::WaitForFinished(compare, 30000));
     EXPECT_EQ(QString::fromUtf8(compare.readAllStandardError()).trimmed(), QStringLiteral("0"));
     EXPECT_EQ(shot.pixel(bar.topLeft()), qRgb(0, 0, 0)); // the outer frame
 }

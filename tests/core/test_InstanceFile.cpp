@@ -4,6 +4,7 @@
 #include "core/settings/UT_ConfigCore.h"
 #include "support/TempDir.h"
 #include "test_ConfigSupport.h"
+#include "support/RunQueueClock.h"
 
 #include <QCoreApplication>
 #include <QDataStream>
@@ -276,7 +277,7 @@ TEST_F(InstanceFileTest, TwoProcessesSharingTheFolderSeeEachOther)
 
     helper.write("quit\n");
     helper.closeWriteChannel();
-    ASSERT_TRUE(helper.waitForFinished(120000));
+    ASSERT_TRUE(vztest::WaitForFinished(helper, 120000));
     EXPECT_EQ(helper.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(helper.exitCode(), 0);
     EXPECT_FALSE(QFileInfo::exists(m_folder + QString::fromUtf8(helperId) + ".ins"));

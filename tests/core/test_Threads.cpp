@@ -2,6 +2,7 @@
 #include "core/platform/PL_Mutex.h"
 #include "core/platform/PL_Thread.h"
 #include "support/TempDir.h"
+#include "support/RunQueueClock.h"
 
 #include <gtest/gtest.h>
 
@@ -329,7 +330,7 @@ TEST(LockFile, OnlyOneProcessWins)
     for (auto& p : children)
         p->closeWriteChannel();
     for (auto& p : children) {
-        EXPECT_TRUE(p->waitForFinished(120000));
+        EXPECT_TRUE(vztest::WaitForFinished(*p, 120000));
         EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
     }

@@ -2,6 +2,7 @@
 
 #include "core/cache/UT_InstanceFile.h"
 #include "support/TempDir.h"
+#include "support/RunQueueClock.h"
 
 #include <QDataStream>
 #include <QDateTime>
@@ -58,7 +59,7 @@ void MakeZip(const QString& archive, const std::map<QString, QByteArray>& files)
     for (const auto& [name, bytes] : files)
         args << name;
     zip.start("/usr/bin/zip", args);
-    ASSERT_TRUE(zip.waitForFinished(60000));
+    ASSERT_TRUE(vztest::WaitForFinished(zip, 60000));
     ASSERT_EQ(zip.exitCode(), 0) << zip.readAllStandardError().toStdString();
     QFile::remove(archive);
     ASSERT_TRUE(QFile::rename(built, archive));

@@ -10,6 +10,7 @@
 #include "document/sound/SE_SoundBuffer.h"
 #include "document/sound/SE_SoundData.h"
 #include "support/TempDir.h"
+#include "support/RunQueueClock.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -78,7 +79,7 @@ inline std::string RunTool(const QString& program, const QStringList& args)
 {
     QProcess p;
     p.start(program, args);
-    if (!p.waitForFinished(20000) || p.exitCode() != 0)
+    if (!vztest::WaitForFinished(p, 20000) || p.exitCode() != 0)
         return std::string();
     return p.readAllStandardOutput().trimmed().toStdString();
 }

@@ -20,6 +20,7 @@
 #include "document/payloads/DD_FileFormatSupport.h"
 #include "document/templates/TB_TemplateFile.h"
 #include "support/AllocationWatch.h"
+#include "support/RunQueueClock.h"
 
 #include <QProcess>
 
@@ -33,7 +34,7 @@ std::string Python(const QStringList& args)
 {
     QProcess python;
     python.start("python3", QStringList{QString(VZ_TEST_DATA) + "/template_file.py"} + args);
-    if (!python.waitForFinished(60000) || python.exitCode() != 0)
+    if (!vztest::WaitForFinished(python, 60000) || python.exitCode() != 0)
         return "python failed: " + python.readAllStandardError().toStdString();
     return python.readAllStandardOutput().toStdString();
 }

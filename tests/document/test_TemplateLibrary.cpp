@@ -11,6 +11,7 @@
 #include "document/payloads/DD_DropMode.h"
 #include "document/payloads/DD_FileFormatSupport.h"
 #include "core/settings/UT_ConfigCore.h"
+#include "support/RunQueueClock.h"
 
 #include <QCollator>
 #include <QLocale>
@@ -760,7 +761,7 @@ print(version, file_type, flag, type_id, count)
 )PY";
     QProcess python;
     python.start("python3", {"-c", script, QString::fromStdString(LibPath("Lib.vzc"))});
-    ASSERT_TRUE(python.waitForFinished(30000));
+    ASSERT_TRUE(vztest::WaitForFinished(python, 30000));
     EXPECT_EQ(python.readAllStandardOutput().trimmed().toStdString(), "64 3 1 100 2");
 }
 
@@ -782,7 +783,7 @@ open(sys.argv[1], 'wb').write(header + root)
 )PY";
     QProcess python;
     python.start("python3", {"-c", script, QString::fromStdString(LibPath("Lib.vzc"))});
-    ASSERT_TRUE(python.waitForFinished(30000));
+    ASSERT_TRUE(vztest::WaitForFinished(python, 30000));
     ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
     WriteFile(LibPath("Sky.png"), "SKY");
     auto root = LoadRoot();
@@ -1127,7 +1128,7 @@ os.unlink(sys.argv[1])
     EXPECT_TRUE(root->Lock(true));
     // Another host's lock is kept too, whatever its pid.
     holder.write("\n");
-    ASSERT_TRUE(holder.waitForFinished(30000));
+    ASSERT_TRUE(vztest::WaitForFinished(holder, 30000));
     ASSERT_FALSE(Exists(LibPath("Lib.lock")));
     WriteFile(LibPath("Lib.lock"), "1 another-host.example\n");
     EXPECT_FALSE(root->Lock(false));
@@ -1138,7 +1139,7 @@ TEST_F(TemplateLibraryLock, ALockOfAProcessThatEndedIsTakenOver)
 {
     QProcess gone;
     gone.start("python3", {"-c", "import os; print(os.getpid())"});
-    ASSERT_TRUE(gone.waitForFinished(30000));
+    ASSERT_TRUE(vztest::WaitForFinished(gone, 30000));
     const std::string pid = gone.readAllStandardOutput().trimmed().toStdString();
     WriteFile(LibPath("Lib.lock"), pid + " " + PL_LockFile::HostName() + "\n");
     auto root = NewRoot();

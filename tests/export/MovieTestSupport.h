@@ -8,6 +8,7 @@
 #include "document/sound/AS_SoundLevel.h"
 #include "document/sound/SE_SoundBuffer.h"
 #include "export/movie/EX_MovieSources.h"
+#include "support/RunQueueClock.h"
 
 #include <QByteArray>
 #include <QJsonArray>
@@ -206,7 +207,7 @@ inline ToolRun RunTool(const QString& program, const QStringList& arguments)
     if (!p.waitForStarted(20000))
         return r;
     p.closeWriteChannel();
-    p.waitForFinished(300000);
+    vztest::WaitForFinished(p, 300000);
     r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     r.out = p.readAllStandardOutput();
     r.err = p.readAllStandardError();

@@ -4,6 +4,8 @@
 // render, and a private CUPS scheduler on a local socket whose one queue
 // ("vzq") hands every job to a backend that keeps the document and the copy
 // count and options the scheduler gave it.
+#include "support/RunQueueClock.h"
+
 #include <QColor>
 #include <QDir>
 #include <QFile>
@@ -47,7 +49,7 @@ inline Run Tool(const QString& program, const QStringList& args)
     QProcess p;
     p.start(program, args);
     Run r;
-    if (!p.waitForFinished(120000))
+    if (!vztest::WaitForFinished(p, 120000))
         return r;
     r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     r.out = p.readAllStandardOutput() + p.readAllStandardError();

@@ -25,6 +25,7 @@
 #include "gui/commands/GUT_ExporterList.h"
 #include "gui/widgets/UI_OKCancelButtons.h"
 #include "support/TempDir.h"
+#include "support/RunQueueClock.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -583,7 +584,7 @@ TEST_F(WindowExportCommands, TheVectorPdfTakesItsExtensionAndRemembersThePath)
     EXPECT_EQ(starts[1], typed + ".pdf") << "the next export starts at the path of the last";
     QProcess qpdf;
     qpdf.start("qpdf", {"--check", typed + ".pdf"});
-    qpdf.waitForFinished(60000);
+    vztest::WaitForFinished(qpdf, 60000);
     EXPECT_EQ(qpdf.exitCode(), 0) << qpdf.readAll().toStdString();
 }
 

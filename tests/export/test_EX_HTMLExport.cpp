@@ -6,6 +6,7 @@
 #include "core/platform/PL_Bundle.h"
 #include "core/platform/PL_FileSpecs.h"
 #include "export/movie/EX_HTMLExport.h"
+#include "support/ChildProgram.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
@@ -36,23 +37,15 @@ std::string ReadAll(const std::string& path)
 
 void Touch(const std::string& path) { std::ofstream(path, std::ios::binary) << "FWS"; }
 
-struct Run {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using Run = vztest::ChildResult;
 
+// Bounded in the time the program and the browser it starts could run; what
+// it printed is kept for the failure message.
 Run RunProgram(const QString& program, const QStringList& arguments)
 {
-    QProcess p;
-    p.start(program, arguments);
-    Run r;
-    if (!p.waitForStarted(60000))
-        return r;
-    p.waitForFinished(180000);
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
+    Run r = vztest::RunChild(program, arguments, 180000);
+    if (!r.finished)
+        r.err = QByteArray::fromStdString(r.Report());
     return r;
 }
 

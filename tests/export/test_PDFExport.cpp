@@ -8,6 +8,7 @@
 #include "export/pdf/PDF_Framework.h"
 #include "support/PreferencesTestEnv.h"
 #include "vector/text/GR_TextLayer.h"
+#include "support/RunQueueClock.h"
 
 #include <QDir>
 #include <QFile>
@@ -231,7 +232,7 @@ QString Tool(const QString& program, const QStringList& args, int* code = nullpt
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(program, args);
-    p.waitForFinished(60000);
+    vztest::WaitForFinished(p, 60000);
     if (code)
         *code = p.exitCode();
     return QString::fromUtf8(p.readAll());

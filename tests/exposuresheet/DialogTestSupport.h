@@ -10,6 +10,7 @@
 #include "gui/forms/UI_DialogController.h"
 #include "gui/widgets/UI_OKCancelButtons.h"
 #include "support/WaitFor.h"
+#include "support/RunQueueClock.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -90,7 +91,7 @@ inline void Magick(const QStringList& args)
 {
     QProcess p;
     p.start(QStandardPaths::findExecutable("convert"), args);
-    ASSERT_TRUE(p.waitForFinished(20000));
+    ASSERT_TRUE(vztest::WaitForFinished(p, 20000));
     ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
 }
 

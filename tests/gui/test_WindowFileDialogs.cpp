@@ -8,6 +8,7 @@
 #include "gui/dialogs/GUT_FileDialog.h"
 #include "gui/dialogs/GUT_MessageHandler.h"
 #include "support/TempDir.h"
+#include "support/RunQueueClock.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -127,7 +128,7 @@ TEST_F(WindowFileDialog, SeveralFilesComeBackInSequenceOrder)
     ASSERT_TRUE(sort.waitForStarted());
     sort.write(chosen.join('\n').toUtf8() + "\n");
     sort.closeWriteChannel();
-    ASSERT_TRUE(sort.waitForFinished(20000));
+    ASSERT_TRUE(vztest::WaitForFinished(sort, 20000));
     EXPECT_EQ(QString::fromUtf8(sort.readAllStandardOutput()).trimmed().split('\n'),
               QStringList({"a2.png", "a10.png", "b1.png", "b2.png"}));
 

@@ -13,6 +13,7 @@
 #include "gui/dialogs/UI_WindowState.h"
 #include "gui/dialogs/WM_NestedDialog.h"
 #include "support/TempDir.h"
+#include "support/RunQueueClock.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -99,7 +100,7 @@ TEST(WindowStateRecord, BytesDecodedByAnIndependentReader)
             "print(i,l,t,r,b,rel,v,n,*s)\n";
         QProcess python;
         python.start("python3", {"-c", script, path, order == QDataStream::BigEndian ? "big" : "little"});
-        ASSERT_TRUE(python.waitForFinished(20000));
+        ASSERT_TRUE(vztest::WaitForFinished(python, 20000));
         ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
         EXPECT_EQ(python.readAllStandardOutput().trimmed().toStdString(), "9 -40 25 1300 799 1 3 5 120 -1 0 77 3");
     }
@@ -259,7 +260,7 @@ TEST(FileDialogNames, OrderAgreesWithVersionSort)
     for (const PL_FileSpec& f : chosen)
         sort.write(QByteArray::fromStdString(f.GetName(true).utf8() + "\n"));
     sort.closeWriteChannel();
-    ASSERT_TRUE(sort.waitForFinished(20000));
+    ASSERT_TRUE(vztest::WaitForFinished(sort, 20000));
     std::vector<std::string> gnu;
     for (const QByteArray& line : sort.readAllStandardOutput().split('\n'))
         if (!line.isEmpty())

@@ -4,6 +4,7 @@
 // damaged and edge cases, and ImageMagick's compare as the pixel judge.
 #include "import/layered/PSD_DrawingImporter.h"
 #include "import/plugins/IM_FrameworkImpl.h"
+#include "support/RunQueueClock.h"
 
 #include <QImage>
 #include <QProcess>
@@ -70,7 +71,7 @@ inline long DifferingPixels(const KeepingFactory::Kept& k, const std::string& re
         return -1;
     QProcess compare;
     compare.start("compare", {"-metric", "AE", ours, QString::fromStdString(reference), "null:"});
-    if (!compare.waitForFinished(60000) || compare.exitStatus() != QProcess::NormalExit)
+    if (!vztest::WaitForFinished(compare, 60000) || compare.exitStatus() != QProcess::NormalExit)
         return -1;
     bool ok = false;
     const long n = QString::fromUtf8(compare.readAllStandardError()).trimmed().toLong(&ok);

@@ -21,6 +21,7 @@
 #include "scenetools/DC_UpdateElementCommand.h"
 #include "sheetcommands/DC_AbstractFileImporter.h"
 #include "vector/bitmaps/GR_BitmapDrawingObj.h"
+#include "support/RunQueueClock.h"
 
 #include <QFile>
 #include <QImage>
@@ -336,7 +337,7 @@ TEST_F(BitmapFactory, ImageMagickLayersAreNamedAndDamagedCopiesAreRefusedWithThe
         QProcess p;
         p.setWorkingDirectory(QString::fromStdString(d));
         p.start("convert", args);
-        return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        return vztest::WaitForFinished(p, 120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     };
     ASSERT_TRUE(im({"-size", "16x12", "gradient:#336699-#cc8800", "-depth", "8", "PNG24:sky.png"}));
     ASSERT_TRUE(im({"-size", "6x4", "gradient:#10e020-#2010e0", "-depth", "8", "PNG24:patch.png"}));

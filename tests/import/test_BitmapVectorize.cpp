@@ -27,6 +27,7 @@
 #include "vector/pages/GR_PageObj.h"
 #include "vector/drawing/GR_VectorDrawingObj.h"
 #include "vector/drawing/GR_VectorStroke.h"
+#include "support/RunQueueClock.h"
 
 #include <QImage>
 #include <QPainter>
@@ -53,7 +54,7 @@ bool Magick(const QStringList& args)
 {
     QProcess p;
     p.start("convert", args);
-    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return vztest::WaitForFinished(p, 60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 BM_Bitmap* Load(const QString& path)

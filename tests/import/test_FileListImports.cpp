@@ -15,6 +15,7 @@
 #include "core/geometry/UT_Measure.h"
 #include "render/GR_ImageRenderer.h"
 #include "vector/bitmaps/GR_BitmapDrawingObj.h"
+#include "support/RunQueueClock.h"
 
 #include <QFile>
 #include <QProcess>
@@ -380,7 +381,7 @@ TEST_F(ImporterTest, EachKeptLayerIsPlacedOnItsOwnRectangle)
         QProcess p;
         p.setWorkingDirectory(dir);
         p.start("convert", args);
-        ASSERT_TRUE(p.waitForFinished(120000) && p.exitCode() == 0) << p.readAllStandardError().toStdString();
+        ASSERT_TRUE(vztest::WaitForFinished(p, 120000) && p.exitCode() == 0) << p.readAllStandardError().toStdString();
     }
     // The layer sits where it sits in its document whatever the camera's
     // shape: 4:3, wide and square.

@@ -4,6 +4,7 @@
 // (ImageMagick's own decode, brought to 8 bits) with compare AE 0; and damaged copies, refused with their reason.
 #include "LayeredImageSupport.h"
 #include "support/TempDir.h"
+#include "support/RunQueueClock.h"
 
 #include <QFile>
 #include <QProcess>
@@ -27,7 +28,7 @@ constexpr unsigned long kToolDocLimit = 64ul << 20;
     QProcess p;
     p.setWorkingDirectory(QString::fromStdString(folder));
     p.start("convert", args);
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+    if (!vztest::WaitForFinished(p, 120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return ::testing::AssertionFailure() << "convert " << args.join(' ').toStdString() << ": "
                                              << p.readAllStandardError().toStdString();
     return ::testing::AssertionSuccess();
@@ -178,7 +179,7 @@ TEST_F(LayeredImageMadeByTools, GimpLayersKeepTheirNamePlaceOpacityAndVisibility
     gimp.setProcessEnvironment(env);
     gimp.setProcessChannelMode(QProcess::MergedChannels);
     gimp.start("gimp-console", {"-i", "-d", "-f", "--batch-interpreter", "plug-in-script-fu-eval", "-b", script});
-    ASSERT_TRUE(gimp.waitForFinished(120000)) << "gimp-console did not finish: " << gimp.readAll().toStdString();
+    ASSERT_TRUE(vztest::WaitForFinished(gimp, 120000)) << "gimp-console did not finish: " << gimp.readAll().toStdString();
     const std::string said = gimp.readAll().toStdString();
     ASSERT_TRUE(gimp.exitStatus() == QProcess::NormalExit && gimp.exitCode() == 0) << said;
     ASSERT_TRUE(QFile::exists(QString::fromStdString(file("gimp.psd")))) << said;

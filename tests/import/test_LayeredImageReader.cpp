@@ -6,6 +6,7 @@
 
 #include "support/AllocationWatch.h"
 #include "support/TempDir.h"
+#include "support/RunQueueClock.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -110,7 +111,7 @@ TEST(LayeredImageReader, ImageMagickLayersEqualTheirSourcesAndSitWhereIdentifySa
             QProcess identify;
             identify.start("identify", {"-format", "%w %h %X %Y",
                                         QString::fromStdString(Fixture(c.file) + "[" + std::to_string(i + 1) + "]")});
-            ASSERT_TRUE(identify.waitForFinished(60000));
+            ASSERT_TRUE(vztest::WaitForFinished(identify, 60000));
             const QStringList geometry = QString::fromUtf8(identify.readAllStandardOutput()).split(' ');
             ASSERT_EQ(geometry.size(), 4);
             EXPECT_EQ(k.width, geometry[0].toInt());

@@ -7,6 +7,7 @@
 #include "core/settings/PL_UserSettings.h"
 #include "import/layered/PSD_DrawingImporter.h"
 #include "support/TempDir.h"
+#include "support/RunQueueClock.h"
 
 #include <QDir>
 #include <QFile>
@@ -112,7 +113,7 @@ TEST(PluginHost, TheTestPlugInExportsItsEntryAlone)
 {
     QProcess nm;
     nm.start(QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("--defined-only"), QStringLiteral(VZ_TEST_IMPORTER_PLUGIN)});
-    ASSERT_TRUE(nm.waitForFinished(30000));
+    ASSERT_TRUE(vztest::WaitForFinished(nm, 30000));
     QStringList functions;
     for (const QString& line : QString::fromLocal8Bit(nm.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
         const QStringList parts = line.split(' ', Qt::SkipEmptyParts);

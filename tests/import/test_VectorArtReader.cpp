@@ -22,6 +22,7 @@
 #include "support/ImagePSNR.h"
 #include "support/OffscreenCanvas.h"
 #include "support/TempDir.h"
+#include "support/RunQueueClock.h"
 
 #include <QImage>
 #include <QProcess>
@@ -377,7 +378,7 @@ bool runTool(const QString& program, const QStringList& arguments, std::string* 
 {
     QProcess tool;
     tool.start(program, arguments);
-    if (!tool.waitForFinished(120000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) {
+    if (!vztest::WaitForFinished(tool, 120000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) {
         *error = program.toStdString() + ": " + tool.errorString().toStdString() + " " +
                  tool.readAllStandardError().toStdString();
         return false;
@@ -584,7 +585,7 @@ QImage ghostscript(const std::string& file, const std::string& out)
               QStringLiteral("-dDEVICEWIDTHPOINTS=%1").arg(kPageW), QStringLiteral("-dDEVICEHEIGHTPOINTS=%1").arg(kPageH),
               QStringLiteral("-dFIXEDMEDIA"), QStringLiteral("-dGraphicsAlphaBits=4"),
               QStringLiteral("-sOutputFile=") + QString::fromStdString(out), QString::fromStdString(file)});
-    if (!gs.waitForFinished(60000) || gs.exitCode() != 0)
+    if (!vztest::WaitForFinished(gs, 60000) || gs.exitCode() != 0)
         return QImage();
     return QImage(QString::fromStdString(out)).convertToFormat(QImage::Format_RGB32);
 }

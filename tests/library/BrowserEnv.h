@@ -21,6 +21,7 @@
 #include "document/payloads/DD_DragLevel.h"
 #include "document/payloads/DD_DragLevelDescriptor.h"
 #include "document/templates/TB_TemplateFile.h"
+#include "support/RunQueueClock.h"
 
 #include <QColor>
 #include <QImage>
@@ -57,7 +58,7 @@ inline long MagickDifferentPixels(const QImage& a, const QImage& b)
     b.convertToFormat(QImage::Format_ARGB32).save(pb);
     QProcess p;
     p.start("compare", {"-metric", "AE", pa, pb, "null:"});
-    if (!p.waitForFinished(30000))
+    if (!vztest::WaitForFinished(p, 30000))
         return -1;
     bool ok = false;
     const long n = QString::fromLatin1(p.readAllStandardError()).trimmed().split(' ').front().toLong(&ok);

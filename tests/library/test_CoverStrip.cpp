@@ -6,6 +6,7 @@
 
 #include "core/settings/RM_CoreResource.h"
 #include "library/artlibrary/TB_CategoriesSelector.h"
+#include "support/RunQueueClock.h"
 
 #include <QPainter>
 #include <QProcess>
@@ -114,7 +115,7 @@ QString Magick(const QStringList& args)
 {
     QProcess p;
     p.start("convert", args);
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+    if (!vztest::WaitForFinished(p, 30000) || p.exitCode() != 0)
         return QString::fromLatin1(p.readAllStandardError()) + " (convert failed)";
     return QString();
 }
@@ -124,7 +125,7 @@ long FuzzyDifferent(const QString& a, const QString& b)
 {
     QProcess p;
     p.start("compare", {"-metric", "AE", "-fuzz", "10%", a, b, "null:"});
-    if (!p.waitForFinished(30000))
+    if (!vztest::WaitForFinished(p, 30000))
         return -1;
     bool ok = false;
     const long n = QString::fromLatin1(p.readAllStandardError()).trimmed().split(' ').front().toLong(&ok);

@@ -18,6 +18,7 @@
 #include "edittools/selection/DT_Selection.h"
 #include "views/tools/DT_DrawingToolManager.h"
 #include "views/tools/DT_ToolContext.h"
+#include "support/RunQueueClock.h"
 
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -156,10 +157,10 @@ TEST_F(WindowCategories, ThumbnailFileInTheLibraryFolderShowsMergedIntoItsBook)
     const QString dir = QString::fromStdString(tmp.file("Libs/Pictures"));
     QProcess magick;
     magick.start("convert", {"-size", "72x90", "xc:#203080", "PNG32:" + dir + "/book.png"});
-    ASSERT_TRUE(magick.waitForFinished(30000));
+    ASSERT_TRUE(vztest::WaitForFinished(magick, 30000));
     magick.start("convert", {"-size", "100x60", "xc:red", "-fill", "lime", "-draw", "rectangle 25,0 74,59",
                              "PNG32:" + dir + "/thumbnail.png"});
-    ASSERT_TRUE(magick.waitForFinished(30000));
+    ASSERT_TRUE(vztest::WaitForFinished(magick, 30000));
     ASSERT_EQ(lib->GetThumbnailSource(), nullptr);
     Show();
     TB_CategoriesSelectorItem* cover = strip->CoverOf(lib->GetId());

@@ -16,6 +16,7 @@
 #include "library/items/TB_SwfTest.h"
 #include "vector/drawing/GR_VectorDrawingObj.h"
 #include "views/tools/DT_DrawingToolManager.h"
+#include "support/RunQueueClock.h"
 
 #include <QDataStream>
 #include <QTest>
@@ -437,7 +438,7 @@ TEST_F(WindowListCommands, ImportingFilesIsOneStepAndProtectedSwfFilesAreSkipped
     QProcess sox;
     sox.start("sox", {"-n", "-r", "8000", "-c", "1", QString::fromStdString(dir + "/Beep.wav"), "synth", "0.1",
                       "sine", "440"});
-    ASSERT_TRUE(sox.waitForFinished(30000) && sox.exitCode() == 0) << "sox makes the sound";
+    ASSERT_TRUE(vztest::WaitForFinished(sox, 30000) && sox.exitCode() == 0) << "sox makes the sound";
     WriteSwf(dir + "/Open.swf", false);
     WriteSwf(dir + "/Locked.swf", true);
     WriteSwf(dir + "/Locked2.swf", true);

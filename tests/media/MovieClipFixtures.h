@@ -2,6 +2,8 @@
 // Movies written by ffmpeg at test time (once per test program run), and
 // the pictures ffmpeg's own program extracts from them at a frame rate.
 
+#include "support/RunQueueClock.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -19,7 +21,7 @@ inline QByteArray Run(const QStringList& args, bool* ok = nullptr)
 {
     QProcess p;
     p.start(QStringLiteral("ffmpeg"), QStringList{"-hide_banner", "-loglevel", "error", "-y"} + args);
-    const bool done = p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    const bool done = vztest::WaitForFinished(p, 120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     if (ok)
         *ok = done;
     return done ? p.readAllStandardOutput() : QByteArray();

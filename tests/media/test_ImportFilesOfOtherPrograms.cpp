@@ -25,6 +25,7 @@
 #include "sheetcommands/DC_InsertFileCommand.h"
 #include "support/TempDir.h"
 #include "vector/bitmaps/GR_BitmapDrawingObj.h"
+#include "support/RunQueueClock.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -55,7 +56,7 @@ bool Tool(const QString& program, const QStringList& args, QByteArray* out = nul
 {
     QProcess p;
     p.start(program, args);
-    const bool ok = p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    const bool ok = vztest::WaitForFinished(p, 120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     if (out)
         *out = p.readAllStandardOutput();
     return ok;

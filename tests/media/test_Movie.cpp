@@ -4,6 +4,7 @@
 
 #include "media/MMX_Movie.h"
 #include "support/TempDir.h"
+#include "support/RunQueueClock.h"
 
 #include <QFile>
 #include <QProcess>
@@ -86,7 +87,7 @@ TEST(Movie, FfprobeReadsTheMoviesWeWrite)
     probe.start(ffprobe, {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
                           "stream=codec_name,width,height,nb_read_frames,avg_frame_rate", "-of", "csv=p=0",
                           path.ToQString()});
-    ASSERT_TRUE(probe.waitForFinished(30000));
+    ASSERT_TRUE(vztest::WaitForFinished(probe, 30000));
     EXPECT_EQ(QString::fromUtf8(probe.readAllStandardOutput()).trimmed(), "qtrle,64,48,24/1,7");
 }
 

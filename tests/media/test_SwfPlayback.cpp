@@ -195,7 +195,7 @@ Fetched Fetch(const QString& address)
                                    "sys.stdout.flush()\n"
                                    "sys.stdout.buffer.write(r.read())\n",
                              address});
-    client.waitForFinished(60000);
+    vztest::WaitForFinished(client, 60000);
     const QByteArray out = client.readAllStandardOutput();
     const qsizetype line = out.indexOf('\n');
     Fetched f;
@@ -297,3 +297,4 @@ TEST_F(SwfPlayback, NoBrowserTellsTheUserWhatFailed)
 }
 
 #include "test_SwfPlayback.moc"
+#include "support/RunQueueClock.h"

@@ -16,6 +16,7 @@
 #include "canvas/software/SR_Texture.h"
 #include "core/settings/PR_Preferences.h"
 #include "render/frame/MMX_SoftRenderOptions.h"
+#include "support/RunQueueClock.h"
 
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -35,7 +36,7 @@ std::string Identify(const QString& format, const QString& file)
 {
     QProcess p;
     p.start("identify", {"-format", format, file});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+    if (!vztest::WaitForFinished(p, 30000) || p.exitCode() != 0)
         return "identify failed: " + p.readAllStandardError().toStdString();
     return p.readAllStandardOutput().toStdString();
 }

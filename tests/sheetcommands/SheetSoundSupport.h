@@ -13,6 +13,7 @@
 #include "document/elements/AS_PegLevelBase.h"
 #include "document/sound/AS_DopeSheetSoundCell.h"
 #include "document/sound/AS_SoundLevel.h"
+#include "support/RunQueueClock.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -30,7 +31,7 @@ inline bool RunFixtureTool(const char* program, const QStringList& args)
         return false;
     QProcess p;
     p.start(path, args);
-    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return vztest::WaitForFinished(p, 60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 // A sine tone by sox; the format follows the file's extension (wav, aiff).

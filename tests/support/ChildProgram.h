@@ -61,11 +61,7 @@ inline ChildResult RunChild(const QString& program, const QStringList& args, int
     p.closeWriteChannel();
     // The wait reads both channels as data arrives, and counts the time the
     // child could run (a loaded machine does not stop it early).
-    r.finished = WaitForFinished(p, timeoutMs);
-    if (!r.finished) {
-        p.kill();
-        p.waitForFinished(10000);
-    }
+    r.finished = FinishOrStop(p, timeoutMs);
     r.out = p.readAllStandardOutput();
     r.err = p.readAllStandardError();
     r.exitCode = r.finished && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;

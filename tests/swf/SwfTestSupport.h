@@ -105,9 +105,7 @@ inline ProcessResult RunProgram(const QString& program, const QStringList& argum
         result.err = "cannot start " + program.toStdString();
         return result;
     }
-    if (!vztest::WaitForFinished(process, 120000)) {
-        process.kill();
-        process.waitForFinished(10000);
+    if (!vztest::FinishOrStop(process, 120000)) {
         result.err = program.toStdString() + " did not end within 2 minutes of its own time and was stopped\n";
     }
     result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;

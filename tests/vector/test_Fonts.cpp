@@ -1,6 +1,7 @@
 #include "FontConfigPin.h"
 #include "support/LogCapture.h"
 #include "vector/text/FontManager.h"
+#include "support/RunQueueClock.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -54,7 +55,7 @@ std::vector<int> hbShapeAdvances(const std::string& file, const char* text, bool
     QProcess p;
     p.start("hb-shape", {"--font-size=4608", kern ? "--features=-liga" : "--features=-liga,-kern",
                          "--no-glyph-names", QString::fromStdString(file), QString::fromUtf8(text)});
-    EXPECT_TRUE(p.waitForFinished(20000));
+    EXPECT_TRUE(vztest::WaitForFinished(p, 20000));
     const QString out = QString::fromUtf8(p.readAllStandardOutput());
     std::vector<int> adv;
     auto it = QRegularExpression("\\+(-?\\d+)").globalMatch(out);

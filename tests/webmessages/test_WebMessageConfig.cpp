@@ -4,6 +4,7 @@
 
 #include "webmessages/WM_Config.h"
 #include "webmessages/WM_WebMessageData.h"
+#include "support/RunQueueClock.h"
 
 #include <QDirIterator>
 #include <QImage>
@@ -264,7 +265,7 @@ TEST(WebMessageResources, AuthoredFilesAreComplete)
     ASSERT_GE(xmlFiles.size(), 5);
     QProcess lint;
     lint.start(QStringLiteral("xmllint"), QStringList{QStringLiteral("--noout")} + xmlFiles);
-    ASSERT_TRUE(lint.waitForFinished(20000));
+    ASSERT_TRUE(vztest::WaitForFinished(lint, 20000));
     EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardError().toStdString();
 
     for (const QString& language : {QStringLiteral("en"), QStringLiteral("fr")}) {

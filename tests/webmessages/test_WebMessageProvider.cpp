@@ -5,6 +5,7 @@
 #include "ProviderFixture.h"
 
 #include "webmessages/WM_Config.h"
+#include "support/RunQueueClock.h"
 
 #include <QDateTime>
 #include <QProcess>
@@ -43,7 +44,7 @@ protected:
         QProcess lint;
         lint.start(QStringLiteral("xmllint"),
                    {QStringLiteral("--xpath"), expression, cacheFile(QStringLiteral("wmessagesinfo.xml"))});
-        EXPECT_TRUE(lint.waitForFinished(10000));
+        EXPECT_TRUE(vztest::WaitForFinished(lint, 10000));
         return QString::fromUtf8(lint.readAllStandardOutput()).trimmed();
     }
 

@@ -42,10 +42,22 @@ struct Clocked {
     qint64 session;
 };
 
-// Runs the clock for a second of wall time on `watched`.
-Clocked RunFor(pid_t watched)
+// A child that sleeps while a child of its own spins on the processor.
+pid_t ParentOfSpinner(int cpu)
 {
-    const vztest::RunQueueClock clock({watched});
+    const pid_t pid = fork();
+    if (pid == 0) {
+        Child(cpu, true);
+        for (;;)
+            pause();
+    }
+    return pid;
+}
+
+// Runs the clock for a second of wall time on `watched`.
+Clocked RunFor(pid_t watched, bool followDescendants = false)
+{
+    const vztest::RunQueueClock clock({watched}, followDescendants);
     while (clock.wallElapsed() < 1000)
         QThread::msleep(50);
     return {clock.wallElapsed(), clock.elapsed()};
@@ -81,4 +93,49 @@ TEST(RunQueueClock, StretchesByTheTimeTheProgramWaitedForAProcessor)
     const vztest::RunQueueClock gone({spinner});
     QThread::msleep(100);
     EXPECT_GE(gone.elapsed(), 100);
+}
+
+// A script that waits on a browser gets the browser's time: the clock
+// follows the processes the watched one starts, and only when asked to.
+TEST(RunQueueClock, FollowsTheProcessesTheWatchedOneStarted)
+{
+    const int cpu = FirstAllowedCpu();
+    const pid_t rival = Child(cpu, true);
+    const pid_t parent = ParentOfSpinner(cpu);
+    ASSERT_GT(rival, 0);
+    ASSERT_GT(parent, 0);
+    // The grandchild exists once the parent's children list names it.
+    for (int i = 0; i < 200 && vztest::DescendantPids(parent).isEmpty(); ++i)
+        QThread::msleep(10);
+    const QList<qint64> descendants = vztest::DescendantPids(parent);
+    ASSERT_EQ(descendants.size(), 1);
+
+    const Clocked followed = RunFor(parent, true);
+    const Clocked alone = RunFor(parent, false);
+    for (pid_t pid : {rival, parent, pid_t(descendants.first())}) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+
+    EXPECT_LT(followed.session, followed.wall * 3 / 4) << "wall " << followed.wall;
+    EXPECT_GE(alone.session, alone.wall - 20) << "wall " << alone.wall;
+}
+
+// A wait ends true only for a program that ran and ended; one that overruns
+// is stopped, and one that could not be started never finished.
+TEST(RunQueueClock, WaitsTellAnEndFromAnOverrunAndFromAProgramNeverStarted)
+{
+    QProcess ended;
+    ended.start("true", {});
+    EXPECT_TRUE(vztest::WaitForFinished(ended, 60000));
+
+    QProcess missing;
+    missing.start("/nonexistent/program", {});
+    EXPECT_FALSE(vztest::WaitForFinished(missing, 60000));
+
+    QProcess overrun;
+    overrun.start("sleep", {"60"});
+    ASSERT_TRUE(overrun.waitForStarted());
+    EXPECT_FALSE(vztest::FinishOrStop(overrun, 300));
+    EXPECT_EQ(overrun.state(), QProcess::NotRunning) << "an overrun is stopped";
 }

@@ -3,6 +3,7 @@
 // project in a folder the user may not write: each gets a message that names
 // the problem, the program goes on, and nothing on disk changes.
 #include "acceptance/journeys/AcJourneys.h"
+#include "support/RunQueueClock.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -36,7 +37,7 @@ void CopyFolder(const QString& from, const QString& to)
 {
     QProcess cp;
     cp.start("cp", {"-a", from, to});
-    ASSERT_TRUE(cp.waitForFinished(30000) && cp.exitCode() == 0) << "cp " << from.toStdString();
+    ASSERT_TRUE(vztest::WaitForFinished(cp, 30000) && cp.exitCode() == 0) << "cp " << from.toStdString();
 }
 
 // Every item under the folder (and the folder) read-only for everyone.

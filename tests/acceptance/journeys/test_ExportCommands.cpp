@@ -5,6 +5,7 @@
 // File > Export Snapshot... (ImageMagick), File > Export PDF... (qpdf) and
 // File > Print... into a PDF file (pdfinfo).
 #include "acceptance/journeys/AcJourneys.h"
+#include "support/RunQueueClock.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -21,7 +22,7 @@ QString Tool(const QString& program, const QStringList& args, int* code = nullpt
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(program, args);
-    p.waitForFinished(120000);
+    vztest::WaitForFinished(p, 120000);
     if (code)
         *code = p.exitCode();
     return QString::fromUtf8(p.readAll());
@@ -88,7 +89,7 @@ TEST_P(ExportCommands, ExportWritesAnSwfMovieAndSaysSo)
     ASSERT_TRUE(WaitWritten(s, movie));
     QProcess node;
     node.start("node", {QString(VZ_SOURCE_ROOT) + "/tests/swf/node/read_swf.mjs", movie});
-    node.waitForFinished(120000);
+    vztest::WaitForFinished(node, 120000);
     ASSERT_EQ(node.exitCode(), 0) << node.readAllStandardError().toStdString();
     const QJsonObject swf = QJsonDocument::fromJson(node.readAllStandardOutput()).object();
     int shapes = 0;

@@ -6,6 +6,7 @@
 // Image... writes the frames as numbered pictures that ImageMagick reads,
 // matching the program's own snapshot of the frame.
 #include "acceptance/journeys/AcJourneys.h"
+#include "support/RunQueueClock.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -24,7 +25,7 @@ QString DialogsTool(const QString& program, const QStringList& args, int* code =
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(program, args);
-    p.waitForFinished(120000);
+    vztest::WaitForFinished(p, 120000);
     if (code)
         *code = p.exitCode();
     return QString::fromUtf8(p.readAll());

@@ -5,6 +5,7 @@
 // file part of the upload's multipart body, and the program must say the
 // upload succeeded.
 #include "acceptance/journeys/AcJourneys.h"
+#include "support/RunQueueClock.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -164,7 +165,7 @@ TEST_P(ExportUpload, YouTubeTargetUploadsTheExportedMovie)
     ASSERT_FALSE(bytes.isEmpty());
     QProcess probe;
     probe.start("ffprobe", {"-v", "error", "-show_entries", "stream=codec_type", "-of", "json", movie});
-    probe.waitForFinished(120000);
+    vztest::WaitForFinished(probe, 120000);
     EXPECT_TRUE(QString::fromUtf8(probe.readAllStandardOutput()).contains("\"video\"")) << "ffprobe reads the movie";
 
     const QJsonObject* upload = nullptr;
@@ -197,7 +198,7 @@ bool StartSecretStore(AcSession& s)
     keyring.write("journey-keyring-password");
     keyring.closeWriteChannel();
     // It forks the daemon and ends once the store answers on the bus.
-    return keyring.waitForFinished(60000) && keyring.exitCode() == 0;
+    return vztest::WaitForFinished(keyring, 60000) && keyring.exitCode() == 0;
 }
 
 // Every file under folder holding one of the texts, by relative path.

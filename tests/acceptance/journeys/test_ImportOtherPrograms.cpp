@@ -8,6 +8,7 @@
 // readers to take these files.)
 #include "acceptance/journeys/AcJourneys.h"
 #include "acceptance/driver/AcImage.h"
+#include "support/RunQueueClock.h"
 
 #include <QFile>
 #include <QImage>
@@ -21,7 +22,7 @@ bool OtherProgramMakes(const QString& program, const QStringList& args)
 {
     QProcess p;
     p.start(program, args);
-    return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return vztest::WaitForFinished(p, 120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 void ChooseFileToImport(AcSession& s, const QString& file)

@@ -4,6 +4,7 @@
 // from another program onto its exposure sheet: an image is taken and comes
 // in as a new element, a text file refused.
 #include "acceptance/journeys/AcJourneys.h"
+#include "support/RunQueueClock.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -69,7 +70,7 @@ TEST_P(Library, ALocalLibrarySurvivesOpenAndSave)
     const QString templates = folder + "/Templates";
     QProcess python;
     python.start("python3", {"-c", kWriteLibrary, templates});
-    ASSERT_TRUE(python.waitForFinished(30000));
+    ASSERT_TRUE(vztest::WaitForFinished(python, 30000));
     ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
     const AcFolderBytes library = AcSnapshot(templates);
     ASSERT_EQ(library.size(), 5u);

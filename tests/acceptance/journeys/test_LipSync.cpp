@@ -11,6 +11,7 @@
 // again after its undo holds the same bytes.
 #include "acceptance/journeys/AcJourneys.h"
 #include "acceptance/driver/AcImage.h"
+#include "support/RunQueueClock.h"
 
 #include <QProcess>
 
@@ -52,7 +53,7 @@ bool Sox(const QStringList& args)
 {
     QProcess p;
     p.start("sox", args);
-    return p.waitForFinished(60000) && p.exitCode() == 0;
+    return vztest::WaitForFinished(p, 60000) && p.exitCode() == 0;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // mouths; then "Recompute Lip-Sync" on the menu of a cell showing mouths is
 // offered and, chosen, detects them again as a "Recompute Lip-Sync" step.
 #include "acceptance/journeys/AcJourneys.h"
+#include "support/RunQueueClock.h"
 
 #include <QProcess>
 
@@ -18,7 +19,7 @@ bool SoxForRecompute(const QStringList& args)
 {
     QProcess p;
     p.start("sox", args);
-    return p.waitForFinished(60000) && p.exitCode() == 0;
+    return vztest::WaitForFinished(p, 60000) && p.exitCode() == 0;
 }
 
 } // namespace

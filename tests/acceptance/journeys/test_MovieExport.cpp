@@ -5,6 +5,7 @@
 // journey inserts a sound and exports through File > Export...: the movie
 // holds both streams, the sound as long as the pictures.
 #include "acceptance/journeys/AcJourneys.h"
+#include "support/RunQueueClock.h"
 
 #include <QDirIterator>
 #include <QFileInfo>
@@ -39,7 +40,7 @@ QJsonObject Probe(const QString& path)
     probe.start("ffprobe", {"-v", "error", "-count_frames", "-show_entries",
                             "stream=codec_type,codec_name,width,height,nb_read_frames:format=format_name", "-of",
                             "json", path});
-    probe.waitForFinished(120000);
+    vztest::WaitForFinished(probe, 120000);
     EXPECT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
     return QJsonDocument::fromJson(probe.readAllStandardOutput()).object();
 }
@@ -93,7 +94,7 @@ TEST_P(MovieExport, PlayMovieWritesAMovieThatFfprobeReads)
     const QString frame = s.Home() + "/first-frame.png";
     QProcess decode;
     decode.start("ffmpeg", {"-v", "error", "-y", "-i", movie, "-frames:v", "1", frame});
-    decode.waitForFinished(120000);
+    vztest::WaitForFinished(decode, 120000);
     const QImage first(frame);
     ASSERT_FALSE(first.isNull()) << decode.readAllStandardError().toStdString();
     int marked = 0;
@@ -118,7 +119,7 @@ TEST_P(MovieExport, ExportOfAProjectWithSoundHoldsBothStreamsOfOneLength)
     QProcess sox;
     sox.start("sox", {"-n", "-r", "22050", "-c", "2", "-b", "16", wav, "synth", "3.0", "sine", "330", "sine", "520",
                       "gain", "-6"});
-    ASSERT_TRUE(sox.waitForFinished(60000) && sox.exitCode() == 0);
+    ASSERT_TRUE(vztest::WaitForFinished(sox, 60000) && sox.exitCode() == 0);
     s.SeedPreference("Export", "UserPath", s.Home() + "/talk");
     s.SeedPreference("Export", "Format", "QuickTime Movie");
     s.SeedPreference("Export", "launchPlayer", 0);
@@ -149,7 +150,7 @@ TEST_P(MovieExport, ExportOfAProjectWithSoundHoldsBothStreamsOfOneLength)
     QProcess probe;
     probe.start("ffprobe", {"-v", "error", "-count_frames", "-show_entries",
                             "stream=codec_type,nb_read_frames,duration,sample_rate", "-of", "json", movie});
-    probe.waitForFinished(120000);
+    vztest::WaitForFinished(probe, 120000);
     const QJsonArray streams = QJsonDocument::fromJson(probe.readAllStandardOutput()).object()["streams"].toArray();
     double video = -1, audio = -1;
     for (const QJsonValue& v : streams) {

@@ -6,6 +6,7 @@
 // as twelve pictures and the movie's sound; one undo takes both back.
 #include "acceptance/journeys/AcJourneys.h"
 #include "acceptance/driver/AcImage.h"
+#include "support/RunQueueClock.h"
 
 #include <QDirIterator>
 #include <QImage>
@@ -21,7 +22,7 @@ bool MakeMovie(const QString& path)
     p.start("ffmpeg", {"-y", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=12:duration=1", "-f",
                        "lavfi", "-i", "sine=frequency=440:duration=1", "-c:v", "libx264", "-pix_fmt", "yuv420p",
                        "-c:a", "pcm_s16le", "-shortest", path});
-    return p.waitForFinished(60000) && p.exitCode() == 0;
+    return vztest::WaitForFinished(p, 60000) && p.exitCode() == 0;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // what a user sees: the art drawn and no progress window left behind.
 // Speed targets are the benchmark's (bench/bench_openproject.cpp).
 #include "acceptance/journeys/AcJourneys.h"
+#include "support/RunQueueClock.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -45,7 +46,7 @@ TEST_P(OpenTime, AThousandDrawingProjectOpensWithItsArtOnScreen)
     env.insert("LSAN_OPTIONS", "suppressions=" VZ_SOURCE_ROOT "/tests/support/lsan.supp:print_suppressions=0");
     writer.setProcessEnvironment(env);
     writer.start(VZ_MAKE_PROJECT, {folder, "1000"});
-    ASSERT_TRUE(writer.waitForFinished(120000));
+    ASSERT_TRUE(vztest::WaitForFinished(writer, 120000));
     ASSERT_EQ(writer.exitCode(), 0) << writer.readAllStandardError().toStdString();
 
     s.Start();

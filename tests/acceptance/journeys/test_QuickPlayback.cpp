@@ -6,6 +6,8 @@
 #include "acceptance/journeys/AcCanvas.h"
 #include "acceptance/journeys/AcJourneys.h"
 
+#include "support/RunQueueClock.h"
+
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -97,7 +99,7 @@ TEST_P(QuickPlayback, PreviewAsMovieOpensThePlayerPageBesideTheMovie)
                            QString("%1,%2,%3").arg(ink.red()).arg(ink.green()).arg(ink.blue())});
     ASSERT_TRUE(browser.waitForStarted(30000));
     // The script ends by itself once the page shows the movie or its fallback.
-    ASSERT_TRUE(browser.waitForFinished(180000)) << "the page looked at";
+    ASSERT_TRUE(vztest::FinishOrStop(browser, 180000)) << "the page looked at";
     const QByteArray said = browser.readAllStandardOutput() + browser.readAllStandardError();
     EXPECT_EQ(browser.exitCode(), 0) << "0: the movie shows, 3: the fallback text; " << said.toStdString();
     EXPECT_FALSE(said.contains("cannot play SWF")) << said.toStdString();

@@ -4,6 +4,7 @@
 // pictures of the waveform; the shot of the column is kept.
 #include "acceptance/journeys/AcJourneys.h"
 #include "acceptance/driver/AcImage.h"
+#include "support/RunQueueClock.h"
 
 #include <QProcess>
 
@@ -15,7 +16,7 @@ bool SoxForWaveform(const QStringList& args)
 {
     QProcess p;
     p.start("sox", args);
-    return p.waitForFinished(60000) && p.exitCode() == 0;
+    return vztest::WaitForFinished(p, 60000) && p.exitCode() == 0;
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 // redo give back the saved bytes of before and after.
 #include "acceptance/journeys/AcJourneys.h"
 #include "acceptance/driver/AcImage.h"
+#include "support/RunQueueClock.h"
 
 #include <QProcess>
 
@@ -17,7 +18,7 @@ bool Sox(const QStringList& args)
 {
     QProcess p;
     p.start("sox", args);
-    return p.waitForFinished(60000) && p.exitCode() == 0;
+    return vztest::WaitForFinished(p, 60000) && p.exitCode() == 0;
 }
 
 // The timeline panel: the largest node named by its title.

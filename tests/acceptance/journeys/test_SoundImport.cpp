@@ -13,6 +13,7 @@
 // overview beside it, the upper bytes of sox's 1500 Hz rendering.
 #include "acceptance/journeys/AcJourneys.h"
 #include "acceptance/driver/AcImage.h"
+#include "support/RunQueueClock.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -29,7 +30,7 @@ bool Make(const QString& program, const QStringList& args)
 {
     QProcess p;
     p.start(program, args);
-    return p.waitForFinished(60000) && p.exitCode() == 0;
+    return vztest::WaitForFinished(p, 60000) && p.exitCode() == 0;
 }
 
 // Rows of the box holding text: dark pixels, but fewer than a grid line's.
@@ -202,7 +203,7 @@ TEST_P(SoundImport, TheInsertedSoundShowsItsWaveformAndKeepsItsOverview)
     ASSERT_FALSE(wff.isEmpty());
     QProcess sox;
     sox.start("sox", {"-V1", wav, "-t", "raw", "-e", "signed-integer", "-b", "16", "-L", "-r", "1500", "-c", "2", "-"});
-    ASSERT_TRUE(sox.waitForFinished(60000));
+    ASSERT_TRUE(vztest::WaitForFinished(sox, 60000));
     const QByteArray ref = sox.readAllStandardOutput();
     QByteArray ours;
     s.WaitFor([&] { return (ours = ReadAll(wff)).size() == 4 + ref.size() / 2; }, 30000, "the whole overview file");

@@ -5,6 +5,7 @@
 // VZ_SOUND_RECORD names, which the journey compares with sox's rendering.
 
 #include "acceptance/journeys/AcJourneys.h"
+#include "support/RunQueueClock.h"
 
 #include <algorithm>
 
@@ -28,7 +29,7 @@ QByteArray RunTool(const QString& program, const QStringList& args, bool* ok)
 {
     QProcess p;
     p.start(program, args);
-    *ok = p.waitForFinished(60000) && p.exitCode() == 0;
+    *ok = vztest::WaitForFinished(p, 60000) && p.exitCode() == 0;
     return p.readAllStandardOutput();
 }
 

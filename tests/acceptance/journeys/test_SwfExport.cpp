@@ -3,6 +3,7 @@
 // (read back here by swf-parser: a shape placed on every frame) with its
 // page beside it, and hands the player page to the desktop.
 #include "acceptance/journeys/AcJourneys.h"
+#include "support/RunQueueClock.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -33,7 +34,7 @@ QJsonObject ReadSwf(const QString& path)
 {
     QProcess node;
     node.start("node", {QString(VZ_SOURCE_ROOT) + "/tests/swf/node/read_swf.mjs", path});
-    node.waitForFinished(120000);
+    vztest::WaitForFinished(node, 120000);
     EXPECT_EQ(node.exitCode(), 0) << node.readAllStandardError().toStdString();
     return QJsonDocument::fromJson(node.readAllStandardOutput()).object();
 }

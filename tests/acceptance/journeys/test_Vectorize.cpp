@@ -5,6 +5,7 @@
 // names: the sheet shows the cell and the drawing view the strokes at once;
 // undone, both look as before.
 #include "acceptance/journeys/AcJourneys.h"
+#include "support/RunQueueClock.h"
 
 #include <QImage>
 #include <QProcess>
@@ -34,7 +35,7 @@ TEST_P(Vectorize, AScanThroughTheDialogAndItsPreviewBecomesOneUndoableStep)
     QProcess magick;
     magick.start("convert", {"-size", "240x180", "xc:white", "-fill", "none", "-stroke", "black", "-strokewidth", "9",
                              "-draw", "circle 120,90 180,90", "-draw", "line 30,30 210,150", file});
-    ASSERT_TRUE(magick.waitForFinished(60000) && magick.exitCode() == 0);
+    ASSERT_TRUE(vztest::WaitForFinished(magick, 60000) && magick.exitCode() == 0);
 
     const AcNode sheetTab = s.WaitNode(AcQuery::Match("page tab", "^Exposure Sheet( |$)"));
     if (sheetTab.IsValid())

@@ -10,6 +10,7 @@
 #include "IMAQT_DeviceDriver.h"
 #include "IMAQT_Input.h"
 #include "IMAQT_Session.h"
+#include "support/RunQueueClock.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -321,7 +322,7 @@ inline std::vector<std::uint8_t> FfmpegReference(const std::string& source)
     QProcess ffmpeg;
     ffmpeg.start("ffmpeg", {"-nostdin", "-loglevel", "error", "-f", "lavfi", "-i", QString::fromStdString(source),
                             "-frames:v", "1", "-pix_fmt", "bgra", "-f", "rawvideo", "-"});
-    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0)
+    if (!vztest::WaitForFinished(ffmpeg, 60000) || ffmpeg.exitCode() != 0)
         return {};
     const QByteArray bytes = ffmpeg.readAllStandardOutput();
     return std::vector<std::uint8_t>(bytes.begin(), bytes.end());

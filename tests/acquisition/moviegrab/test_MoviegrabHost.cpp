@@ -11,6 +11,7 @@
 #include "acquisition/devices/IMA_Session.h"
 #include "app/shell/BAPP_Application.h"
 #include "support/WaitFor.h"
+#include "support/RunQueueClock.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -50,7 +51,7 @@ TEST(MoviegrabHost, PluginExportsOnlyItsEntryAndNoToolkit)
     delete driver;
     QProcess ldd;
     ldd.start("ldd", {VZ_MOVIEGRAB_PLUGIN});
-    ASSERT_TRUE(ldd.waitForFinished(30000));
+    ASSERT_TRUE(vztest::WaitForFinished(ldd, 30000));
     const QString linked = QString::fromUtf8(ldd.readAllStandardOutput());
     EXPECT_FALSE(linked.contains("libQt")) << linked.toStdString();
     EXPECT_TRUE(linked.contains("libavdevice")) << linked.toStdString();

@@ -4,6 +4,7 @@
 
 #include "app/shell/AppTestSupport.h"
 #include "support/TempDir.h"
+#include "support/RunQueueClock.h"
 
 #include <QDir>
 #include <QFile>
@@ -70,7 +71,7 @@ TEST(ProjectPackage, AddedFilesAreFoundInTheUnpackedPackage)
     QProcess zip;
     zip.setWorkingDirectory(root + "/src");
     zip.start("zip", {"-q", "-r", root + "/walk.vzp", "AddedFiles"});
-    ASSERT_TRUE(zip.waitForFinished(30000));
+    ASSERT_TRUE(vztest::WaitForFinished(zip, 30000));
     ASSERT_EQ(zip.exitCode(), 0);
 
     TUI_PreviewPrjFile preview{UT_String(root + "/walk.vzp")};
@@ -98,7 +99,7 @@ TEST(ProjectPackage, APackageWithoutAddedFilesGetsTheFolderMade)
     QProcess zip;
     zip.setWorkingDirectory(root + "/src");
     zip.start("zip", {"-q", root + "/plain.vzp", "readme.txt"});
-    ASSERT_TRUE(zip.waitForFinished(30000));
+    ASSERT_TRUE(vztest::WaitForFinished(zip, 30000));
     ASSERT_EQ(zip.exitCode(), 0);
     TUI_PrjFile package{UT_String(root + "/plain.vzp")};
     package.AddFile(UT_String("colors"), UT_String("colors.xml"));

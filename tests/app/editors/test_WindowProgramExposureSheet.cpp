@@ -6,6 +6,7 @@
 #include "app/shell/ProgramRun.h"
 
 #include "core/settings/PR_Preferences.h"
+#include "support/RunQueueClock.h"
 
 #include <QImage>
 #include <QProcess>
@@ -17,7 +18,7 @@ QImage Shot(const QString& id)
 {
     QProcess p;
     p.start("import", {"-window", id, "png:-"});
-    if (!p.waitForFinished(30000))
+    if (!vztest::WaitForFinished(p, 30000))
         return {};
     return QImage::fromData(p.readAllStandardOutput(), "PNG").convertToFormat(QImage::Format_RGB32);
 }

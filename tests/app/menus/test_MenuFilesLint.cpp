@@ -10,6 +10,7 @@
 #include "gui/commands/GUT_CommandRouter.h"
 #include "gui/shortcuts/UI_Accelerators.h"
 #include "gui/widgets/UI_HotKeyButton.h"
+#include "support/RunQueueClock.h"
 
 #include <QDomDocument>
 #include <QImage>
@@ -175,7 +176,7 @@ TEST(MenuFilesLint, TheAuthoredFilesAreWellFormed)
     ASSERT_GE(files.size(), 3) << "one goodies file at least";
     QProcess lint;
     lint.start("xmllint", QStringList{"--noout"} + files);
-    ASSERT_TRUE(lint.waitForFinished(30000));
+    ASSERT_TRUE(vztest::WaitForFinished(lint, 30000));
     EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardError().toStdString();
 }
 

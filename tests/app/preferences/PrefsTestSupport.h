@@ -6,6 +6,7 @@
 #include "core/settings/PL_UserSettings.h"
 #include "core/settings/PR_Preferences.h"
 #include "support/TempDir.h"
+#include "support/RunQueueClock.h"
 
 #include <QProcess>
 #include <QString>
@@ -31,7 +32,7 @@ protected:
     {
         QProcess p;
         p.start("jq", {"-r", filter, StoreFile()});
-        if (!p.waitForFinished(20000)) {
+        if (!vztest::WaitForFinished(p, 20000)) {
             p.kill();
             p.waitForFinished();
             ADD_FAILURE() << "jq did not end";

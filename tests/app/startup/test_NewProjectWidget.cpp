@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTemporaryFile>
 #include "support/TypeInto.h"
+#include "support/RunQueueClock.h"
 
 #include <QTest>
 
@@ -286,7 +287,7 @@ int Xmllint(const QString& schema, const QString& file)
 {
     QProcess p;
     p.start("xmllint", {"--noout", "--relaxng", schema, file});
-    if (!p.waitForFinished(30000)) {
+    if (!vztest::WaitForFinished(p, 30000)) {
         p.kill();
         p.waitForFinished();
         return -1;

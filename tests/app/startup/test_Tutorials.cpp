@@ -6,6 +6,7 @@
 #include "app/startup/StartPageTestSupport.h"
 
 #include "core/platform/PL_Bundle.h"
+#include "support/RunQueueClock.h"
 
 #include <QDomDocument>
 #include <QProcess>
@@ -161,7 +162,7 @@ TEST_F(Tutorials, IconsFitIntoSixteenSquareLikeImageMagick)
 
     QProcess convert;
     convert.start("convert", {Res("wide.png"), "-resize", "16x16", Res("reference.png")});
-    ASSERT_TRUE(convert.waitForFinished(30000));
+    ASSERT_TRUE(vztest::WaitForFinished(convert, 30000));
     ASSERT_EQ(convert.exitCode(), 0) << convert.readAllStandardError().toStdString();
     const QImage reference = QImage(Res("reference.png")).convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(reference.size(), QSize(16, 8));
@@ -244,7 +245,7 @@ TEST_F(Tutorials, TheShippedFileIsWellFormedAndReadsInBothLanguages)
     const QString shipped = Shipped("vzs_tutorials.xml");
     QProcess lint;
     lint.start("xmllint", {"--noout", shipped});
-    ASSERT_TRUE(lint.waitForFinished(30000));
+    ASSERT_TRUE(vztest::WaitForFinished(lint, 30000));
     EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardError().toStdString();
 
     // Read with the shipped resources and tutorials, as the program does.

@@ -4,6 +4,7 @@
 #include "app/workspace/TUI_Layout.h"
 
 #include "core/settings/PR_Preferences.h"
+#include "support/RunQueueClock.h"
 
 #include <gtest/gtest.h>
 
@@ -115,7 +116,7 @@ print(bars)
 )PY";
     QProcess python;
     python.start("python3", {"-c", script, file.fileName()});
-    ASSERT_TRUE(python.waitForFinished(30000));
+    ASSERT_TRUE(vztest::WaitForFinished(python, 30000));
     EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
     const QString text = QString::fromUtf8(python.readAllStandardOutput());
     const QStringList lines = text.split('\n');

@@ -10,6 +10,7 @@
 #include "gui/commands/GUT_CmdUI.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
+#include "support/RunQueueClock.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -285,7 +286,7 @@ print(record(d['fullScreenDock']['string']))
 )PY";
     QProcess python;
     python.start("python3", {"-c", script, store});
-    ASSERT_TRUE(python.waitForFinished(30000));
+    ASSERT_TRUE(vztest::WaitForFinished(python, 30000));
     EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
     const QStringList lines = QString::fromUtf8(python.readAllStandardOutput()).split('\n');
     ASSERT_GE(lines.size(), 4);
@@ -386,7 +387,7 @@ print(';'.join(out))
 )PY";
     QProcess python;
     python.start("python3", {"-c", script, file});
-    ASSERT_TRUE(python.waitForFinished(30000));
+    ASSERT_TRUE(vztest::WaitForFinished(python, 30000));
     EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
     EXPECT_EQ(QString::fromUtf8(python.readAllStandardOutput()).trimmed(),
               QString("2;5 Alpha 4 2 %1;6 Beta 4 2 %2")

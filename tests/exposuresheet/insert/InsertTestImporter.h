@@ -24,6 +24,7 @@
 #include "sheetcommands/acquire/DC_ImportImageCommand.h"
 #include "bitmap/BM_VZTBitmap.h"
 #include "document/elements/AS_DopeSheetLevelObj.h"
+#include "support/RunQueueClock.h"
 
 #include <QImage>
 #include <QImageReader>
@@ -197,7 +198,7 @@ public:
         QProcess ffmpeg;
         ffmpeg.start(QStandardPaths::findExecutable("ffmpeg"),
                      {"-y", "-loglevel", "error", "-i", movie, "-frames:v", "1", frame});
-        if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0) {
+        if (!vztest::WaitForFinished(ffmpeg, 60000) || ffmpeg.exitCode() != 0) {
             AddError(UT_FormatMessage("Cannot import file %S", files[0].GetName(true).c_str()));
             return false;
         }

@@ -29,6 +29,7 @@
 #include "document/payloads/UT_ImportOptionDlg.h"
 #include "document/sound/SE_SoundBuffer.h"
 #include "vector/bitmaps/GR_BitmapDrawingObj.h"
+#include "support/RunQueueClock.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -402,7 +403,7 @@ TEST_F(WindowInsertFiles, AMovieGoesInThroughTheOptionsDialogAndCancelInsertsNot
     auto ffmpeg = [](const QStringList& args) {
         QProcess p;
         p.start(QStandardPaths::findExecutable("ffmpeg"), QStringList{"-y", "-loglevel", "error"} + args);
-        ASSERT_TRUE(p.waitForFinished(60000));
+        ASSERT_TRUE(vztest::WaitForFinished(p, 60000));
         ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     };
     ffmpeg({"-f", "lavfi", "-i", "testsrc=size=32x24:rate=12", "-t", "0.5", "-pix_fmt", "yuv444p", Path("clip.mp4")});

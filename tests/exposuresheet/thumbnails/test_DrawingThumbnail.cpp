@@ -14,6 +14,7 @@
 #include "core/settings/GUT_ConfigGUI.h"
 #include "core/settings/UT_Config.h"
 #include "core/settings/UT_ConfigCore.h"
+#include "support/RunQueueClock.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -62,7 +63,7 @@ QImage MagickBoxReduce(const QImage& big, int w, int h)
         return {};
     QProcess p;
     p.start("convert", {in, "-filter", "box", "-resize", QString("%1x%2!").arg(w).arg(h), out});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+    if (!vztest::WaitForFinished(p, 30000) || p.exitCode() != 0)
         return {};
     return QImage(out).convertToFormat(QImage::Format_ARGB32);
 }

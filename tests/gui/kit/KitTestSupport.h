@@ -4,6 +4,7 @@
 // for fixtures and reference images.
 
 #include "gui/kit/DUV_Localizer.h"
+#include "support/RunQueueClock.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,7 +61,7 @@ inline void RunConvert(const QStringList& args)
 {
     QProcess p;
     p.start("convert", args);
-    ASSERT_TRUE(p.waitForFinished(60000)) << "convert did not finish";
+    ASSERT_TRUE(vztest::WaitForFinished(p, 60000)) << "convert did not finish";
     ASSERT_EQ(p.exitCode(), 0) << "convert " << args.join(' ').toStdString() << ": "
                                << p.readAllStandardError().toStdString();
 }

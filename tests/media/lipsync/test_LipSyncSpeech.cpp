@@ -11,6 +11,7 @@
 #include "media/lipsync/LS_ParmFile.h"
 
 #include "LipsyncReference.h"
+#include "support/RunQueueClock.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +56,7 @@ bool Sox(const QStringList& args)
 {
     QProcess p;
     p.start("sox", args);
-    return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return vztest::WaitForFinished(p, 120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 struct SpeechCell {

@@ -1,4 +1,5 @@
 #include "media/sound/SoundFixtures.h"
+#include "support/RunQueueClock.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -22,7 +23,7 @@ QByteArray Run(const QString& program, const QStringList& args, bool* ok)
 {
     QProcess p;
     p.start(program, args);
-    const bool done = p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    const bool done = vztest::WaitForFinished(p, 120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     if (ok)
         *ok = done;
     return done ? p.readAllStandardOutput() : QByteArray();

@@ -8,6 +8,7 @@
 #include "panels/fonts/FUI_FontTabDlg.h"
 #include "vector/text/FontManager.h"
 #include "views/fonts/FUI_FontProperties.h"
+#include "support/RunQueueClock.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -90,7 +91,7 @@ std::map<std::string, unsigned> FontconfigFamilies()
 {
     QProcess fc;
     fc.start(QStringLiteral("fc-list"), {QStringLiteral(":"), QStringLiteral("family"), QStringLiteral("style")});
-    EXPECT_TRUE(fc.waitForFinished(30000));
+    EXPECT_TRUE(vztest::WaitForFinished(fc, 30000));
     std::map<std::string, unsigned> families;
     for (const QString& line : QString::fromUtf8(fc.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
         const int colon = line.indexOf(QLatin1String(":style="));

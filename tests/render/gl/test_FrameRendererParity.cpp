@@ -19,6 +19,7 @@
 #include "support/ImagePSNR.h"
 #include "support/OffscreenCanvas.h"
 #include "support/TempDir.h"
+#include "support/RunQueueClock.h"
 
 #include <QProcess>
 
@@ -47,7 +48,7 @@ double ComparePSNR(const QImage& a, const QImage& b)
         return -1;
     QProcess p;
     p.start("compare", {"-metric", "PSNR", fa, fb, "null:"});
-    if (!p.waitForFinished(30000))
+    if (!vztest::WaitForFinished(p, 30000))
         return -1;
     bool ok = false;
     const double v = QString::fromUtf8(p.readAllStandardError()).trimmed().toDouble(&ok);

@@ -50,9 +50,14 @@ const chromeArgs = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '-
   '--mute-audio', '--no-first-run', '--disable-background-timer-throttling', '--disable-renderer-backgrounding'];
 if (process.getuid && process.getuid() === 0) chromeArgs.push('--no-sandbox'); // Chromium's sandbox refuses root
 const profile = fs.mkdtempSync(path.join(path.dirname(path.resolve(outPath)), 'profile-'));
+// No wall-clock limits of the browser's own (its start, its calls, the
+// page's load): on a loaded machine they fail a slow page. The caller bounds
+// this script in the time it and the browser could run, and asks it to end
+// (the browser is then closed) when it overruns.
 const browser = await puppeteer.launch({
   executablePath: process.env.VZ_CHROMIUM || '/usr/bin/chromium', headless: true, args: chromeArgs,
   defaultViewport: { width: 800, height: 600, deviceScaleFactor: 1 }, userDataDir: profile,
+  timeout: 0, protocolTimeout: 0,
 });
 
 // Whether the picture holds a pixel within 8 % of the colour: decoded by
@@ -74,15 +79,14 @@ let seen = 'nothing';
 try {
   const reader = await browser.newPage();
   const tab = await browser.newPage();
+  tab.setDefaultTimeout(0);
   tab.on('console', (m) => { if (m.type() === 'error') errors.push(`console: ${m.text()}`); });
   tab.on('pageerror', (e) => errors.push(`page: ${e.message}`));
   await tab.goto(address, { waitUntil: 'load' });
   // Looked at once a painted frame, until the movie's colour or the fallback
-  // shows; the bound only keeps a page that never gets there from leaving
-  // the browser behind (it fails, it never passes).
-  const started = Date.now();
+  // shows (a page that never gets there is stopped by the caller's bound,
+  // and fails).
   for (;;) {
-    if (Date.now() - started > 120000) { errors.push('harness: neither the movie nor the fallback showed'); break; }
     await tab.evaluate(() => new Promise((done) => requestAnimationFrame(() => done())));
     const fallback = await tab.evaluate(() => {
       const f = document.getElementById('fallback');

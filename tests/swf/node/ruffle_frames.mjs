@@ -22,7 +22,6 @@ if (!rufflePath || !moviePath || !outDir || frameArgs.length === 0) {
   process.exit(2);
 }
 const frames = frameArgs.map((f) => Number.parseInt(f, 10));
-const kBoundMs = 60000;
 
 // ---- the movie, uncompressed, cut into tags ----
 
@@ -212,10 +211,15 @@ const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--autop
   '--mute-audio', '--no-first-run', '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
   `--window-size=${width},${height}`];
 if (process.getuid && process.getuid() === 0) args.push('--no-sandbox'); // Chromium's sandbox refuses root
+// No wall-clock limits of the browser's own (its start, its calls, a page's
+// load): on a loaded machine they fail a slow page. The caller bounds this
+// script in the time it and the browser could run, and asks it to end
+// (the browser is then closed) when it overruns.
 const browser = await puppeteer.launch({
   executablePath: process.env.VZ_CHROMIUM || '/usr/bin/chromium', headless: true, args,
   defaultViewport: { width, height, deviceScaleFactor: 1 },
   userDataDir: fs.mkdtempSync(path.join(outDir, 'profile-')),
+  timeout: 0, protocolTimeout: 0,
 });
 let failed = false;
 try {
@@ -223,16 +227,16 @@ try {
   // left to the next.
   for (const f of frames) {
     const tab = await browser.newPage();
+    tab.setDefaultTimeout(0);
     tab.on('console', (m) => { if (m.type() === 'error') fail(`console: ${m.text()}`); });
     tab.on('pageerror', (e) => fail(`page: ${e.message}`));
     await tab.goto(`${origin}/page.html`, { waitUntil: 'load' });
     const mark = `vz-frame-${f}`;
     await tab.evaluate((url) => window.vzLoad(url), `/movie${f}.swf`);
-    // The wait ends on the movie's own mark or on the first error; the
-    // bound only keeps a movie that never gets there from leaving the
-    // browser behind (it fails the frame, it never passes one).
-    const arrived = tab.waitForFunction((m) => window.vzMarks.includes(m), { timeout: kBoundMs, polling: 'raf' }, mark)
-      .catch(() => fail(`frame ${f}: its mark never arrived`));
+    // The wait ends on the movie's own mark or on the first error (a movie
+    // that never gets there is stopped by the caller's bound, and fails).
+    const arrived = tab.waitForFunction((m) => window.vzMarks.includes(m), { timeout: 0, polling: 'raf' }, mark)
+      .catch((e) => fail(`frame ${f}: its mark never arrived (${e.message})`));
     await Promise.race([arrived, anError]);
     if (errors.length) break;
     await tab.evaluate(() => window.vzPainted());

@@ -26,6 +26,7 @@
 #include "timeline/document/TL_WebVorlTimeline.h"
 #include "timeline/toolkit/TL_BasicWindowQT.h"
 #include "timeline/toolkit/TL_DockSplitter.h"
+#include "support/RunQueueClock.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -289,7 +290,7 @@ protected:
         xclip.write(bytes);
         xclip.closeWriteChannel();
         // xclip goes on serving from the background once it has read its input.
-        ASSERT_TRUE(xclip.waitForFinished(10000));
+        ASSERT_TRUE(vztest::WaitForFinished(xclip, 10000));
         VZ_WAIT_TRUE_T(DC_ClipBoardInfo::IsClipboardDataAvailable(), 10000);
     }
 
