@@ -13,6 +13,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -22,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <unistd.h>
 #include <sstream>
 
@@ -49,21 +53,17 @@ Run RunProgram(const QString& program, const QStringList& arguments)
     return r;
 }
 
-// The page as Chromium's DOM has it after loading. An embed of a movie file
-// no plug-in plays keeps the page's load from ever ending, and the dump then
-// waits for the browser's own half-minute limit: a second of virtual time
-// lets the parsed page settle and be dumped at once.
-QString ChromiumDom(const QString& page)
+// The pages as Chromium's DOM has them once parsed, keyed by their paths
+// (tests/swf/node/page_dom.mjs: one browser for all of them).
+QMap<QString, QString> ChromiumDoms(const QStringList& pages)
 {
-    QTemporaryDir profile(QDir::tempPath() + "/vztest-chromium-XXXXXX");
-    QStringList arguments = {"--headless", "--disable-gpu", "--no-first-run", "--user-data-dir=" + profile.path(),
-                             "--virtual-time-budget=1000", "--dump-dom",
-                             QUrl::fromLocalFile(page).toString(QUrl::FullyEncoded)};
-    if (::geteuid() == 0)
-        arguments.prepend("--no-sandbox"); // Chromium's sandbox refuses the superuser only
-    const Run r = RunProgram(QStringLiteral("chromium"), arguments);
+    const Run r = RunProgram("node", QStringList{QString(VZ_SOURCE_ROOT) + "/tests/swf/node/page_dom.mjs"} + pages);
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    return QString::fromUtf8(r.out);
+    QMap<QString, QString> doms;
+    const QJsonObject read = QJsonDocument::fromJson(r.out).object();
+    for (auto it = read.begin(); it != read.end(); ++it)
+        doms.insert(it.key(), it.value().toString());
+    return doms;
 }
 
 // One XPath value as libxml2's HTML parser reads the page.
@@ -203,19 +203,29 @@ TEST(HTMLExport, HostileNamesLoadInABrowserAndReachTheMovie)
         QStringLiteral("take #2.swf"),    QStringLiteral("caf\u00e9 \u0141\u00f3d\u017a.swf"),
         QStringLiteral("it's <b>&amp;#x.mov"),
     };
+    // Every page written first, then read in one browser.
+    std::vector<std::unique_ptr<QTemporaryDir>> dirs;
+    QStringList pages;
     for (const QString& name : names) {
         SCOPED_TRACE(name.toStdString());
-        QTemporaryDir dir(QDir::tempPath() + "/vztest-page-XXXXXX");
-        const QString movie = dir.filePath(name);
+        dirs.push_back(std::make_unique<QTemporaryDir>(QDir::tempPath() + "/vztest-page-XXXXXX"));
+        const QString movie = dirs.back()->filePath(name);
         Touch(movie.toStdString());
         PL_FileSpec spec{UT_String(movie)};
         EX_HTMLExport page;
         ASSERT_TRUE(page.DoExport(spec));
+        pages << dirs.back()->filePath(name.left(name.lastIndexOf('.')) + ".html");
+        ASSERT_TRUE(QFile::exists(pages.back()));
+    }
+    const QMap<QString, QString> doms = ChromiumDoms(pages);
+    for (int i = 0; i < pages.size(); ++i) {
+        const QString& name = names[i];
+        SCOPED_TRACE(name.toStdString());
+        const QString movie = dirs[i]->filePath(name);
         const QString title = name.left(name.lastIndexOf('.'));
-        const QString pagePath = dir.filePath(title + ".html");
-        ASSERT_TRUE(QFile::exists(pagePath));
+        const QString& pagePath = pages[i];
 
-        const QString dom = ChromiumDom(pagePath);
+        const QString dom = doms.value(pagePath);
         const QRegularExpressionMatch t = QRegularExpression("<title>(.*)</title>").match(dom);
         ASSERT_TRUE(t.hasMatch()) << dom.toStdString();
         EXPECT_EQ(Decode(t.captured(1)), title);
