@@ -31,6 +31,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <optional>
 #include <map>
 #include <stdexcept>
 
@@ -318,6 +319,31 @@ void TB_RightListCtrl::RefreshAllItem(bool keepPreview)
     const TB_ItemElem parent = m_items.At(m_parent);
     QStringList failed;
     const DateTextsWhileFilling dates;
+    const bool sorted = Gui::GetConfig(GUT_ConfigGUI::LibraryListSort);
+    // The items join the views together once all are made, in name order
+    // when the list is sorted, so that sorting them afterwards moves nothing.
+    struct Fill {
+        explicit Fill(TB_RightListCtrl& list, bool sorted) : list(list), sorted(sorted) { list.BeginFill(); }
+        ~Fill()
+        {
+            if (sorted) {
+                std::vector<UI_MultipleListViewItem*>& items = list.FillItems();
+                const auto before = [this](const UI_MultipleListViewItem* a, const UI_MultipleListViewItem* b) {
+                    return list.Compare(static_cast<const TB_RightListCtrlItem*>(a),
+                                        static_cast<const TB_RightListCtrlItem*>(b), 0) < 0;
+                };
+                if (!std::is_sorted(items.begin(), items.end(), before))
+                    std::stable_sort(items.begin(), items.end(), before);
+            }
+            list.EndFill();
+        }
+        Fill(const Fill&) = delete;
+        Fill& operator=(const Fill&) = delete;
+        TB_RightListCtrl& list;
+        bool sorted;
+    };
+    std::optional<Fill> fill;
+    fill.emplace(*this, sorted);
     if (TB_CatalogNode* catalog = parent.GetCatalogNode()) {
         std::vector<TB_Node*> children(catalog->Begin(), catalog->End());
         for (TB_Node* child : children) {
@@ -340,7 +366,8 @@ void TB_RightListCtrl::RefreshAllItem(bool keepPreview)
                 AddItem(parent, id);
         }
     }
-    if (Gui::GetConfig(GUT_ConfigGUI::LibraryListSort))
+    fill.reset();
+    if (sorted)
         SortItems(0, true);
     if (keepPreview && m_preview) {
         m_preview->ClearSelection();
@@ -588,8 +615,16 @@ void TB_RightListCtrl::SortItems(int column, bool ascending)
     // Entries already in order, with no current or selected entry that
     // taking them out would drop, are left where they are (a list filled in
     // name order, as a catalog mostly is).
-    const bool inPlace = !icons->currentItem() && icons->selectedItems().isEmpty() &&
-                         std::is_sorted(entries.begin(), entries.end(), before);
+    const bool inOrder = std::is_sorted(entries.begin(), entries.end(), before);
+    const bool inPlace = inOrder && !icons->currentItem() && icons->selectedItems().isEmpty();
+    // The details view sorts stably with the same comparison, so rows in
+    // the icon view's order, which is in order, would stay where they are.
+    ListView* rows = listView();
+    bool rowsInOrder = inOrder && rows->topLevelItemCount() == icons->count();
+    for (int row = 0; rowsInOrder && row < icons->count(); ++row) {
+        const UI_MultipleListViewItem* owner = static_cast<IconViewItem*>(entries[size_t(row)])->owner();
+        rowsInOrder = owner && owner->listEntry() == rows->topLevelItem(row);
+    }
     if (!inPlace) {
         entries.clear();
         while (icons->count() > 0)
@@ -598,7 +633,11 @@ void TB_RightListCtrl::SortItems(int column, bool ascending)
         for (QListWidgetItem* entry : entries)
             icons->addItem(entry);
     }
-    listView()->sortItems(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    const Qt::SortOrder order = ascending ? Qt::AscendingOrder : Qt::DescendingOrder;
+    if (rowsInOrder)
+        rows->header()->setSortIndicator(column, order);
+    else
+        rows->sortItems(column, order);
     m_sortColumn = column;
     m_sortAscending = ascending;
 }
