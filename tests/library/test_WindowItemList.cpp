@@ -641,13 +641,6 @@ TEST_F(WindowItemList, AListingMadeInOneGoShowsWhatItemsAddedOneByOneShow)
         bool was = Gui::GetConfig(GUT_ConfigGUI::LibraryListSort);
         ~SortSwitchBack() { Gui::_boolConfigs[GUT_ConfigGUI::LibraryListSort] = was; }
     } sortSwitchBack;
-    auto dated = [&](TB_TemplateNode* node) {
-        QFile file(node->GetOrigFile().GetFilePath().ToQString());
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2021, 3, 4), QTime(12, 0)), QFileDevice::FileModificationTime));
-        file.close();
-        node->LoadTemplateFromDisk(node->GetOrigFile());
-    };
     // Names in and out of order, two that differ only by case (kept in the
     // order they came), and every kind of item.
     const std::vector<std::vector<const char*>> catalogs = {
@@ -655,15 +648,14 @@ TEST_F(WindowItemList, AListingMadeInOneGoShowsWhatItemsAddedOneByOneShow)
         {"f.vzt", "d.wav", "X.png", "x.wav", "E.vzt", "a.png", "Z.wav"},
     };
     int made = 0;
-    auto add = [&](TB_CatalogNode* catalog, const std::string& name) -> TB_Node* {
+    auto add = [&](TB_CatalogNode* catalog, const std::string& name) {
         ++made;
-        const QColor colour = QColor::fromHsv((made * 47) % 360, 200, 200);
         if (name.ends_with(".vzt"))
-            return AddTemplate(catalog, name.c_str(), made % 2 ? kRed : kBlue, 1 + made % 3);
-        TB_TemplateNode* node = name.ends_with(".png") ? static_cast<TB_TemplateNode*>(AddImage(catalog, name.c_str(), colour))
-                                                       : AddSound(catalog, name.c_str(), "RIFF....");
-        dated(node);
-        return node;
+            AddTemplate(catalog, name.c_str(), made % 2 ? kRed : kBlue, 1 + made % 3);
+        else if (name.ends_with(".png"))
+            AddImage(catalog, name.c_str(), QColor::fromHsv((made * 47) % 360, 200, 200));
+        else
+            AddSound(catalog, name.c_str(), std::string(size_t(made), 'x'));
     };
     SelectingTree tree;
     list->SetLeftPane(&tree);
@@ -675,40 +667,37 @@ TEST_F(WindowItemList, AListingMadeInOneGoShowsWhatItemsAddedOneByOneShow)
                                      {"large icons", &TB_RightListCtrl::OnViewLargeIcon},
                                      {"details", &TB_RightListCtrl::OnViewDetails}};
     for (size_t c = 0; c < catalogs.size(); ++c) {
+        auto* catalog = new TB_CatalogNode(local, U(("Catalog " + std::to_string(c)).c_str()), true);
+        local->AddChild(catalog);
+        for (const char* name : catalogs[c])
+            add(catalog, name);
+        auto* empty = new TB_CatalogNode(local, U(("Empty " + std::to_string(c)).c_str()), true);
+        local->AddChild(empty);
         for (bool sorted : {true, false}) {
             Gui::_boolConfigs[GUT_ConfigGUI::LibraryListSort] = sorted;
             for (const Mode& m : modes) {
                 SCOPED_TRACE(std::string("catalog ") + std::to_string(c) + (sorted ? ", sorted, " : ", unsorted, ") +
                              m.what);
-                const std::string tag = std::to_string(c) + (sorted ? "s" : "u") + m.what;
-                auto* whole = new TB_CatalogNode(local, U(("Whole " + tag).c_str()), true);
-                local->AddChild(whole);
-                auto* piecewise = new TB_CatalogNode(local, U(("Piecewise " + tag).c_str()), true);
-                local->AddChild(piecewise);
-                // One by one: each item joins the listing as it is added.
-                tree.selected = piecewise->GetId();
-                const TB_ItemId piecewiseId = Id(piecewise);
-                list->Refresh(piecewiseId, false);
+                // One by one: the catalog's items join an empty listing as
+                // each was added.
+                tree.selected = empty->GetId();
+                list->Refresh(Id(empty), false);
                 (list->*m.set)();
-                made = 0;
-                for (const char* name : catalogs[c])
-                    list->RefreshForAdd(piecewise->GetId(), add(piecewise, name));
+                tree.selected = catalog->GetId();
+                Id(catalog); // known to the list, as a selected parent is
+                std::vector<TB_Node*> children(catalog->Begin(), catalog->End());
+                for (TB_Node* child : children)
+                    list->RefreshForAdd(catalog->GetId(), child);
                 const std::vector<std::string> oneByOne = Shown(*list);
                 ASSERT_EQ(oneByOne.size(), catalogs[c].size() + 2);
-                // In one go: the same items listed together.
-                made = 0;
-                for (const char* name : catalogs[c])
-                    add(whole, name);
-                tree.selected = whole->GetId();
-                list->Refresh(Id(whole), false);
+                list->setCurrentItem(list->ItemAt(0));
+                const std::vector<std::string> oneByOneWithCurrent = Shown(*list);
+                // In one go: the catalog listed.
+                list->Refresh(Id(catalog), false);
                 (list->*m.set)();
                 EXPECT_EQ(Shown(*list), oneByOne);
-                // The first item made current, then listed again keeping it.
-                list->Update(Id(whole));
-                const std::vector<std::string> updated = Shown(*list);
-                tree.selected = piecewise->GetId();
-                list->Update(piecewiseId);
-                EXPECT_EQ(Shown(*list), updated);
+                list->Update(Id(catalog));
+                EXPECT_EQ(Shown(*list), oneByOneWithCurrent);
             }
         }
     }
