@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <optional>
 #include <map>
+#include <unordered_map>
 #include <stdexcept>
 
 namespace {
@@ -50,9 +51,9 @@ int Sign(long long value) { return value < 0 ? -1 : (value > 0 ? 1 : 0); }
 
 // The version each library picture in the cache was rendered from, by key:
 // content replaced under the same file name must not show the old picture.
-std::map<QString, UT_Id>& CachedVersions()
+std::unordered_map<QString, UT_Id>& CachedVersions()
 {
-    static std::map<QString, UT_Id> versions;
+    static std::unordered_map<QString, UT_Id> versions;
     return versions;
 }
 
@@ -323,9 +324,13 @@ void TB_RightListCtrl::RefreshAllItem(bool keepPreview)
     // The items join the views together once all are made, in name order
     // when the list is sorted, so that sorting them afterwards moves nothing.
     struct Fill {
-        explicit Fill(TB_RightListCtrl& list, bool sorted) : list(list), sorted(sorted) { list.BeginFill(); }
+        Fill(TB_RightListCtrl& list, bool sorted, size_t& joined) : list(list), sorted(sorted), joined(joined)
+        {
+            list.BeginFill();
+        }
         ~Fill()
         {
+            joined = list.FillItems().size();
             if (sorted) {
                 std::vector<UI_MultipleListViewItem*>& items = list.FillItems();
                 const auto before = [this](const UI_MultipleListViewItem* a, const UI_MultipleListViewItem* b) {
@@ -341,9 +346,11 @@ void TB_RightListCtrl::RefreshAllItem(bool keepPreview)
         Fill& operator=(const Fill&) = delete;
         TB_RightListCtrl& list;
         bool sorted;
+        size_t& joined;
     };
+    size_t joined = 0;
     std::optional<Fill> fill;
-    fill.emplace(*this, sorted);
+    fill.emplace(*this, sorted, joined);
     if (TB_CatalogNode* catalog = parent.GetCatalogNode()) {
         std::vector<TB_Node*> children(catalog->Begin(), catalog->End());
         for (TB_Node* child : children) {
@@ -367,7 +374,10 @@ void TB_RightListCtrl::RefreshAllItem(bool keepPreview)
         }
     }
     fill.reset();
-    if (sorted)
+    // The fill put every item in name order in both views: nothing to move.
+    if (sorted && size_t(count()) == joined && size_t(listView()->topLevelItemCount()) == joined)
+        SetSortColumn(0, true);
+    else if (sorted)
         SortItems(0, true);
     if (keepPreview && m_preview) {
         m_preview->ClearSelection();
@@ -633,11 +643,19 @@ void TB_RightListCtrl::SortItems(int column, bool ascending)
         for (QListWidgetItem* entry : entries)
             icons->addItem(entry);
     }
-    const Qt::SortOrder order = ascending ? Qt::AscendingOrder : Qt::DescendingOrder;
     if (rowsInOrder)
-        rows->header()->setSortIndicator(column, order);
-    else
-        rows->sortItems(column, order);
+        SetSortColumn(column, ascending);
+    else {
+        rows->sortItems(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+        m_sortColumn = column;
+        m_sortAscending = ascending;
+    }
+}
+
+void TB_RightListCtrl::SetSortColumn(int column, bool ascending)
+{
+    // What the details view's sort sets besides moving rows.
+    listView()->header()->setSortIndicator(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
     m_sortColumn = column;
     m_sortAscending = ascending;
 }
