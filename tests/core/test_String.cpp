@@ -77,6 +77,104 @@ TEST(UTF8, EncodeTable)
         EXPECT_EQ(c.in.utf8(), c.out);
 }
 
+namespace {
+
+// The encoder as it was written first, a unit at a time: the bytes every
+// stored file and path holds.
+std::string EncodeUnitByUnit(const UT_String& s)
+{
+    static const unsigned char lead[5] = {0x00, 0x00, 0xC0, 0xE0, 0xF0};
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        uint32_t ch = s[i];
+        if (ch >= 0xD800 && ch <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+            ch = ((ch - 0xD800) << 10) + (s[i + 1] - 0xDC00) + 0x10000;
+            ++i;
+        }
+        const int len = ch < 0x80 ? 1 : ch < 0x800 ? 2 : ch < 0x10000 ? 3 : 4;
+        char buf[4];
+        for (int k = len - 1; k > 0; --k) {
+            buf[k] = static_cast<char>(0x80 | (ch & 0x3F));
+            ch >>= 6;
+        }
+        buf[0] = static_cast<char>(ch | lead[len]);
+        out.append(buf, size_t(len));
+    }
+    return out;
+}
+
+bool WellFormed(const UT_String& s)
+{
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] >= 0xDC00 && s[i] <= 0xDFFF)
+            return false;
+        if (s[i] >= 0xD800 && s[i] <= 0xDBFF) {
+            if (i + 1 >= s.size() || s[i + 1] < 0xDC00 || s[i + 1] > 0xDFFF)
+                return false;
+            ++i;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+TEST(UTF8, EncodingGivesTheSameBytesForEveryKindOfUnitWhereverItStands)
+{
+    // Each unit alone, after an ASCII run, between two and at the end: the
+    // ASCII run is copied apart from the rest, so where the first other unit
+    // stands matters.
+    std::vector<UT_String> texts = {
+        UT_String(),
+        UT_String("/tmp/library/Walk cycle.vzt"),
+        units({0}),
+        units({'a', 0, 'b'}),
+        units({'/', 'x', 0xD83D, 0xDE00}),          // a pair at the end
+        units({'/', 'x', 0xD83D}),                  // a high surrogate at the end
+        units({0xDE00, 0xD83D}),                    // a pair the wrong way round
+        units({0xD83D, 0xD83D, 0xDE00}),            // a lone high one before a pair
+        units({0xDBFF, 0xDFFF, 0xD800, 0xDC00}),    // the last and first astral characters
+        units({'C', 0x327, 'a', 0x130, 0x131, 'i', 0x307}),
+        units({0x7F, 0x80, 0x7FF, 0x800, 0xFFFD, 0xFFFE, 0xFFFF}),
+    };
+    for (uint32_t unit = 0; unit <= 0xFFFF; unit += (unit < 0x900 || (unit >= 0xD700 && unit < 0xE100)) ? 1 : 13) {
+        const unsigned short u = static_cast<unsigned short>(unit);
+        texts.push_back(units({u}));
+        texts.push_back(units({'p', 'a', 't', 'h', u}));
+        texts.push_back(units({'p', u, 'q', u, 0x41}));
+    }
+    // Mixed strings from a fixed sequence, weighted to surrogates and ASCII.
+    uint32_t seed = 12345;
+    for (int n = 0; n < 400; ++n) {
+        UT_String t;
+        const int length = n % 37;
+        for (int k = 0; k < length; ++k) {
+            seed = seed * 1103515245u + 12345u;
+            const uint32_t r = (seed >> 8) & 0xFFFF;
+            switch (r % 5) {
+            case 0: t.push_back(static_cast<unsigned short>(r % 0x80)); break;
+            case 1: t.push_back(static_cast<unsigned short>(0xD800 + r % 0x800)); break;
+            case 2: t.push_back(static_cast<unsigned short>(0x80 + r % 0x780)); break;
+            default: t.push_back(static_cast<unsigned short>(r)); break;
+            }
+        }
+        texts.push_back(t);
+    }
+    int wellFormed = 0;
+    for (const UT_String& t : texts) {
+        const std::string bytes = UT_EncodeUTF8(t.data(), t.size());
+        ASSERT_EQ(bytes, EncodeUnitByUnit(t)) << "text of " << t.size() << " units, first " << (t.empty() ? 0 : t[0]);
+        EXPECT_EQ(t.utf8(), bytes);
+        if (WellFormed(t)) {
+            ++wellFormed;
+            const QByteArray qt = t.ToQString().toUtf8();
+            EXPECT_EQ(bytes, std::string(qt.constData(), size_t(qt.size())));
+            EXPECT_EQ(UT_DecodeUTF8(bytes.data(), bytes.size()), t);
+        }
+    }
+    EXPECT_GT(wellFormed, 100);
+}
+
 TEST(UTString, TrimSubstrAndConversions)
 {
     UT_String s("  a b\r\n\t");

@@ -358,6 +358,52 @@ TEST_F(MultipleListView, ItemWithoutViewAndItsDeletion)
     EXPECT_EQ(view->itemAt(1), items[2]);
 }
 
+TEST_F(MultipleListView, AFillAddsItsItemsToBothViewsOnlyWhenItEnds)
+{
+    QSignalSpy rows(view->listView()->model(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy changes(view->iconView()->model(), &QAbstractItemModel::dataChanged);
+    view->BeginFill();
+    std::vector<CountedItem*> filled;
+    for (const char* name : {"dune", "elm", "fig"}) {
+        auto* item = new CountedItem(view.get(), name, &deaths);
+        item->setText(1, "7");
+        item->setPixmaps(SolidPixmap(20, Qt::green), SolidPixmap(80, Qt::yellow));
+        item->setRenameEnabled(0, true);
+        item->setDragEnabled(true);
+        filled.push_back(item);
+    }
+    EXPECT_EQ(view->count(), 3) << "waiting items are not in the views";
+    EXPECT_EQ(view->listView()->topLevelItemCount(), 3);
+    delete filled[1]; // one that goes before the fill ends never joins
+    view->EndFill();
+    EXPECT_FALSE(view->IsFilling());
+    EXPECT_EQ(changes.count(), 0) << "texts, pictures and flags were set before the items joined";
+    EXPECT_EQ(rows.count(), 1) << "the details view took the items in one insertion";
+    ASSERT_EQ(view->count(), 5);
+    ASSERT_EQ(view->listView()->topLevelItemCount(), 5);
+    for (int row : {3, 4}) {
+        CountedItem* item = filled[row == 3 ? 0 : 2];
+        EXPECT_EQ(view->itemAt(row), item);
+        EXPECT_EQ(view->listView()->topLevelItem(row), item->listEntry());
+        EXPECT_EQ(item->text(1), "7");
+        EXPECT_TRUE(item->iconEntry()->flags() & Qt::ItemIsEditable);
+        EXPECT_TRUE(item->iconEntry()->flags() & Qt::ItemIsDragEnabled);
+        EXPECT_TRUE(item->listEntry()->renameEnabled(0));
+        EXPECT_TRUE(item->listEntry()->dragEnabled());
+        EXPECT_EQ(IconColour(item->iconEntry()), QColor(Qt::green));
+    }
+    // A clear while a fill is open takes the waiting items too.
+    view->BeginFill();
+    new CountedItem(view.get(), "gone", &deaths);
+    view->clear();
+    view->EndFill();
+    EXPECT_EQ(view->count(), 0);
+    EXPECT_EQ(view->listView()->topLevelItemCount(), 0);
+    EXPECT_EQ(deaths, 3 + 3 + 1);
+    expectedDeaths = 7;
+    items.clear();
+}
+
 TEST_F(MultipleListView, DragAndRenameFlagsReachBothEntries)
 {
     items[0]->setDragEnabled(true);

@@ -591,3 +591,114 @@ TEST(WindowPropertyDialog, AFormWithoutTheDetailsTableStillBuilds)
 }
 
 } // namespace
+
+namespace {
+
+// Everything the two views show of a listing, row by row: the texts, flags,
+// pictures and selection of both entries of each item, where its details row
+// is, and the current rows and sort column of the views.
+std::vector<std::string> Shown(TB_RightListCtrl& list)
+{
+    const auto picture = [](const QIcon& icon) {
+        const QImage image = icon.pixmap(QSize(80, 80)).toImage().convertToFormat(QImage::Format_ARGB32);
+        return std::to_string(image.width()) + "x" + std::to_string(image.height()) + "#" +
+               std::to_string(qHash(QByteArrayView(image.constBits(), image.sizeInBytes())));
+    };
+    std::vector<std::string> out;
+    IconView* icons = list.iconView();
+    ListView* rows = list.listView();
+    out.push_back("mode " + std::to_string(int(list.mode())) + ", " + std::to_string(icons->count()) + " icons, " +
+                  std::to_string(rows->topLevelItemCount()) + " rows");
+    for (int row = 0; row < icons->count(); ++row) {
+        auto* entry = dynamic_cast<IconViewItem*>(icons->item(row));
+        if (!entry || !entry->owner()) {
+            out.push_back("an entry without an item");
+            continue;
+        }
+        ListViewItem* details = entry->owner()->listEntry();
+        std::string line = "row " + std::to_string(rows->indexOfTopLevelItem(details)) + ": " +
+                           entry->text().toStdString() + " flags " + std::to_string(int(entry->flags())) + " " +
+                           picture(entry->icon()) + (entry->isSelected() ? " selected" : "") + " |";
+        for (int column = 0; column < rows->columnCount(); ++column)
+            line += " " + details->text(column).toStdString() + (details->renameEnabled(column) ? "*" : "") + " |";
+        line += " flags " + std::to_string(int(details->flags())) + (details->dragEnabled() ? " drag " : " ") +
+                picture(details->icon(0)) + (details->isSelected() ? " selected" : "");
+        out.push_back(line);
+    }
+    out.push_back("current " + std::to_string(icons->currentRow()) + " / " +
+                  std::to_string(rows->indexOfTopLevelItem(rows->currentItem())) + ", sorted by " +
+                  std::to_string(rows->header()->sortIndicatorSection()) + " " +
+                  std::to_string(int(rows->header()->sortIndicatorOrder())));
+    return out;
+}
+
+} // namespace
+
+TEST_F(WindowItemList, AListingMadeInOneGoShowsWhatItemsAddedOneByOneShow)
+{
+    using Gui = UT_Config<GUT_ConfigGUI>;
+    struct SortSwitchBack {
+        bool was = Gui::GetConfig(GUT_ConfigGUI::LibraryListSort);
+        ~SortSwitchBack() { Gui::_boolConfigs[GUT_ConfigGUI::LibraryListSort] = was; }
+    } sortSwitchBack;
+    // Names in and out of order, two that differ only by case (kept in the
+    // order they came), and every kind of item.
+    const std::vector<std::vector<const char*>> catalogs = {
+        {"a.wav", "B.png", "c.vzt", "d.wav"},
+        {"f.vzt", "d.wav", "X.png", "x.wav", "E.vzt", "a.png", "Z.wav"},
+    };
+    int made = 0;
+    auto add = [&](TB_CatalogNode* catalog, const std::string& name) {
+        ++made;
+        if (name.ends_with(".vzt"))
+            AddTemplate(catalog, name.c_str(), made % 2 ? kRed : kBlue, 1 + made % 3);
+        else if (name.ends_with(".png"))
+            AddImage(catalog, name.c_str(), QColor::fromHsv((made * 47) % 360, 200, 200));
+        else
+            AddSound(catalog, name.c_str(), std::string(size_t(made), 'x'));
+    };
+    SelectingTree tree;
+    list->SetLeftPane(&tree);
+    struct Mode {
+        const char* what;
+        void (TB_RightListCtrl::*set)();
+    };
+    const std::vector<Mode> modes = {{"list", &TB_RightListCtrl::OnViewList},
+                                     {"large icons", &TB_RightListCtrl::OnViewLargeIcon},
+                                     {"details", &TB_RightListCtrl::OnViewDetails}};
+    for (size_t c = 0; c < catalogs.size(); ++c) {
+        auto* catalog = new TB_CatalogNode(local, U(("Catalog " + std::to_string(c)).c_str()), true);
+        local->AddChild(catalog);
+        for (const char* name : catalogs[c])
+            add(catalog, name);
+        auto* empty = new TB_CatalogNode(local, U(("Empty " + std::to_string(c)).c_str()), true);
+        local->AddChild(empty);
+        for (bool sorted : {true, false}) {
+            Gui::_boolConfigs[GUT_ConfigGUI::LibraryListSort] = sorted;
+            for (const Mode& m : modes) {
+                SCOPED_TRACE(std::string("catalog ") + std::to_string(c) + (sorted ? ", sorted, " : ", unsorted, ") +
+                             m.what);
+                // One by one: the catalog's items join an empty listing as
+                // each was added.
+                tree.selected = empty->GetId();
+                list->Refresh(Id(empty), false);
+                (list->*m.set)();
+                tree.selected = catalog->GetId();
+                Id(catalog); // known to the list, as a selected parent is
+                std::vector<TB_Node*> children(catalog->Begin(), catalog->End());
+                for (TB_Node* child : children)
+                    list->RefreshForAdd(catalog->GetId(), child);
+                const std::vector<std::string> oneByOne = Shown(*list);
+                ASSERT_EQ(oneByOne.size(), catalogs[c].size() + 2);
+                list->setCurrentItem(list->ItemAt(0));
+                const std::vector<std::string> oneByOneWithCurrent = Shown(*list);
+                // In one go: the catalog listed.
+                list->Refresh(Id(catalog), false);
+                (list->*m.set)();
+                EXPECT_EQ(Shown(*list), oneByOne);
+                list->Update(Id(catalog));
+                EXPECT_EQ(Shown(*list), oneByOneWithCurrent);
+            }
+        }
+    }
+}

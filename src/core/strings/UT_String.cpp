@@ -29,7 +29,6 @@ const unsigned char bytesFromUTF8[256] = {
 };
 const uint32_t offsetsFromUTF8[6] = {0x00000000u, 0x00003080u, 0x000E2080u,
                                      0x03C82080u, 0xFA082080u, 0x82082080u};
-const unsigned char firstByteMark[7] = {0x00, 0x00, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC};
 
 } // namespace
 
@@ -62,24 +61,40 @@ UT_String UT_DecodeUTF8(const char* bytes, size_t length)
 
 std::string UT_EncodeUTF8(const unsigned short* units, size_t length)
 {
-    std::string out;
-    out.reserve(length);
-    for (size_t i = 0; i < length; ++i) {
+    // Most texts (paths, names) are ASCII: that prefix is copied unit by
+    // unit into its final place; the rest is written into room for three
+    // bytes a unit, the most any unit takes (a pair takes four for two).
+    size_t ascii = 0;
+    while (ascii < length && units[ascii] < 0x80)
+        ++ascii;
+    std::string out(ascii == length ? length : ascii + (length - ascii) * 3, '\0');
+    char* o = out.data();
+    for (size_t i = 0; i < ascii; ++i)
+        o[i] = static_cast<char>(units[i]);
+    o += ascii;
+    for (size_t i = ascii; i < length; ++i) {
         uint32_t ch = units[i];
-        if (ch >= 0xD800 && ch <= 0xDBFF && i + 1 < length && units[i + 1] >= 0xDC00 &&
-            units[i + 1] <= 0xDFFF) {
+        if (ch < 0x80) {
+            *o++ = static_cast<char>(ch);
+        } else if (ch < 0x800) {
+            *o++ = static_cast<char>(0xC0 | (ch >> 6));
+            *o++ = static_cast<char>(0x80 | (ch & 0x3F));
+        } else if (ch >= 0xD800 && ch <= 0xDBFF && i + 1 < length && units[i + 1] >= 0xDC00 &&
+                   units[i + 1] <= 0xDFFF) {
             ch = ((ch - 0xD800) << 10) + (units[i + 1] - 0xDC00) + 0x10000;
             ++i;
+            *o++ = static_cast<char>(0xF0 | (ch >> 18));
+            *o++ = static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
+            *o++ = static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+            *o++ = static_cast<char>(0x80 | (ch & 0x3F));
+        } else {
+            // A unit of three bytes, a lone surrogate too.
+            *o++ = static_cast<char>(0xE0 | (ch >> 12));
+            *o++ = static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+            *o++ = static_cast<char>(0x80 | (ch & 0x3F));
         }
-        int len = ch < 0x80 ? 1 : ch < 0x800 ? 2 : ch < 0x10000 ? 3 : 4;
-        char buf[4];
-        for (int k = len - 1; k > 0; --k) {
-            buf[k] = static_cast<char>(0x80 | (ch & 0x3F));
-            ch >>= 6;
-        }
-        buf[0] = static_cast<char>(ch | firstByteMark[len]);
-        out.append(buf, len);
     }
+    out.resize(static_cast<size_t>(o - out.data()));
     return out;
 }
 

@@ -47,12 +47,13 @@ PL_FileSpec child(const PL_FileSpec& folder, const UT_String& name)
 }
 
 // Whether anything (file, folder or link) is at the path.
-bool exists(const PL_FileSpec& item)
+bool exists(const std::string& path)
 {
-    const std::string path = item.GetUTF8Path();
     struct stat st;
     return !path.empty() && ::lstat(path.c_str(), &st) == 0;
 }
+
+bool exists(const PL_FileSpec& item) { return exists(item.GetUTF8Path()); }
 
 // The names in a folder with their kind as the listing gives it (DT_UNKNOWN
 // where the file system does not say); false when it cannot be read whole.
@@ -595,25 +596,24 @@ void DB_SaveLog::joinWriteBack()
         m_writeBack.join();
 }
 
-bool DB_SaveLog::targetExists(const PL_FileSpec& target)
+bool DB_SaveLog::targetExists(const PL_FileSpec&, const std::string& path)
 {
-    const std::string path = target.GetUTF8Path();
     std::string folder, name;
     if (!splitPath(path, folder, name))
-        return exists(target);
+        return exists(path);
     TargetFolder& f = m_targetFolders[folder];
     if (!f.listed) {
         if (++f.asked < kListFrom)
-            return exists(target);
+            return exists(path);
         f.listed = true;
         f.readable = listFolder(folder, f.names);
     }
     if (!f.readable)
-        return exists(target);
+        return exists(path);
     // A listed name is looked at again (it may be gone). One the listing
     // lacks is taken as absent: a save adds only temporaries, and Execute
     // lists the folders again before anything is renamed.
-    return f.names.count(name) != 0 && exists(target);
+    return f.names.count(name) != 0 && exists(path);
 }
 
 const PL_FileSpec& DB_SaveLog::AddNewFileEntry(const PL_FileSpec& target)
@@ -622,18 +622,20 @@ const PL_FileSpec& DB_SaveLog::AddNewFileEntry(const PL_FileSpec& target)
     constexpr size_t kWriteBackEvery = 128;
     if (++m_newFiles % kWriteBackEvery == 0)
         startWriteBack(parentOf(target));
-    if (const PL_FileSpec* inNewFolder = newFolderFile(target))
+    // The target's path is converted once for the lookups below.
+    const std::string path = target.GetUTF8Path();
+    if (const PL_FileSpec* inNewFolder = newFolderFile(target, path))
         return *inNewFolder;
-    if (targetExists(target))
+    if (targetExists(target, path))
         AddDeleteFileEntry(target);
     m_entries.m_list.emplace_back(Entry::kNewFile, withExtension(target, "new"), target);
     return m_entries.m_list.back().m_first;
 }
 
-const PL_FileSpec* DB_SaveLog::newFolderFile(const PL_FileSpec& target)
+const PL_FileSpec* DB_SaveLog::newFolderFile(const PL_FileSpec& target, const std::string& utf8Path)
 {
     std::string folder, name;
-    if (!splitPath(target.GetUTF8Path(), folder, name))
+    if (!splitPath(utf8Path, folder, name))
         return nullptr;
     auto [route, added] = m_folderRoute.try_emplace(folder, -1);
     if (added)

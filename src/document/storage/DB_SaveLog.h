@@ -200,7 +200,8 @@ private:
     // Whether a new file's target is there (to park it first). A folder is
     // listed once many of its targets were asked about: a save of thousands
     // of files then reads each folder instead of looking up each name.
-    bool targetExists(const PL_FileSpec& target);
+    // path: the target's UTF-8 path.
+    bool targetExists(const PL_FileSpec& target, const std::string& path);
     struct TargetFolder {
         size_t asked = 0;
         bool listed = false;
@@ -231,7 +232,7 @@ private:
     PL_FileSpec m_handedOut;
     // The temporary to write target into when its folder is filled from
     // empty; null otherwise. Decided at the first file of each folder.
-    const PL_FileSpec* newFolderFile(const PL_FileSpec& target);
+    const PL_FileSpec* newFolderFile(const PL_FileSpec& target, const std::string& path);
     long startNewFolder(const std::string& folder, const PL_FileSpec& target);
     // Before the flush: keeps the folders still empty and named by no other
     // entry; the files of any other go beside their targets. False (with the

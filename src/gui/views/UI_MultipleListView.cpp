@@ -7,19 +7,27 @@
 #include <QHeaderView>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <cmath>
 
 // ---- UI_MultipleListViewItem ----
 
 UI_MultipleListViewItem::UI_MultipleListViewItem(UI_MultipleListView* view)
-    : m_iconEntry(new IconViewItem(view ? view->m_iconView : nullptr, this)),
-      m_listEntry(new ListViewItem(view ? view->m_listView : nullptr, this)), m_view(view)
+    : m_iconEntry(new IconViewItem(view && !view->m_filling ? view->m_iconView : nullptr, this)),
+      m_listEntry(new ListViewItem(view && !view->m_filling ? view->m_listView : nullptr, this)), m_view(view),
+      m_waiting(view && view->m_filling)
 {
     m_iconEntry->setFlags(m_iconEntry->flags() & ~(Qt::ItemIsEditable | Qt::ItemIsDragEnabled));
+    if (m_waiting)
+        view->m_fill.push_back(this);
 }
 
 UI_MultipleListViewItem::~UI_MultipleListViewItem()
 {
+    if (m_waiting && m_view) {
+        auto& fill = m_view->m_fill;
+        fill.erase(std::remove(fill.begin(), fill.end(), this), fill.end());
+    }
     // Deleting an entry takes it out of its view.
     delete m_iconEntry;
     delete m_listEntry;
@@ -192,16 +200,46 @@ UI_MultipleListView::~UI_MultipleListView() { DeleteAllItems(); }
 
 void UI_MultipleListView::DeleteAllItems()
 {
-    // Each owner takes both of its entries with it.
-    while (m_iconView->count() > 0) {
-        UI_MultipleListViewItem* owner = Owner(m_iconView->item(0));
-        if (!owner) {
-            delete m_iconView->takeItem(0);
-            continue;
-        }
-        delete owner;
+    // Items still waiting for the views are not in them.
+    while (!m_fill.empty())
+        delete m_fill.back();
+    // Both views let all their entries go at once; the owners then go
+    // without entries. Deleting owner by owner would take the entries out
+    // one row at a time, each a change of both views.
+    std::vector<UI_MultipleListViewItem*> owners;
+    owners.reserve(size_t(m_iconView->count()));
+    for (int row = 0; row < m_iconView->count(); ++row)
+        if (UI_MultipleListViewItem* owner = Owner(m_iconView->item(row)))
+            owners.push_back(owner);
+    m_iconView->clear();
+    // An owner's list entry that is somewhere else goes with its owner.
+    for (UI_MultipleListViewItem* owner : owners) {
+        owner->m_iconEntry = nullptr;
+        if (owner->m_listEntry && owner->m_listEntry->treeWidget() == m_listView)
+            owner->m_listEntry = nullptr;
     }
     m_listView->clear();
+    for (UI_MultipleListViewItem* owner : owners)
+        delete owner;
+}
+
+void UI_MultipleListView::BeginFill() { m_filling = true; }
+
+void UI_MultipleListView::EndFill()
+{
+    if (!m_filling)
+        return;
+    m_filling = false;
+    std::vector<UI_MultipleListViewItem*> fill;
+    fill.swap(m_fill);
+    QList<QTreeWidgetItem*> rows;
+    rows.reserve(qsizetype(fill.size()));
+    for (UI_MultipleListViewItem* owner : fill) {
+        owner->m_waiting = false;
+        m_iconView->addItem(owner->m_iconEntry);
+        rows.push_back(owner->m_listEntry);
+    }
+    m_listView->addTopLevelItems(rows);
 }
 
 void UI_MultipleListView::setMode(Mode mode)

@@ -11,6 +11,8 @@
 #include <QPixmap>
 #include <QStackedWidget>
 
+#include <vector>
+
 class UI_MultipleListView;
 
 class UI_MultipleListViewItem {
@@ -44,6 +46,8 @@ private:
     IconViewItem* m_iconEntry;
     ListViewItem* m_listEntry;
     UI_MultipleListView* m_view;
+    bool m_waiting = false; // made during a fill, not yet in the views
+    friend class UI_MultipleListView;
 };
 
 class UI_MultipleListView : public QStackedWidget {
@@ -63,6 +67,13 @@ public:
     // Empties both views and deletes the owners with their entries.
     void clear();
     void clearSelection();
+    // Between BeginFill and EndFill, new items are made outside the two
+    // views, so setting their texts, pictures and flags signals nothing, and
+    // EndFill adds them to both views together, in the order FillItems()
+    // holds then. Until then count(), itemAt() and the views do not see them.
+    void BeginFill();
+    void EndFill();
+    bool IsFilling() const { return m_filling; }
     UI_MultipleListViewItem* currentItem() const;
     UI_MultipleListViewItem* selectedItem() const;
     UI_MultipleListViewItem* findItem(const QString& text, int column,
@@ -80,6 +91,13 @@ public:
 
     IconView* iconView() const { return m_iconView; }
     ListView* listView() const { return m_listView; }
+
+protected:
+    // The items made since BeginFill, in the order they were made; a fill
+    // may reorder them before EndFill.
+    std::vector<UI_MultipleListViewItem*>& FillItems() { return m_fill; }
+
+public:
 
     // The data to drag from the details mode; none here, so no drag starts.
     virtual QMimeData* dragObject();
@@ -138,4 +156,6 @@ private:
     Mode m_mode;
     Mode m_iconModeBuilt = LargeIcons;
     bool m_modeSet = false;
+    bool m_filling = false;
+    std::vector<UI_MultipleListViewItem*> m_fill;
 };

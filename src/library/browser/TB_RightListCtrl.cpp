@@ -31,7 +31,9 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <optional>
 #include <map>
+#include <unordered_map>
 #include <stdexcept>
 
 namespace {
@@ -49,9 +51,9 @@ int Sign(long long value) { return value < 0 ? -1 : (value > 0 ? 1 : 0); }
 
 // The version each library picture in the cache was rendered from, by key:
 // content replaced under the same file name must not show the old picture.
-std::map<QString, UT_Id>& CachedVersions()
+std::unordered_map<QString, UT_Id>& CachedVersions()
 {
-    static std::map<QString, UT_Id> versions;
+    static std::unordered_map<QString, UT_Id> versions;
     return versions;
 }
 
@@ -318,6 +320,37 @@ void TB_RightListCtrl::RefreshAllItem(bool keepPreview)
     const TB_ItemElem parent = m_items.At(m_parent);
     QStringList failed;
     const DateTextsWhileFilling dates;
+    const bool sorted = Gui::GetConfig(GUT_ConfigGUI::LibraryListSort);
+    // The items join the views together once all are made, in name order
+    // when the list is sorted, so that sorting them afterwards moves nothing.
+    struct Fill {
+        Fill(TB_RightListCtrl& list, bool sorted, size_t& joined) : list(list), sorted(sorted), joined(joined)
+        {
+            list.BeginFill();
+        }
+        ~Fill()
+        {
+            joined = list.FillItems().size();
+            if (sorted) {
+                std::vector<UI_MultipleListViewItem*>& items = list.FillItems();
+                const auto before = [this](const UI_MultipleListViewItem* a, const UI_MultipleListViewItem* b) {
+                    return list.Compare(static_cast<const TB_RightListCtrlItem*>(a),
+                                        static_cast<const TB_RightListCtrlItem*>(b), 0) < 0;
+                };
+                if (!std::is_sorted(items.begin(), items.end(), before))
+                    std::stable_sort(items.begin(), items.end(), before);
+            }
+            list.EndFill();
+        }
+        Fill(const Fill&) = delete;
+        Fill& operator=(const Fill&) = delete;
+        TB_RightListCtrl& list;
+        bool sorted;
+        size_t& joined;
+    };
+    size_t joined = 0;
+    std::optional<Fill> fill;
+    fill.emplace(*this, sorted, joined);
     if (TB_CatalogNode* catalog = parent.GetCatalogNode()) {
         std::vector<TB_Node*> children(catalog->Begin(), catalog->End());
         for (TB_Node* child : children) {
@@ -340,7 +373,11 @@ void TB_RightListCtrl::RefreshAllItem(bool keepPreview)
                 AddItem(parent, id);
         }
     }
-    if (Gui::GetConfig(GUT_ConfigGUI::LibraryListSort))
+    fill.reset();
+    // The fill put every item in name order in both views: nothing to move.
+    if (sorted && size_t(count()) == joined && size_t(listView()->topLevelItemCount()) == joined)
+        SetSortColumn(0, true);
+    else if (sorted)
         SortItems(0, true);
     if (keepPreview && m_preview) {
         m_preview->ClearSelection();
@@ -588,8 +625,16 @@ void TB_RightListCtrl::SortItems(int column, bool ascending)
     // Entries already in order, with no current or selected entry that
     // taking them out would drop, are left where they are (a list filled in
     // name order, as a catalog mostly is).
-    const bool inPlace = !icons->currentItem() && icons->selectedItems().isEmpty() &&
-                         std::is_sorted(entries.begin(), entries.end(), before);
+    const bool inOrder = std::is_sorted(entries.begin(), entries.end(), before);
+    const bool inPlace = inOrder && !icons->currentItem() && icons->selectedItems().isEmpty();
+    // The details view sorts stably with the same comparison, so rows in
+    // the icon view's order, which is in order, would stay where they are.
+    ListView* rows = listView();
+    bool rowsInOrder = inOrder && rows->topLevelItemCount() == icons->count();
+    for (int row = 0; rowsInOrder && row < icons->count(); ++row) {
+        const UI_MultipleListViewItem* owner = static_cast<IconViewItem*>(entries[size_t(row)])->owner();
+        rowsInOrder = owner && owner->listEntry() == rows->topLevelItem(row);
+    }
     if (!inPlace) {
         entries.clear();
         while (icons->count() > 0)
@@ -598,7 +643,19 @@ void TB_RightListCtrl::SortItems(int column, bool ascending)
         for (QListWidgetItem* entry : entries)
             icons->addItem(entry);
     }
-    listView()->sortItems(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    if (rowsInOrder)
+        SetSortColumn(column, ascending);
+    else {
+        rows->sortItems(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+        m_sortColumn = column;
+        m_sortAscending = ascending;
+    }
+}
+
+void TB_RightListCtrl::SetSortColumn(int column, bool ascending)
+{
+    // What the details view's sort sets besides moving rows.
+    listView()->header()->setSortIndicator(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
     m_sortColumn = column;
     m_sortAscending = ascending;
 }

@@ -275,6 +275,8 @@ private:
     bool m_duplicateNames = false;
     bool m_deleteDisabled = false;
     bool m_contextMenuDisabled = false;
+    // The sort column and order of rows already in that order.
+    void SetSortColumn(int column, bool ascending);
     int m_sortColumn = 0;
     bool m_sortAscending = true;
     QMenu* m_menu = nullptr;
