@@ -360,6 +360,24 @@ void FL_DrawingOptimizer::FilterColinearities()
         const int segments = segmentCount(data.GetPath());
         if (segments == 0)
             continue;
+        // A polyline whose points are listed by their own indices is one run
+        // of straight segments, and the rewrite below appends what the filter
+        // keeps to an empty path: the very points and indices it had when
+        // the filter keeps them all. Such a path is left where it is.
+        if (const GR_BezierPath2d& path = data.GetPath(); isListedPolyline(path)) {
+            const unsigned n = path.GetNumPoints();
+            if (n < 3)
+                continue;
+            for (unsigned i = 0; i < n; ++i)
+                run.push_back(path.GetPoint(i));
+            filterColinearPoints(run, kept);
+            const bool keptAll = kept.size() == run.size();
+            // The rewrite below starts from empty lists.
+            run.clear();
+            kept.clear();
+            if (keptAll)
+                continue;
+        }
         // Read from a copy kept across the strokes, written again where it
         // was (as the linear pass does).
         m_scratch = data.GetPath();
