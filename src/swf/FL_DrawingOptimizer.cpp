@@ -113,7 +113,15 @@ GR_StrokeData FL_DrawingOptimizer::StrokeMap::Convert(GR_VectorStroke* stroke)
 
 const GR_StrokeData* FL_DrawingOptimizer::StrokeMap::Find(const GR_VectorStroke* stroke) const
 {
-    return m_owner.simplified(stroke);
+    const SimplifiedMap& map = m_owner.m_simplified;
+    if (m_hasNext && m_next != map.end() && m_next->first == stroke)
+        return &(m_next++)->second;
+    const auto found = map.find(const_cast<GR_VectorStroke*>(stroke));
+    if (found == map.end())
+        return nullptr;
+    m_next = std::next(found);
+    m_hasNext = true;
+    return &found->second;
 }
 
 FL_DrawingOptimizer::FL_DrawingOptimizer(const CM_PaletteList& palettes, const AS_DopeSheetId& scene)
