@@ -113,7 +113,15 @@ GR_StrokeData FL_DrawingOptimizer::StrokeMap::Convert(GR_VectorStroke* stroke)
 
 const GR_StrokeData* FL_DrawingOptimizer::StrokeMap::Find(const GR_VectorStroke* stroke) const
 {
-    return m_owner.simplified(stroke);
+    const SimplifiedMap& map = m_owner.m_simplified;
+    if (m_hasNext && m_next != map.end() && m_next->first == stroke)
+        return &(m_next++)->second;
+    const auto found = map.find(const_cast<GR_VectorStroke*>(stroke));
+    if (found == map.end())
+        return nullptr;
+    m_next = std::next(found);
+    m_hasNext = true;
+    return &found->second;
 }
 
 FL_DrawingOptimizer::FL_DrawingOptimizer(const CM_PaletteList& palettes, const AS_DopeSheetId& scene)
@@ -360,6 +368,24 @@ void FL_DrawingOptimizer::FilterColinearities()
         const int segments = segmentCount(data.GetPath());
         if (segments == 0)
             continue;
+        // A polyline whose points are listed by their own indices is one run
+        // of straight segments, and the rewrite below appends what the filter
+        // keeps to an empty path: the very points and indices it had when
+        // the filter keeps them all. Such a path is left where it is.
+        if (const GR_BezierPath2d& path = data.GetPath(); isListedPolyline(path)) {
+            const unsigned n = path.GetNumPoints();
+            if (n < 3)
+                continue;
+            for (unsigned i = 0; i < n; ++i)
+                run.push_back(path.GetPoint(i));
+            filterColinearPoints(run, kept);
+            const bool keptAll = kept.size() == run.size();
+            // The rewrite below starts from empty lists.
+            run.clear();
+            kept.clear();
+            if (keptAll)
+                continue;
+        }
         // Read from a copy kept across the strokes, written again where it
         // was (as the linear pass does).
         m_scratch = data.GetPath();

@@ -33,8 +33,9 @@ class GR_VectorDrawingObj;
 
 class FL_DrawingOptimizer {
 public:
+    using SimplifiedMap = std::map<GR_VectorStroke*, GR_StrokeData, GR_VectorStroke::SerialLess>;
     // The layer merge's view of the simplified map: each stroke becomes a
-    // copy of its simplified data.
+    // copy of its simplified data. The map must not change while one is in use.
     class StrokeMap : public GR_Merge::StrokeMap {
     public:
         explicit StrokeMap(const FL_DrawingOptimizer& owner) : m_owner(owner) {}
@@ -43,8 +44,11 @@ public:
 
     private:
         const FL_DrawingOptimizer& m_owner;
+        // The entry after the last one found: a merge mostly asks for the
+        // strokes in the map's own order.
+        mutable SimplifiedMap::const_iterator m_next;
+        mutable bool m_hasNext = false;
     };
-    using SimplifiedMap = std::map<GR_VectorStroke*, GR_StrokeData, GR_VectorStroke::SerialLess>;
 
     FL_DrawingOptimizer(const CM_PaletteList& palettes, const AS_DopeSheetId& scene);
     virtual ~FL_DrawingOptimizer();

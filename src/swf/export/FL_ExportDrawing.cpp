@@ -398,6 +398,9 @@ bool FL_ExportDrawing::ExportOrderOptimizedStrokes(flaSubGeometry& child, const 
             if (newStroke || !style || IsNewStyle(*style, segmentStyle)) {
                 handOver();
                 stroke = std::make_unique<flaStroke>();
+                // Room for the rest of the path's points: a short stroke
+                // would otherwise grow its list three times.
+                stroke->reserve(path.GetNumPoints() - from);
                 style = std::make_unique<flaStyle>(segmentStyle);
                 if (kind == 1) {
                     const GR_Point2d p = path.GetPoint(from);

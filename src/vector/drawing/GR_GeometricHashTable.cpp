@@ -51,6 +51,48 @@ inline bool closedMeet(const GR_Box2d& a, const GR_Box2d& b)
     return !(a.GetMin().x > b.GetMax().x) && !(a.GetMin().y > b.GetMax().y) && !(b.GetMin().x > a.GetMax().x) &&
            !(b.GetMin().y > a.GetMax().y);
 }
+
+// Cell heads of tables gone, every one null again. A dense drawing's batch
+// makes a table of a quarter million cells; clearing that memory (and, from
+// the allocator, faulting it in) anew for each drawing cost more than the
+// searches in it, while a table leaves only the cells its strokes used set.
+using Heads = std::vector<GR_GeometricHashTable::IndexStrokeSegment*>;
+constexpr std::size_t kPooledHeads = 2;
+constexpr std::size_t kMaxPooledCells = std::size_t(1) << 20;
+thread_local bool t_headsPoolGone = false;
+struct HeadsPool {
+    std::vector<Heads> free;
+    ~HeadsPool() { t_headsPoolGone = true; }
+};
+HeadsPool& headsPool()
+{
+    thread_local HeadsPool pool;
+    return pool;
+}
+// A cleared list of count heads into heads, if one is kept.
+bool takeClearHeads(std::size_t count, Heads& heads)
+{
+    if (t_headsPoolGone)
+        return false;
+    std::vector<Heads>& free = headsPool().free;
+    for (auto it = free.begin(); it != free.end(); ++it)
+        if (it->size() == count) {
+            heads.swap(*it);
+            free.erase(it);
+            return true;
+        }
+    return false;
+}
+// heads must be all null.
+void keepClearHeads(Heads& heads)
+{
+    if (t_headsPoolGone || heads.empty() || heads.size() > kMaxPooledCells)
+        return;
+    std::vector<Heads>& free = headsPool().free;
+    if (free.size() >= kPooledHeads)
+        free.erase(free.begin());
+    free.push_back(std::move(heads));
+}
 } // namespace
 
 bool GR_GeometricHashTable::StrokeIntersection::operator<(const StrokeIntersection& o) const
@@ -64,7 +106,7 @@ bool GR_GeometricHashTable::StrokeIntersection::operator<(const StrokeIntersecti
     return first < o.first;
 }
 
-GR_GeometricHashTable::GR_GeometricHashTable(const GR_Box2d& box, int n, double cellSize)
+GR_GeometricHashTable::GR_GeometricHashTable(const GR_Box2d& box, int n, double cellSize) : m_strokes(&m_memory)
 {
     n = std::clamp(n, 1, kMaxCellsPerSide);
     m_rows = m_columns = n;
@@ -75,7 +117,18 @@ GR_GeometricHashTable::GR_GeometricHashTable(const GR_Box2d& box, int n, double 
     Enlarge(box);
 }
 
-GR_GeometricHashTable::~GR_GeometricHashTable() = default;
+GR_GeometricHashTable::~GR_GeometricHashTable()
+{
+    // Every head set is a run of a stroke still entered (Erase unlinks what
+    // it removes); runs linked from outside could be anywhere.
+    if (m_foreignRuns)
+        return;
+    for (auto& entry : m_strokes)
+        for (const IndexStrokeSegment& n : entry.second)
+            if (n.cell >= 0 && std::size_t(n.cell) < m_heads.size())
+                m_heads[std::size_t(n.cell)] = nullptr;
+    keepClearHeads(m_heads);
+}
 
 void GR_GeometricHashTable::Init()
 {
@@ -89,7 +142,9 @@ void GR_GeometricHashTable::Init()
     m_box.SetEmpty();
     m_box.AddClosed(m);
     m_box.AddOpen(GR_Point2d(m.x + m_columns * m_cellWidth, m.y + m_rows * m_cellHeight));
-    m_heads.assign(std::size_t(m_rows) * std::size_t(m_columns), nullptr);
+    const std::size_t cells = std::size_t(m_rows) * std::size_t(m_columns);
+    if (!(m_heads.capacity() == 0 && takeClearHeads(cells, m_heads)))
+        m_heads.assign(cells, nullptr);
 }
 
 void GR_GeometricHashTable::Enlarge(const GR_Box2d& box)
@@ -149,6 +204,7 @@ void GR_GeometricHashTable::Insert(GR_VectorStroke* s, const NodeVector& given, 
 
 void GR_GeometricHashTable::InsertShare(GR_VectorStroke* s, NodeVector& nodes)
 {
+    m_foreignRuns = true;
     link(s, nodes.data(), nodes.data() + nodes.size());
 }
 
@@ -189,19 +245,6 @@ void GR_GeometricHashTable::Erase(GR_VectorStroke* s)
     m_strokes.erase(it);
 }
 
-void GR_GeometricHashTable::AddIndex(NodeVector& nodes, int segment, int cell)
-{
-    if (!nodes.empty() && nodes.back().cell == cell && nodes.back().end >= segment) {
-        nodes.back().end = segment + 1;
-        return;
-    }
-    IndexStrokeSegment n;
-    n.first = segment;
-    n.end = segment + 1;
-    n.cell = cell;
-    nodes.push_back(n);
-}
-
 const GR_GeometricHashTable::IndexStrokeSegment* GR_GeometricHashTable::GetCellHead(int cell) const
 {
     if (cell < 0 || std::size_t(cell) >= m_heads.size())
@@ -215,7 +258,8 @@ void GR_GeometricHashTable::RangeQuery(const GR_Segment2d& s, NodeVector& nodes,
     const double W = m_cellWidth, H = m_cellHeight;
     GR_Point2d a = s.GetFrom();
     GR_Point2d b = s.GetTo();
-    if (!a.IsFinite() || !b.IsFinite() || !(W > 0.0) || !(H > 0.0))
+    if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y) || !(W > 0.0) ||
+        !(H > 0.0))
         return;
     // Ends far outside the grid are first moved along the segment onto a box
     // one cell larger than the grid, so cell indexes stay small and the walk
@@ -251,9 +295,16 @@ void GR_GeometricHashTable::RangeQuery(const GR_Segment2d& s, NodeVector& nodes,
     int r = clampToInt(std::floor((a.y - m.y) / H), lo, hiR);
     const int ce = clampToInt(std::floor((b.x - m.x) / W), lo, hiC);
     const int re = clampToInt(std::floor((b.y - m.y) / H), lo, hiR);
-    const GR_Vector2d v = s.GetTo() - s.GetFrom();
-    const int sx = v.x >= 0.0 ? 1 : -1;
-    const int sy = v.y >= 0.0 ? 1 : -1;
+    // Most segments of dense art start and end in one cell: the walk
+    // would enter it and stop.
+    if (c == ce && r == re) {
+        if (c >= 0 && r >= 0 && c < m_columns && r < m_rows)
+            AddIndex(nodes, segment, c + r * m_columns);
+        return;
+    }
+    const GR_Point2d from = s.GetFrom(), to = s.GetTo();
+    const int sx = to.x - from.x >= 0.0 ? 1 : -1;
+    const int sy = to.y - from.y >= 0.0 ? 1 : -1;
     GR_Point2d k(m.x + (c + (sx > 0 ? 1 : 0)) * W, m.y + (r + (sy > 0 ? 1 : 0)) * H);
     const bool same = sx == sy;
     for (int step = 0; step < kMaxWalkSteps; ++step) {
@@ -261,7 +312,9 @@ void GR_GeometricHashTable::RangeQuery(const GR_Segment2d& s, NodeVector& nodes,
             AddIndex(nodes, segment, c + r * m_columns);
         if (c == ce && r == re)
             break;
-        const int side = s.GetSide(k);
+        // GR_Segment2d::GetSide, inlined: the side of the corner ahead.
+        const double cross = (k.y - from.y) * (to.x - from.x) - (k.x - from.x) * (to.y - from.y);
+        const int side = cross > 0.0 ? 1 : (cross < 0.0 ? -1 : 0);
         bool moveX = false, moveY = false;
         if (side == 0) {
             if (same)

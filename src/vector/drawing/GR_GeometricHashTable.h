@@ -69,7 +69,19 @@ public:
     uint64_t GetGrid() const { return m_grid; }
     void InsertShare(GR_VectorStroke* s, NodeVector& nodes);
     void Erase(GR_VectorStroke* s);
-    static void AddIndex(NodeVector& nodes, int segment, int cell);
+    // A run of segment in cell, joined to the last run when it continues it.
+    static void AddIndex(NodeVector& nodes, int segment, int cell)
+    {
+        if (!nodes.empty() && nodes.back().cell == cell && nodes.back().end >= segment) {
+            nodes.back().end = segment + 1;
+            return;
+        }
+        IndexStrokeSegment n;
+        n.first = segment;
+        n.end = segment + 1;
+        n.cell = cell;
+        nodes.push_back(n);
+    }
 
     void RangeQuery(const GR_Segment2d& s, NodeVector& nodes, int segment) const;
     void RangeQuery(const GR_Box2d& b, NodeVector& nodes, int segment) const;
@@ -116,7 +128,12 @@ private:
     // a dense drawing's index is ten thousand of each, made and dropped
     // together. Declared before the entries, so it outlives them.
     std::pmr::unsynchronized_pool_resource m_memory;
-    std::pmr::map<GR_VectorStroke*, StrokeNodes, GR_VectorStroke::SerialLess> m_strokes{&m_memory};
+    // Never destroyed: every node and run is in m_memory, which frees them
+    // all at once after it (freeing them one by one cost as much again as
+    // making them). Nothing in an entry needs its destructor otherwise.
+    union {
+        std::pmr::map<GR_VectorStroke*, StrokeNodes, GR_VectorStroke::SerialLess> m_strokes;
+    };
     GR_Box2d m_box;
     int32_t m_rows = 0;
     int32_t m_columns = 0;
@@ -124,4 +141,6 @@ private:
     double m_cellHeight = 0.0;
     double m_threshold = 0.0;
     uint64_t m_grid = 0;
+    // Whether InsertShare linked runs the table does not hold.
+    bool m_foreignRuns = false;
 };

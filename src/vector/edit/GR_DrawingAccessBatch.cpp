@@ -265,6 +265,9 @@ void GR_DrawingAccess::FindIntersections(OperationMap& map, IntersectionSet& cut
     // The strokes sharing S's path, by serial as their entry keeps them.
     std::vector<GR_VectorStroke*> group;
     GR_BezierPath2d::IntersectionVector found;
+    // The layers S is searched in; kept from stroke to stroke, as most of a
+    // batch goes to one layer.
+    GR_GeometricHashTable::LayerSet layers;
     const std::unordered_set<const GR_Layer*> apartOnly = layersMovedApartInto(m_movedApart, map);
     while (!map.empty()) {
         GR_VectorStroke* S = map.begin()->first;
@@ -272,12 +275,21 @@ void GR_DrawingAccess::FindIntersections(OperationMap& map, IntersectionSet& cut
         group.assign(S->GetSharingStrokesBegin(), S->GetSharingStrokesEnd());
         GR_VectorStroke* rep = group.front();
 
-        GR_GeometricHashTable::LayerSet layers;
-        for (GR_VectorStroke* g : group)
-            layers.insert(g->GetToLayer());
-        for (GR_VectorStroke* g : group)
-            if (!g->HasFlag(GR_VectorStroke::NewStroke) && g->GetToLayer() != g->GetLayer())
-                layers.erase(g->GetLayer());
+        if (group.size() == 1) {
+            // Its own layer only: the one it leaves, if any, is another.
+            GR_Layer* to = S->GetToLayer();
+            if (!(layers.size() == 1 && *layers.begin() == to)) {
+                layers.clear();
+                layers.insert(to);
+            }
+        } else {
+            layers.clear();
+            for (GR_VectorStroke* g : group)
+                layers.insert(g->GetToLayer());
+            for (GR_VectorStroke* g : group)
+                if (!g->HasFlag(GR_VectorStroke::NewStroke) && g->GetToLayer() != g->GetLayer())
+                    layers.erase(g->GetLayer());
+        }
         for (GR_VectorStroke* g : group)
             g->ClearFlag(GR_VectorStroke::NewStroke);
 

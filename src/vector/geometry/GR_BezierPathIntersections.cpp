@@ -183,9 +183,46 @@ int GR_BezierPath2d::intersectionsWithin(const GR_BezierPath2d& other, const Int
     return n + intersectionsWithin(other, ar, br, boxes, out);
 }
 
+namespace {
+// Whether every segment is straight and the on-curve points run strictly one
+// way along x, or strictly one way along y. The halving search below then
+// meets no pair of segment boxes: two segments that are not neighbours are
+// apart on that axis, and neighbours meet only at their junction, which the
+// search leaves open on the later one's side. A straight segment has no
+// crossing of its own, so such a path has none; nothing else is claimed.
+bool runsOneWay(const GR_BezierPath2d& p, unsigned n)
+{
+    if (n < 2 || n > GR_BezierPath2d::kMaxPoints || !p.IsPolyline())
+        return false;
+    GR_Point2d a = p.GetPoint(p.GetOnCurveIndex(0));
+    GR_Point2d b = p.GetPoint(p.GetOnCurveIndex(1));
+    if (p.GetDegree(0) != 1)
+        return false;
+    // +1 or -1 while the axis still runs one way, 0 once it does not.
+    int sx = b.x > a.x ? 1 : (b.x < a.x ? -1 : 0);
+    int sy = b.y > a.y ? 1 : (b.y < a.y ? -1 : 0);
+    for (unsigned k = 1; k + 1 < n && (sx != 0 || sy != 0); ++k) {
+        if (p.GetDegree(k) != 1)
+            return false;
+        a = b;
+        b = p.GetPoint(p.GetOnCurveIndex(k + 1));
+        if (sx != 0 && !(sx > 0 ? b.x > a.x : b.x < a.x))
+            sx = 0;
+        if (sy != 0 && !(sy > 0 ? b.y > a.y : b.y < a.y))
+            sy = 0;
+    }
+    return sx != 0 || sy != 0;
+}
+} // namespace
+
 int GR_BezierPath2d::GetIntersections(bool closure, IntersectionVector& out) const
 {
-    if (GetNumPointsOnCurve() < 2)
+    const unsigned n = GetNumPointsOnCurve();
+    if (n < 2)
+        return 0;
+    // Most strokes of dense art are short lines drawn one way: the search
+    // would halve them only to find their boxes apart.
+    if (runsOneWay(*this, n))
         return 0;
     Interval i = GetWholeInterval();
     if (!closure && IsClosed())
