@@ -119,11 +119,17 @@ void GR_Layer::InsertAll(const std::vector<GR_VectorStroke*>& strokes, std::vect
     std::vector<End> ends;
     if (bulk) {
         ends.reserve(2 * strokes.size());
+        // IsDegenerate, Head and Tail read here at once for each stroke.
+        const auto zero = [](const GR_VectorStroke::Vector& v) { return v.x == 0.0f && v.y == 0.0f; };
         for (GR_VectorStroke* s : strokes) {
-            if (!s || s->IsDegenerate())
+            if (!s)
                 continue;
+            const GR_BezierPath2d& path = s->GetPath();
+            if (path.GetNumPointsOnCurve() < 2 || zero(s->m_tangent[0]) || zero(s->m_tangent[1]))
+                continue;
+            const unsigned at[2] = {path.GetOnCurveIndex(0), path.GetBackIndex()};
             for (int e = 0; e < 2; ++e) {
-                const GR_Point2d p = GR_StrokeAccess(s, e).GetJointPosition();
+                const GR_Point2d p = path.GetPoint(at[e]);
                 // Not-a-number ends make no order to sort by: the inserts
                 // decide their joints.
                 if (!finite(p)) {
@@ -143,11 +149,15 @@ void GR_Layer::InsertAll(const std::vector<GR_VectorStroke*>& strokes, std::vect
         return;
     }
     bool any = false;
+    // The ends list each kept stroke twice in the strokes' order: the strokes
+    // it skips are the degenerate ones, refused without a second look.
+    std::size_t next = 0;
     for (GR_VectorStroke* s : strokes) {
-        if (!s || s->IsDegenerate()) {
+        if (!s || next >= ends.size() || ends[next].stroke != s) {
             refused.push_back(s);
             continue;
         }
+        next += 2;
         m_strokes.insert(s, nullptr);
         Hold(s);
         if (m_boxCurrent)
