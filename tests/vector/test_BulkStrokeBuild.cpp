@@ -65,6 +65,8 @@ std::vector<PointRow> PointRows()
     rows.push_back({"points that round together", {{0, 0}, {1e-5, -1e-5}, {3e-4, 0}, {7, 7}}});
     rows.push_back({"off the grid", {{1.0 / 3, 2.0 / 3}, {1e-5, 7.77777}, {-3.14159, 2.71828}}});
     rows.push_back({"signed zeros", {{-0.0, 0.0}, {0.0, -0.0}, {-0.0, -0.0}, {4, -0.0}}});
+    rows.push_back({"signed zeros, the later ones other", {{-0.0, 0.0}, {0.0, -0.0}, {3, 3}}});
+    rows.push_back({"signed zeros at the top", {{0.0, -0.0}, {-3, -3}, {-0.0, 0.0}}});
     rows.push_back({"half steps of the grid",
                     {{GR_ROUND_STEP * 0.5, -GR_ROUND_STEP * 0.5}, {GR_ROUND_STEP * 1.5, GR_ROUND_STEP * 2.5}}});
     rows.push_back({"far out", {{1048576, -1048576}, {1048575.9, 3e7}, {-1e30, 1e-30}}});
