@@ -111,11 +111,15 @@ void GR_Layer::InsertAll(const std::vector<GR_VectorStroke*>& strokes, std::vect
     // joints to note, no journal to hear each stroke before its joints.
     const auto finite = [](const GR_Point2d& p) { return std::isfinite(p.x) && std::isfinite(p.y); };
     bool bulk = m_strokes.empty() && m_joints.empty() && !m_built && !m_journal && m_allJointsChanged;
+    // A path's points are floats: an end keeps its point as the two floats
+    // (exact, signed zeros too), so the sort moves less.
     struct End {
-        GR_Point2d p;
+        float x, y;
         GR_VectorStroke* stroke;
         int extremity;
+        GR_Point2d Point() const { return {double(x), double(y)}; }
     };
+    const auto endLess = [](const End& a, const End& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); };
     std::vector<End> ends;
     if (bulk) {
         ends.reserve(2 * strokes.size());
@@ -136,7 +140,7 @@ void GR_Layer::InsertAll(const std::vector<GR_VectorStroke*>& strokes, std::vect
                     bulk = false;
                     break;
                 }
-                ends.push_back({p, s, e});
+                ends.push_back({float(p.x), float(p.y), s, e});
             }
             if (!bulk)
                 break;
@@ -166,13 +170,11 @@ void GR_Layer::InsertAll(const std::vector<GR_VectorStroke*>& strokes, std::vect
     }
     // Equal points keep their insertion order: each joint is made by its
     // first end and its circle takes the others as the inserts would.
-    std::stable_sort(ends.begin(), ends.end(),
-                     [](const End& a, const End& b) { return GR_Point2d::PointLessXY(a.p, b.p); });
-    const JointLessXY less;
+    std::stable_sort(ends.begin(), ends.end(), endLess);
     for (std::size_t i = 0; i < ends.size();) {
-        auto it = m_joints.emplace_hint(m_joints.end(), ends[i].p, GR_Joint(ends[i].stroke, ends[i].extremity));
+        auto it = m_joints.emplace_hint(m_joints.end(), ends[i].Point(), GR_Joint(ends[i].stroke, ends[i].extremity));
         std::size_t j = i;
-        for (; j < ends.size() && !less(ends[i].p, ends[j].p); ++j)
+        for (; j < ends.size() && !endLess(ends[i], ends[j]); ++j)
             it->second.InsertStroke(ends[j].stroke, ends[j].extremity);
         i = j;
     }
