@@ -830,7 +830,8 @@ bool flaGeometry::ParseShapeRecord(int& x, int& y, bool hasAlpha, flaRead& reade
             state.AddPen(x, y);
             state.straight = wanted;
         }
-        state.NewStroke();
+        if (state.stroke == nullptr)
+            state.NewStroke();
     };
     if (straight) {
         startRun(1);

@@ -136,6 +136,21 @@ std::vector<BulkLayout> Layouts()
                        {MakePath({{0.0, 0.0}, {10, 0}}), MakePath({{-0.0, 0.0}, {0, 10}}),
                         MakePath({{0.0, -0.0}, {-10, 0}}), MakePath({{-0.0, -0.0}, {0, -10}})}});
     layouts.push_back({"a lattice of 120", Lattice(7u, 120)});
+    // Rows of chains drawn in order, then the same rows again: the ends come
+    // in long runs already in order, with equal points inside each run and
+    // across the runs.
+    layouts.push_back({"rows of chains drawn twice", [] {
+                           std::vector<GR_BezierPath2d> paths;
+                           for (int pass = 0; pass < 2; ++pass)
+                               for (int r = 0; r < 10; ++r)
+                                   for (int k = 0; k < 20; ++k)
+                                       paths.push_back(k % 5 == 2 ? MakePath({{k * 10.0, r * 10.0},
+                                                                              Ctl(k * 10.0 + 5, r * 10.0 + pass + 1),
+                                                                              {k * 10.0 + 10, r * 10.0}})
+                                                                  : MakePath({{k * 10.0, r * 10.0},
+                                                                              {k * 10.0 + 10, r * 10.0}}));
+                           return paths;
+                       }()});
     layouts.push_back({"a lattice of 400", Lattice(11u, 400)});
     layouts.push_back({"nothing", {}});
     return layouts;

@@ -130,8 +130,8 @@ void FL_FlashImportCharacter::BuildLayer(GR_VectorDrawingObj* drawing, const fla
                     data.GetPath().Append(curve);
                 }
             } else {
-                for (const flaPoint& p : points)
-                    data.GetPath().Append(TransformShapePoint(matrix, p), true);
+                data.GetPath().AppendPolyline(points.size(),
+                                              [&](size_t i) { return TransformShapePoint(matrix, points[i]); });
             }
             if (!Storable(data.GetPath()))
                 continue;
@@ -161,13 +161,9 @@ void FL_FlashImportCharacter::BuildLayer(GR_VectorDrawingObj* drawing, const fla
                 }
                 data.SetLineStyle(line);
             }
-            auto* stroke = new GR_VectorStroke(data, layer);
-            // Refused as the layer would refuse it, before the next one shares its path.
-            if (stroke->IsDegenerate()) {
-                delete stroke;
-                continue;
-            }
-            strokes.push_back(stroke);
+            // A degenerate stroke is refused by the layer and deleted there;
+            // only an equal path, degenerate too, can share its entry meanwhile.
+            strokes.push_back(new GR_VectorStroke(data, layer));
         }
     } catch (...) {
         enter();

@@ -111,26 +111,36 @@ void GR_Layer::InsertAll(const std::vector<GR_VectorStroke*>& strokes, std::vect
     // joints to note, no journal to hear each stroke before its joints.
     const auto finite = [](const GR_Point2d& p) { return std::isfinite(p.x) && std::isfinite(p.y); };
     bool bulk = m_strokes.empty() && m_joints.empty() && !m_built && !m_journal && m_allJointsChanged;
+    // A path's points are floats: an end keeps its point as the two floats
+    // (exact, signed zeros too), so the sort moves less.
     struct End {
-        GR_Point2d p;
+        float x, y;
         GR_VectorStroke* stroke;
         int extremity;
+        GR_Point2d Point() const { return {double(x), double(y)}; }
     };
+    const auto endLess = [](const End& a, const End& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); };
     std::vector<End> ends;
     if (bulk) {
         ends.reserve(2 * strokes.size());
+        // IsDegenerate, Head and Tail read here at once for each stroke.
+        const auto zero = [](const GR_VectorStroke::Vector& v) { return v.x == 0.0f && v.y == 0.0f; };
         for (GR_VectorStroke* s : strokes) {
-            if (!s || s->IsDegenerate())
+            if (!s)
                 continue;
+            const GR_BezierPath2d& path = s->GetPath();
+            if (path.GetNumPointsOnCurve() < 2 || zero(s->m_tangent[0]) || zero(s->m_tangent[1]))
+                continue;
+            const unsigned at[2] = {path.GetOnCurveIndex(0), path.GetBackIndex()};
             for (int e = 0; e < 2; ++e) {
-                const GR_Point2d p = GR_StrokeAccess(s, e).GetJointPosition();
+                const GR_Point2d p = path.GetPoint(at[e]);
                 // Not-a-number ends make no order to sort by: the inserts
                 // decide their joints.
                 if (!finite(p)) {
                     bulk = false;
                     break;
                 }
-                ends.push_back({p, s, e});
+                ends.push_back({float(p.x), float(p.y), s, e});
             }
             if (!bulk)
                 break;
@@ -143,11 +153,15 @@ void GR_Layer::InsertAll(const std::vector<GR_VectorStroke*>& strokes, std::vect
         return;
     }
     bool any = false;
+    // The ends list each kept stroke twice in the strokes' order: the strokes
+    // it skips are the degenerate ones, refused without a second look.
+    std::size_t next = 0;
     for (GR_VectorStroke* s : strokes) {
-        if (!s || s->IsDegenerate()) {
+        if (!s || next >= ends.size() || ends[next].stroke != s) {
             refused.push_back(s);
             continue;
         }
+        next += 2;
         m_strokes.insert(s, nullptr);
         Hold(s);
         if (m_boxCurrent)
@@ -156,13 +170,11 @@ void GR_Layer::InsertAll(const std::vector<GR_VectorStroke*>& strokes, std::vect
     }
     // Equal points keep their insertion order: each joint is made by its
     // first end and its circle takes the others as the inserts would.
-    std::stable_sort(ends.begin(), ends.end(),
-                     [](const End& a, const End& b) { return GR_Point2d::PointLessXY(a.p, b.p); });
-    const JointLessXY less;
+    std::stable_sort(ends.begin(), ends.end(), endLess);
     for (std::size_t i = 0; i < ends.size();) {
-        auto it = m_joints.emplace_hint(m_joints.end(), ends[i].p, GR_Joint(ends[i].stroke, ends[i].extremity));
+        auto it = m_joints.emplace_hint(m_joints.end(), ends[i].Point(), GR_Joint(ends[i].stroke, ends[i].extremity));
         std::size_t j = i;
-        for (; j < ends.size() && !less(ends[i].p, ends[j].p); ++j)
+        for (; j < ends.size() && !endLess(ends[i], ends[j]); ++j)
             it->second.InsertStroke(ends[j].stroke, ends[j].extremity);
         i = j;
     }

@@ -101,24 +101,6 @@ GR_VectorDrawingObj::SharedPathKey::SharedPathKey(const GR_BezierPath2d* p) : pa
     }
 }
 
-bool GR_VectorDrawingObj::BezierPath2dLessXY::operator()(const SharedPathKey& a, const SharedPathKey& b) const
-{
-    if (a.path == b.path)
-        return false;
-    // The path comparison's own first steps, on the copies kept in the keys.
-    if (a.points != b.points)
-        return a.points < b.points;
-    if (a.segments != b.segments)
-        return a.segments < b.segments;
-    if (a.points) {
-        if (a.x0 != b.x0)
-            return a.x0 < b.x0;
-        if (a.y0 != b.y0)
-            return a.y0 < b.y0;
-    }
-    return GR_BezierPath2d::BezierPath2dLessXY()(*a.path, *b.path);
-}
-
 GR_VectorDrawingObj::GR_VectorDrawingObj() = default;
 
 GR_VectorDrawingObj::~GR_VectorDrawingObj() { ClearContent(); }
@@ -558,13 +540,16 @@ void GR_VectorDrawingObj::Insert(GR_VectorStroke* stroke, const GR_StrokeData& d
     // copied once.
     auto fresh = std::make_unique<GR_SharedPath>();
     GR_BezierPath2d& path = fresh->path;
-    path = data.GetPath();
-    path.Round(GR_ROUND_STEP);
-    // Only a curve of degree two or more can fall to a line: a polyline's
-    // segments are lines already.
-    if (!path.IsPolyline())
-        path.Straighten();
-    path.OptimizeMemory();
+    // A polyline is copied, rounded and compacted in one pass.
+    if (!path.AssignRoundedPolyline(data.GetPath(), GR_ROUND_STEP)) {
+        path = data.GetPath();
+        path.Round(GR_ROUND_STEP);
+        // Only a curve of degree two or more can fall to a line: a polyline's
+        // segments are lines already.
+        if (!path.IsPolyline())
+            path.Straighten();
+        path.OptimizeMemory();
+    }
     GR_SharedPath* entry = EnterEntry(std::move(fresh));
     entry->strokes.insert(stroke);
     stroke->m_shared = entry;

@@ -66,8 +66,25 @@ public:
         float y0 = 0.0f;
     };
     // Orders keys by their paths, as GR_BezierPath2d::BezierPath2dLessXY does.
+    // Inline: every step of the registry's search makes one.
     struct BezierPath2dLessXY {
-        bool operator()(const SharedPathKey& a, const SharedPathKey& b) const;
+        bool operator()(const SharedPathKey& a, const SharedPathKey& b) const
+        {
+            if (a.path == b.path)
+                return false;
+            // The path comparison's own first steps, on the copies kept in the keys.
+            if (a.points != b.points)
+                return a.points < b.points;
+            if (a.segments != b.segments)
+                return a.segments < b.segments;
+            if (a.points) {
+                if (a.x0 != b.x0)
+                    return a.x0 < b.x0;
+                if (a.y0 != b.y0)
+                    return a.y0 < b.y0;
+            }
+            return GR_BezierPath2d::BezierPath2dLessXY()(*a.path, *b.path);
+        }
     };
     using SharedPathMap = std::map<SharedPathKey, std::unique_ptr<GR_SharedPath>, BezierPath2dLessXY>;
 

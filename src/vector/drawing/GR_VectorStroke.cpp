@@ -239,6 +239,31 @@ GR_Vector2d GR_VectorStroke::GetTangent(int extremity) const { return m_tangent[
 void GR_VectorStroke::ComputeTangents()
 {
     const GR_BezierPath2d& p = GetPath();
+    if (p.GetUniformDegree() == 1 && p.GetNumPoints() >= 2) {
+        // A compacted polyline: each end's tangent is its first chord that is
+        // not zero, read from the points as the path's tangents read them.
+        const unsigned n = p.GetNumPoints();
+        GR_Vector2d from, to;
+        for (unsigned k = 0; k + 1 < n; ++k) {
+            const GR_Point2d a = p.GetPoint(k), b = p.GetPoint(k + 1);
+            const GR_Vector2d v(b.x - a.x, b.y - a.y);
+            if (v.x != 0.0 || v.y != 0.0) {
+                from = v;
+                break;
+            }
+        }
+        for (unsigned k = n - 1; k-- > 0;) {
+            const GR_Point2d a = p.GetPoint(k), b = p.GetPoint(k + 1);
+            const GR_Vector2d v(b.x - a.x, b.y - a.y);
+            if (v.x != 0.0 || v.y != 0.0) {
+                to = v;
+                break;
+            }
+        }
+        m_tangent[0] = Vector(from);
+        m_tangent[1] = Vector(-to);
+        return;
+    }
     if (p.GetNumPointsOnCurve() < 2) {
         m_tangent[0] = Vector();
         m_tangent[1] = Vector();

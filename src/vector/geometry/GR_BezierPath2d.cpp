@@ -8,14 +8,17 @@ namespace {
 
 bool IsIntegral(double t) { return t == std::floor(t); }
 
+// Local, so a loop over many points keeps it inline.
+inline float RoundToGrid(float v, double grid) { return float(std::floor(double(v) / grid + 0.5) * grid); }
+
 }  // namespace
 
 // ---- Point -----------------------------------------------------------------
 
 void GR_BezierPath2d::Point::Round(double grid)
 {
-    x = float(std::floor(double(x) / grid + 0.5) * grid);
-    y = float(std::floor(double(y) / grid + 0.5) * grid);
+    x = RoundToGrid(x, grid);
+    y = RoundToGrid(y, grid);
 }
 
 // ---- structure and access -------------------------------------------------
@@ -117,10 +120,25 @@ void GR_BezierPath2d::SetToPoint(const GR_Point2d& p) { m_points[GetBackIndex()]
 
 GR_Box2d GR_BezierPath2d::GetBox() const
 {
+    // The box's closed additions point by point, written out: the same
+    // comparisons (a later equal value, a signed zero, replaces the earlier;
+    // a value that is not a number never does), every side closed.
     GR_Box2d box;
-    for (const Point& p : m_points)
-        box.AddClosed(p.Get());
-    return box;
+    if (m_points.empty())
+        return box;
+    GR_Point2d lo = m_points.front().Get(), hi = lo;
+    for (size_t i = 1; i < m_points.size(); ++i) {
+        const GR_Point2d p = m_points[i].Get();
+        if (lo.x >= p.x)
+            lo.x = p.x;
+        if (lo.y >= p.y)
+            lo.y = p.y;
+        if (p.x >= hi.x)
+            hi.x = p.x;
+        if (p.y >= hi.y)
+            hi.y = p.y;
+    }
+    return box.SetPoints(lo, hi);
 }
 
 void GR_BezierPath2d::GetBox(int k, GR_Box2d& box) const
@@ -332,10 +350,39 @@ void GR_BezierPath2d::Straighten()
     }
 }
 
+bool GR_BezierPath2d::AssignRoundedPolyline(const GR_BezierPath2d& o, double grid)
+{
+    const size_t n = o.m_points.size();
+    if (n < 2 || &o == this)
+        return false;
+    if (o.m_uniformDegree == 0) {
+        if (o.m_indices.size() != n)
+            return false;
+        for (size_t i = 0; i < n; ++i)
+            if (o.m_indices[i] != i)
+                return false;
+    } else if (o.m_uniformDegree != 1 || !o.m_indices.empty()) {
+        return false;
+    }
+    m_points.clear();
+    m_points.reserve(n);
+    for (const Point& q : o.m_points) {
+        Point p;
+        p.x = RoundToGrid(q.x, grid);
+        p.y = RoundToGrid(q.y, grid);
+        m_points.push_back(p);
+    }
+    std::vector<uint16_t>().swap(m_indices);
+    m_uniformDegree = 1;
+    return true;
+}
+
 void GR_BezierPath2d::Round(double grid)
 {
-    for (Point& p : m_points)
-        p.Round(grid);
+    for (Point& p : m_points) {
+        p.x = RoundToGrid(p.x, grid);
+        p.y = RoundToGrid(p.y, grid);
+    }
 }
 
 void GR_BezierPath2d::Reverse()
@@ -596,9 +643,16 @@ GR_Vector2d GR_BezierPath2d::GetFromTangent() const
 {
     unsigned n = GetNumPointsOnCurve();
     for (unsigned k = 0; k + 1 < n; ++k) {
-        GR_Bezier2d c;
-        GetBezier(int(k), c);
-        GR_Vector2d v = c.GetFromTangent();
+        const unsigned s = GetOnCurveIndex(k), e = GetOnCurveIndex(k + 1);
+        GR_Vector2d v;
+        // A line's tangent is its chord, as its curve would give it.
+        if (e - s == 1) {
+            v = GetPoint(e) - GetPoint(s);
+        } else {
+            GR_Bezier2d c;
+            GetBezier(int(k), c);
+            v = c.GetFromTangent();
+        }
         if (v.x != 0.0 || v.y != 0.0)
             return v;
     }
@@ -609,9 +663,15 @@ GR_Vector2d GR_BezierPath2d::GetToTangent() const
 {
     unsigned n = GetNumPointsOnCurve();
     for (unsigned k = n < 2 ? 0 : n - 1; k-- > 0;) {
-        GR_Bezier2d c;
-        GetBezier(int(k), c);
-        GR_Vector2d v = c.GetToTangent();
+        const unsigned s = GetOnCurveIndex(k), e = GetOnCurveIndex(k + 1);
+        GR_Vector2d v;
+        if (e - s == 1) {
+            v = GetPoint(e) - GetPoint(s);
+        } else {
+            GR_Bezier2d c;
+            GetBezier(int(k), c);
+            v = c.GetToTangent();
+        }
         if (v.x != 0.0 || v.y != 0.0)
             return v;
     }

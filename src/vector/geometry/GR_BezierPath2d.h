@@ -102,6 +102,15 @@ public:
 
     // ---- building and editing ----
     void Append(const GR_Point2d& p, bool onCurve);
+    // Appends pointAt(0) .. pointAt(n - 1) on the curve, as that many
+    // Append(point, true) would, the room made once.
+    template <class PointAt>
+    void AppendPolyline(size_t n, PointAt&& pointAt);
+    // This path becomes the other rounded to the grid and compacted, as a copy,
+    // Round and OptimizeMemory would make it, in one pass; only for a path of
+    // two or more points all on the curve and listed by index or of uniform
+    // degree one (else false, nothing changed).
+    bool AssignRoundedPolyline(const GR_BezierPath2d& o, double grid);
     void Append(const GR_Bezier2d& c);
     void Append(const GR_Segment2d& s);
     void Append(const GR_BezierPath2d& o);
@@ -214,3 +223,25 @@ private:
     std::vector<uint16_t> m_indices;
     uint32_t m_uniformDegree = 0;
 };
+
+template <class PointAt>
+void GR_BezierPath2d::AppendPolyline(size_t n, PointAt&& pointAt)
+{
+    const size_t base = m_points.size();
+    // No points leave the path as it is (a compacted list stays compacted).
+    if (n == 0)
+        return;
+    // Past the index range, point by point: the same points are in when it throws.
+    if (base + n > kMaxPoints) {
+        for (size_t i = 0; i < n; ++i)
+            Append(pointAt(i), true);
+        return;
+    }
+    RecomputeIndices();
+    m_points.reserve(base + n);
+    m_indices.reserve(m_indices.size() + n);
+    for (size_t i = 0; i < n; ++i) {
+        m_points.emplace_back(pointAt(i));
+        m_indices.push_back(uint16_t(base + i));
+    }
+}
