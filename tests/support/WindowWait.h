@@ -7,6 +7,7 @@
 #include "WaitFor.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QWidget>
 #include <QWindow>
@@ -56,6 +57,38 @@ inline std::string VzWindowReport()
     return report;
 }
 
-#define VZ_WAIT_ACTIVE(widget)                                                                           \
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (widget)->isActiveWindow(); }, 20000))                    \
-        << "waited for " #widget " to be the active window; " << VzWindowReport()
+// Qt's activation and the X server's focus can part: under load a focus-in
+// can reach the toolkit while a closing dialog or menu still holds the
+// activation, and Qt drops it. The server's focus stays on the window, so
+// asking the window manager again changes nothing and sends no new event;
+// the window stays inactive for the toolkit until the focus really moves, as
+// when a user clicks another window and back. The wait does that for the
+// test: after a while without the activation, a small window of its own takes
+// the focus and closes, and the window is asked again.
+inline bool VzWaitActive(QWidget* widget, int timeoutMs = 20000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    qint64 nextMove = 2000;
+    while (!widget->isActiveWindow()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        if (clock.elapsed() >= nextMove && widget->isVisible() && !QApplication::activeModalWidget() &&
+            !QApplication::activePopupWidget()) {
+            QWidget other;
+            other.setWindowTitle("focus elsewhere");
+            other.resize(40, 40);
+            other.show();
+            other.activateWindow();
+            static_cast<void>(QTest::qWaitFor([&] { return other.isActiveWindow(); }, 3000));
+            other.hide();
+            widget->activateWindow();
+            nextMove = clock.elapsed() + 4000;
+        }
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+#define VZ_WAIT_ACTIVE(widget) \
+    ASSERT_TRUE(VzWaitActive(&*(widget))) << "waited for " #widget " to be the active window; " << VzWindowReport()

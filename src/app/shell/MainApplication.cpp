@@ -52,6 +52,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QTranslator>
+#include <QWindow>
 
 #include <chrono>
 #include <stdexcept>
@@ -570,6 +571,20 @@ bool MainApplication::eventFilter(QObject* object, QEvent* event)
         return true;
     }
     auto* widget = object->isWidgetType() ? static_cast<QWidget*>(object) : nullptr;
+    // 2b. The last menu closed. A focus-in that arrived while it was open (the
+    // window manager handing the focus back after a dialog, late on a busy
+    // machine) gave the toolkit its focus window but no active window, and
+    // nothing would mend that until the focus moved again: shortcuts and the
+    // window's active look stay off. Once the menu has gone, the window that
+    // has the focus is made active.
+    if (type == QEvent::Hide && widget && widget->windowType() == Qt::Popup)
+        QTimer::singleShot(0, this, [this] {
+            if (activePopupWidget() || activeWindow())
+                return;
+            if (QWindow* focused = focusWindow())
+                if (QWidget* owner = QWidget::find(focused->winId()); owner && owner->isVisible())
+                    setActiveWindow(owner->window());
+        });
     // 3. The last closed window.
     if (type == QEvent::Close && widget && widget->isWindow())
         m_lastClosed = widget;
