@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <new>
 #include <utility>
 
 namespace {
@@ -106,8 +107,12 @@ bool GR_GeometricHashTable::StrokeIntersection::operator<(const StrokeIntersecti
     return first < o.first;
 }
 
-GR_GeometricHashTable::GR_GeometricHashTable(const GR_Box2d& box, int n, double cellSize) : m_strokes(&m_memory)
+GR_GeometricHashTable::GR_GeometricHashTable(const GR_Box2d& box, int n, double cellSize)
 {
+    // Made here rather than in the initialiser list: there, clang plans the
+    // entry map's destruction should the body throw, a destructor it never
+    // emits, and the library fails to link.
+    new (&m_strokes) StrokeMap(&m_memory);
     n = std::clamp(n, 1, kMaxCellsPerSide);
     m_rows = m_columns = n;
     const GR_Point2d c = box.IsEmpty() ? GR_Point2d() : box.GetCenter();

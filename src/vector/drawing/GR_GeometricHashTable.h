@@ -131,8 +131,9 @@ private:
     // Never destroyed: every node and run is in m_memory, which frees them
     // all at once after it (freeing them one by one cost as much again as
     // making them). Nothing in an entry needs its destructor otherwise.
+    using StrokeMap = std::pmr::map<GR_VectorStroke*, StrokeNodes, GR_VectorStroke::SerialLess>;
     union {
-        std::pmr::map<GR_VectorStroke*, StrokeNodes, GR_VectorStroke::SerialLess> m_strokes;
+        StrokeMap m_strokes;
     };
     GR_Box2d m_box;
     int32_t m_rows = 0;

@@ -49,6 +49,15 @@ CaptureWindow OpenCapture(AcSession& s)
     return w;
 }
 
+// Escape closes the open device list, and what comes next waits until it has
+// gone: while the list is open it holds the pointer, so a click sent before
+// the program has closed it only closes it, and is lost.
+void CloseList(AcSession& s)
+{
+    s.Key("Escape");
+    s.WaitFor([&] { return !s.Find(AcQuery::Role("list item", "None")).IsValid(); }, 20000, "the device list closed");
+}
+
 // The camera, the list's first device, chosen as a user does; true once the
 // capture button comes on.
 bool ChooseCamera(AcSession& s, const CaptureWindow& w)
@@ -150,7 +159,7 @@ TEST_P(CaptureDialog, TheDeviceListHoldsEachDeviceOnce)
         EXPECT_EQ(entries.value("None"), 1);
         EXPECT_EQ(entries.value("Noname frontend-tester"), 2) << "the two test scanners";
         EXPECT_EQ(total, 4) << QStringList(entries.keys()).join(", ").toStdString();
-        s.Key("Escape");
+        CloseList(s);
         s.Click(w.close);
         ASSERT_TRUE(s.WaitNoWindow(QRegularExpression("^Capture$"), 30000)) << "the dialog stayed";
     }
@@ -261,15 +270,19 @@ TEST_P(CaptureDialog, AScannerThatComesWhileTheDialogShowsIsListed)
     ASSERT_TRUE(s.WaitNode(AcQuery::Role("list item", "None"), 20000).IsValid());
     EXPECT_EQ(ScannerEntries(s), 0);
     s.Keep("no-scanner");
-    s.Key("Escape");
+    CloseList(s);
 
     // Plugged in: the server starts with a scanner.
     ASSERT_TRUE(scanners.Start(1)) << "saned does not serve " << address.toStdString();
     EXPECT_TRUE(s.WaitFor(
         [&] {
             s.Click(w.devices);
+            // Counted once the list is open; Escape to a list not yet open
+            // would close the dialog.
+            if (!s.WaitNode(AcQuery::Role("list item", "None"), 20000).IsValid())
+                return false;
             const bool listed = ScannerEntries(s) == 1;
-            s.Key("Escape");
+            CloseList(s);
             return listed;
         },
         60000, "the scanner in the list"));
