@@ -189,6 +189,10 @@ void BM_SaveModified(benchmark::State& state)
         state.SetIterationTime(seconds);
         op += seconds;
         cp += f.CopyOnce(folder);
+        // VZ_BENCH_KEEP_SAVES names a folder that keeps a copy of every save
+        // (to compare the bytes of two builds' saves).
+        if (const char* keep = std::getenv("VZ_BENCH_KEEP_SAVES"))
+            CopyFolderSeconds(folder, std::string(keep) + "/Save" + std::to_string(run));
         mgr.DeleteRootNode(root);
         f.RemoveSaveAndCopy(folder);
     }

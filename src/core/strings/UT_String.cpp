@@ -208,7 +208,24 @@ UT_String operator+(const UT_String& a, const UT_String& b)
 
 UT_String operator+(const UT_String& a, const char* b) { return a + UT_String(b); }
 UT_String operator+(const char* a, const UT_String& b) { return UT_String(a) + b; }
-bool operator==(const UT_String& a, const char* utf8) { return a == UT_String(utf8); }
+bool operator==(const UT_String& a, const char* utf8)
+{
+    // Each byte of an ASCII run decodes to the unit of the same value, so the
+    // run is compared in place; from the first other byte on (its units are
+    // the decoder's to say) the whole text is decoded and compared.
+    if (!utf8)
+        return a == UT_String(utf8);
+    size_t i = 0;
+    for (;; ++i) {
+        const unsigned char c = static_cast<unsigned char>(utf8[i]);
+        if (c == 0)
+            return i == a.size();
+        if (c >= 0x80)
+            return a == UT_String(utf8);
+        if (i >= a.size() || a[i] != c)
+            return false;
+    }
+}
 
 void UT_W2S(const UT_String& str, std::string& out)
 {
