@@ -143,6 +143,19 @@ TEST(UTF8, EncodingGivesTheSameBytesForEveryKindOfUnitWhereverItStands)
         texts.push_back(units({'p', 'a', 't', 'h', u}));
         texts.push_back(units({'p', u, 'q', u, 0x41}));
     }
+    // The ASCII run is also looked at in blocks: every length around a
+    // block's, and units just past ASCII (and further) at every place of a
+    // longer run, the pairs' halves too.
+    const UT_String run("/tmp/library/Walk-cycle/Item12345.vzt");
+    for (size_t length = 0; length <= 26; ++length)
+        texts.push_back(run.substr(0, length));
+    for (const unsigned short u : {0x80, 0x81, 0xFF, 0x100, 0x17F, 0x7FF, 0x800, 0xD83D, 0xDE00, 0xFFFF}) {
+        for (size_t at = 0; at < 26; ++at) {
+            UT_String t = run.substr(0, 26);
+            t[at] = u;
+            texts.push_back(t);
+        }
+    }
     // Mixed strings from a fixed sequence, weighted to surrogates and ASCII.
     uint32_t seed = 12345;
     for (int n = 0; n < 400; ++n) {

@@ -65,6 +65,16 @@ std::string UT_EncodeUTF8(const unsigned short* units, size_t length)
     // unit into its final place; the rest is written into room for three
     // bytes a unit, the most any unit takes (a pair takes four for two).
     size_t ascii = 0;
+    // Eight units at a time while none of them leaves ASCII (no early exit
+    // inside a block, so the compiler can do a block at once).
+    while (ascii + 8 <= length) {
+        unsigned short any = 0;
+        for (size_t k = 0; k < 8; ++k)
+            any |= units[ascii + k];
+        if (any >= 0x80)
+            break;
+        ascii += 8;
+    }
     while (ascii < length && units[ascii] < 0x80)
         ++ascii;
     std::string out(ascii == length ? length : ascii + (length - ascii) * 3, '\0');
