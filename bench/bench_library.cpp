@@ -32,6 +32,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <unistd.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +42,16 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// With VZ_BENCH_MARKS set, each timed save is bracketed by a look-up of a
+// path that does not exist, so a system call trace (strace -f) can be cut
+// down to the saves alone.
+void Mark(const char* what)
+{
+    static const bool marks = std::getenv("VZ_BENCH_MARKS") != nullptr;
+    if (marks)
+        (void)::access(what, F_OK);
+}
 
 class BenchConfig : public UT_ConfigCore {
 public:
@@ -163,6 +174,7 @@ void BM_SaveModified(benchmark::State& state)
             root->AddChild(new TB_ImageFileNode(root, UT_String(name.c_str()), Bytes(i, 4096).get(), true));
         }
         QDir().mkpath(QString::fromStdString(folder));
+        Mark("/vz-bench-save-begin");
         const auto start = Clock::now();
         {
             SmPtr<DB_ErrorLog> errors = CDatabaseManager::GetErrorLog();
@@ -173,9 +185,14 @@ void BM_SaveModified(benchmark::State& state)
         }
         mgr.SaveWasSuccessfull(true);
         const double seconds = SecondsSince(start);
+        Mark("/vz-bench-save-end");
         state.SetIterationTime(seconds);
         op += seconds;
         cp += f.CopyOnce(folder);
+        // VZ_BENCH_KEEP_SAVES names a folder that keeps a copy of every save
+        // (to compare the bytes of two builds' saves).
+        if (const char* keep = std::getenv("VZ_BENCH_KEEP_SAVES"))
+            CopyFolderSeconds(folder, std::string(keep) + "/Save" + std::to_string(run));
         mgr.DeleteRootNode(root);
         f.RemoveSaveAndCopy(folder);
     }

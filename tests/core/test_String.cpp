@@ -143,6 +143,19 @@ TEST(UTF8, EncodingGivesTheSameBytesForEveryKindOfUnitWhereverItStands)
         texts.push_back(units({'p', 'a', 't', 'h', u}));
         texts.push_back(units({'p', u, 'q', u, 0x41}));
     }
+    // The ASCII run is also looked at in blocks: every length around a
+    // block's, and units just past ASCII (and further) at every place of a
+    // longer run, the pairs' halves too.
+    const UT_String run("/tmp/library/Walk-cycle/Item12345.vzt");
+    for (size_t length = 0; length <= 26; ++length)
+        texts.push_back(run.substr(0, length));
+    for (const unsigned short u : {0x80, 0x81, 0xFF, 0x100, 0x17F, 0x7FF, 0x800, 0xD83D, 0xDE00, 0xFFFF}) {
+        for (size_t at = 0; at < 26; ++at) {
+            UT_String t = run.substr(0, 26);
+            t[at] = u;
+            texts.push_back(t);
+        }
+    }
     // Mixed strings from a fixed sequence, weighted to surrogates and ASCII.
     uint32_t seed = 12345;
     for (int n = 0; n < 400; ++n) {
@@ -173,6 +186,39 @@ TEST(UTF8, EncodingGivesTheSameBytesForEveryKindOfUnitWhereverItStands)
         }
     }
     EXPECT_GT(wellFormed, 100);
+}
+
+// Comparing with UTF-8 text answers what decoding the text and comparing the
+// units does, for ASCII, other characters, damaged sequences (which the
+// decoder may turn into other units or drop), lengths on either side and
+// units of the ASCII range's values reached through other bytes.
+TEST(UTString, ComparingWithUTF8TextIsComparingWithItsDecodedUnits)
+{
+    const std::vector<std::string> texts = {
+        "", ".", "..", "a", "ab", "abc", "Item5.png", "Item5.pn", "Item5.pngx", "item5.png",
+        "caf\xC3\xA9", "caf\xC3", "caf\xC3\xA9s", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xF0\x9F\x98",
+        "a\xFF" "b", "a\x80", "\x80", "\xC0\xAE", "\xE0\x80\xAE", "\xED\xA0\x80", "\xED\xB0\x80x", "ab\xF4\x90\x80\x80",
+        "\xC2", "a\xC2", "abc\xFE\xFF", "\x7F", "\x01", "x\xEF\xBF\xBD"};
+    std::vector<UT_String> values;
+    for (const std::string& t : texts)
+        values.push_back(UT_String(t.c_str()));
+    for (const auto& u : {units({}), units({'a', 0}), units({0xFFFD}), units({'a', 0xFFFD}), units({'c', 'a', 'f'}),
+                          units({0xD83D}), units({0xD83D, 0xDE00}), units({'.', '.'}), units({0x2E}),
+                          units({'a', 0xFFFD, 'b'}), units({'a', 'b', 0xFFFD, 0xFFFD})})
+        values.push_back(u);
+    for (const UT_String& value : values) {
+        // Each value against every text, and against each text cut short.
+        for (const std::string& t : texts) {
+            for (size_t cut = 0; cut <= t.size(); ++cut) {
+                const std::string text = t.substr(0, cut);
+                EXPECT_EQ(value == text.c_str(), value == UT_String(text.c_str()))
+                    << value.utf8() << " against " << testing::PrintToString(text);
+                EXPECT_EQ(value != text.c_str(), !(value == UT_String(text.c_str())));
+            }
+        }
+    }
+    EXPECT_TRUE(UT_String() == static_cast<const char*>(nullptr));
+    EXPECT_FALSE(UT_String("a") == static_cast<const char*>(nullptr));
 }
 
 TEST(UTString, TrimSubstrAndConversions)

@@ -65,6 +65,16 @@ std::string UT_EncodeUTF8(const unsigned short* units, size_t length)
     // unit into its final place; the rest is written into room for three
     // bytes a unit, the most any unit takes (a pair takes four for two).
     size_t ascii = 0;
+    // Eight units at a time while none of them leaves ASCII (no early exit
+    // inside a block, so the compiler can do a block at once).
+    while (ascii + 8 <= length) {
+        unsigned short any = 0;
+        for (size_t k = 0; k < 8; ++k)
+            any |= units[ascii + k];
+        if (any >= 0x80)
+            break;
+        ascii += 8;
+    }
     while (ascii < length && units[ascii] < 0x80)
         ++ascii;
     std::string out(ascii == length ? length : ascii + (length - ascii) * 3, '\0');
@@ -208,7 +218,24 @@ UT_String operator+(const UT_String& a, const UT_String& b)
 
 UT_String operator+(const UT_String& a, const char* b) { return a + UT_String(b); }
 UT_String operator+(const char* a, const UT_String& b) { return UT_String(a) + b; }
-bool operator==(const UT_String& a, const char* utf8) { return a == UT_String(utf8); }
+bool operator==(const UT_String& a, const char* utf8)
+{
+    // Each byte of an ASCII run decodes to the unit of the same value, so the
+    // run is compared in place; from the first other byte on (its units are
+    // the decoder's to say) the whole text is decoded and compared.
+    if (!utf8)
+        return a == UT_String(utf8);
+    size_t i = 0;
+    for (;; ++i) {
+        const unsigned char c = static_cast<unsigned char>(utf8[i]);
+        if (c == 0)
+            return i == a.size();
+        if (c >= 0x80)
+            return a == UT_String(utf8);
+        if (i >= a.size() || a[i] != c)
+            return false;
+    }
+}
 
 void UT_W2S(const UT_String& str, std::string& out)
 {

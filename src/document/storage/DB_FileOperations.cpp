@@ -179,9 +179,11 @@ int FileSystemOperations::SyncAll(const std::vector<PL_FileSpec>& files, const s
             *failed = item;
         return err;
     };
+    // The file systems written out whole by this call: every folder entry
+    // made on them before it is on the disk already.
+    std::set<dev_t> synced;
     if (files.size() >= kSyncfsFrom) {
         std::set<std::string> seenFolders;
-        std::set<dev_t> synced;
         for (const PL_FileSpec& file : files) {
             const std::string path = file.GetUTF8Path();
             if (path.empty())
@@ -237,8 +239,17 @@ int FileSystemOperations::SyncAll(const std::vector<PL_FileSpec>& files, const s
         if (failure.load() != 0)
             return fail(files[firstFailure.load()], failure.load());
     }
-    for (const PL_FileSpec& folder : folders)
+    for (const PL_FileSpec& folder : folders) {
+        if (!synced.empty()) {
+            // A folder's own flush after its file system's syncfs would only
+            // wait for another disk cache flush.
+            const std::string path = folder.GetUTF8Path();
+            struct stat st;
+            if (!path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && synced.count(st.st_dev))
+                continue;
+        }
         if (const int err = DB_SyncPath(folder); err != 0)
             return fail(folder, err);
+    }
     return 0;
 }

@@ -228,9 +228,15 @@ void collectFolders(const Entry& e, std::set<PL_FileSpec>& folders, PL_FileSpec*
     const Entry resolved = resolves ? e.Resolved() : Entry();
     const Entry& r = resolves ? resolved : e;
     for (const PL_FileSpec* f : {&r.m_first, &r.m_second}) {
-        PL_FileSpec p = parentOf(*f);
-        if (!p.IsValid() || (last && p == *last))
+        // The folder before the last "/" (none for a bare name or a name at
+        // the root), matched against last where it lies.
+        const UT_String& path = f->GetFilePath();
+        const size_t slash = path.rfind(static_cast<unsigned short>('/'));
+        if (slash == UT_String::npos || slash == 0)
             continue;
+        if (last && last->GetFilePath().size() == slash && path.compare(0, slash, last->GetFilePath()) == 0)
+            continue;
+        PL_FileSpec p = parentOf(*f);
         folders.insert(p);
         if (last)
             *last = std::move(p);
@@ -1054,10 +1060,15 @@ bool DB_SaveLog::performAll()
     // temporaries are flushed together, as one barrier.
     std::vector<PL_FileSpec> temporaries;
     std::set<PL_FileSpec> tempFolders;
+    const PL_FileSpec* lastTempFolder = nullptr; // entries come in runs of one folder
     for (const auto& e : m_entries.m_list) {
         if (e.m_operation != Entry::kNewFile)
             continue;
-        tempFolders.insert(parentOf(e.m_first));
+        const UT_String& path = e.m_first.GetFilePath();
+        const size_t slash = path.rfind(static_cast<unsigned short>('/'));
+        if (!lastTempFolder || lastTempFolder->GetFilePath().size() != slash ||
+            path.compare(0, slash, lastTempFolder->GetFilePath()) != 0)
+            lastTempFolder = &*tempFolders.insert(parentOf(e.m_first)).first;
         // A filled folder: its files and its own entries.
         if (const NewFolder* nf = m_newFolderTemps.empty() ? nullptr : activeNewFolderAt(e.m_first.GetUTF8Path())) {
             for (size_t i = 0; i < nf->Count(); ++i)

@@ -47,7 +47,8 @@ bool TB_SafeFileName::IsSafe(const UT_String& name)
     for (unsigned short unit : name)
         if (BadUnit(unit))
             return false;
-    return name.utf8().size() <= kMaxNameBytes;
+    // No unit takes more than three bytes (a pair takes four for two).
+    return name.size() * 3 <= kMaxNameBytes || name.utf8().size() <= kMaxNameBytes;
 }
 
 UT_String TB_SafeFileName::Map(const UT_String& name)
@@ -79,17 +80,31 @@ UT_String TB_SafeFileName::Map(const UT_String& name)
     return mapped;
 }
 
-PL_FileSpec TB_SafeFileName::InFolder(const PL_FileSpec& folder, const UT_String& name)
+namespace {
+
+PL_FileSpec safeInFolder(const PL_FileSpec& folder, const UT_String& name, bool checkFolder)
 {
-    if (!folder.IsValid() || !IsSafe(name))
+    if (!folder.IsValid() || !TB_SafeFileName::IsSafe(name))
         return PL_FileSpec();
     PL_FileSpec file(folder);
-    if (file.Add(name) != 0)
+    if ((checkFolder ? file.Add(name) : file.AddToFolder(name)) != 0)
         return PL_FileSpec();
     struct stat info {};
     if (::lstat(file.GetUTF8Path().c_str(), &info) == 0 && S_ISLNK(info.st_mode))
         return PL_FileSpec();
     return file;
+}
+
+} // namespace
+
+PL_FileSpec TB_SafeFileName::InFolder(const PL_FileSpec& folder, const UT_String& name)
+{
+    return safeInFolder(folder, name, true);
+}
+
+PL_FileSpec TB_SafeFileName::InCheckedFolder(const PL_FileSpec& folder, const UT_String& name)
+{
+    return safeInFolder(folder, name, false);
 }
 
 // ---- TB_CatalogRootNode ----
@@ -139,6 +154,7 @@ void TB_CatalogRootNode::Store(CPersistentStore& store) const
             {
                 root.m_indexSavePaths = false;
                 root.m_savePathIndex.reset();
+                root.m_folderChecked = false;
             }
         } indexing(*this);
         TB_CatalogNode::Store(store);
@@ -323,7 +339,10 @@ PL_FileSpec TB_CatalogRootNode::GetSavePath(const UT_String& name) const
         // A name without "." grows at its end.
         candidate.insert(dot == UT_String::npos ? candidate.size() : dot, 1, static_cast<unsigned short>('1'));
     }
-    return TB_SafeFileName::InFolder(m_folder, candidate);
+    if (m_indexSavePaths && !m_folderChecked)
+        m_folderChecked = m_folder.IsValid() && m_folder.IsFolder();
+    return m_folderChecked ? TB_SafeFileName::InCheckedFolder(m_folder, candidate)
+                           : TB_SafeFileName::InFolder(m_folder, candidate);
 }
 
 void TB_CatalogRootNode::NoteSavePath(const TB_Node* node) const

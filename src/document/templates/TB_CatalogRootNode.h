@@ -42,6 +42,8 @@ struct TB_SafeFileName {
     // folder + name when name is safe and the result lies directly in
     // folder, is not a symbolic link, and folder is set; else an empty file.
     static PL_FileSpec InFolder(const PL_FileSpec& folder, const UT_String& name);
+    // The same, for a folder the caller has just found to be a folder.
+    static PL_FileSpec InCheckedFolder(const PL_FileSpec& folder, const UT_String& name);
 };
 
 class TB_CatalogRootNode : public TB_CatalogNode {
@@ -113,6 +115,9 @@ private:
     // instead of walking the whole library for each item.
     mutable bool m_indexSavePaths = false;
     mutable std::unique_ptr<SavePathIndex> m_savePathIndex;
+    // Within such a store: the folder was found to be a folder at the first
+    // search, and is not looked at again for each item.
+    mutable bool m_folderChecked = false;
     PL_FileSpec m_folder;
     bool m_locked = false;
     PL_LockFile m_lockFile;

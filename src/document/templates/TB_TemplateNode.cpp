@@ -29,7 +29,11 @@
 #include <fstream>
 #include <vector>
 
+#include <cerrno>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 UT_String Tr(const char* text) { return UT_String(QCoreApplication::translate("QObject", text)); }
@@ -590,18 +594,36 @@ void TB_TemplateNode::UpdateDataStore(const DD_DragDataStore* data)
     SetModif(true);
 }
 
+namespace {
+
+// The whole of bytes into a new or emptied file: one open, the writes, one
+// close (a stream would build its buffer and locale for each item).
+bool writeWhole(const PL_FileSpec& file, const unsigned char* bytes, size_t length)
+{
+    const std::string path = file.IsValid() ? file.GetUTF8Path() : std::string();
+    if (path.empty())
+        return false;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    bool ok = true;
+    size_t done = 0;
+    while (ok && done < length) {
+        const ssize_t n = ::write(fd, bytes + done, length - done);
+        if (n > 0)
+            done += static_cast<size_t>(n);
+        else if (n == 0 || errno != EINTR)
+            ok = false;
+    }
+    return ::close(fd) == 0 && ok;
+}
+
+} // namespace
+
 void TB_TemplateNode::SaveTemplateToDisk(const PL_FileSpec& file) const
 {
     const unsigned long length = m_data ? m_data->GetStoreSize() : 0;
-    std::ofstream out;
-    bool ok = file.IsValid() && file.get_fstream(out, std::ios_base::out | std::ios_base::binary | std::ios_base::trunc);
-    if (ok && length > 0)
-        ok = static_cast<bool>(out.write(reinterpret_cast<const char*>(m_data->GetBuffer()),
-                                         static_cast<std::streamsize>(length)));
-    if (ok) {
-        out.close();
-        ok = !out.fail();
-    }
+    const bool ok = writeWhole(file, length > 0 ? m_data->GetBuffer() : nullptr, length);
     if (!ok) {
         const UT_String message = UT_FormatMessage(Tr("Unable to save template %S.").c_str(),
                                                    file.GetFilePath().c_str());
