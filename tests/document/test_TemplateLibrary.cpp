@@ -17,7 +17,9 @@
 #include <QLocale>
 #include <QProcess>
 
+#include <sys/stat.h>
 #include <unistd.h>
+#include <utime.h>
 
 #include <algorithm>
 #include <stdexcept>
@@ -739,6 +741,28 @@ TEST_F(TemplateLibrarySave, RenamedAndDeletedItemsAtCommit)
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(Describe(*back), Describe(*root));
     EXPECT_EQ(BytesOf(*static_cast<TB_TemplateNode*>(back->Find(U("Lib/Eagle.png")))), "BIRD");
+}
+
+TEST_F(TemplateLibrarySave, ASavedItemTakesTheTimeOfItsNewFile)
+{
+    auto root = NewRoot();
+    TB_ImageFileNode* item = AddSavedItem<TB_ImageFileNode>(*root, "a.png", "old");
+    // The file being replaced dates from 2001.
+    const struct utimbuf past {978307200, 978307200};
+    ASSERT_EQ(::utime(LibPath("a.png").c_str(), &past), 0);
+    auto data = Data("newer");
+    item->UpdateDataStore(data.get());
+    ASSERT_TRUE(Save(*root));
+    struct stat info {};
+    ASSERT_EQ(::stat(LibPath("a.png").c_str(), &info), 0);
+    EXPECT_GT(info.st_mtime, 978307200);
+    EXPECT_EQ(item->GetModifTime(), long(info.st_mtime)) << "the Last Modified column and the item's properties";
+    auto back = LoadRoot();
+    ASSERT_NE(back, nullptr);
+    const auto* loaded = static_cast<TB_TemplateNode*>(back->Find(U("Lib/a.png")));
+    ASSERT_NE(loaded, nullptr);
+    loaded->AutoLoadProperties();
+    EXPECT_EQ(loaded->GetModifTime(), long(info.st_mtime)) << "read back";
 }
 
 TEST_F(TemplateLibrarySave, CatalogHeaderReadByPython)

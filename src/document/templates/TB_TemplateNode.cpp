@@ -493,6 +493,9 @@ void TB_TemplateNode::storeInCatalogFile(CPersistentStore& store) const
         if (IsRename() && !m_data)
             AutoLoadFromFile();
         PL_FileSpec written;
+        // Where the new bytes are until the save renames them over the item
+        // file: its time is the one the item file will have.
+        PL_FileSpec writtenAt;
         if (m_data) {
             PL_FileSpec target = GetFileName();
             PL_FileSpec folder;
@@ -508,14 +511,14 @@ void TB_TemplateNode::storeInCatalogFile(CPersistentStore& store) const
                 if (root)
                     root->NoteSavePath(this);
                 written = target;
+                writtenAt = temporary;
             }
         }
         if (written.IsValid()) {
-            // The item file is the target just checked: one look tells
-            // whether it is a plain file there (no link), as GetFileName and
-            // IsFile would find.
-            if (IsPlainFile(written))
-                m_modifTime = ModificationTime(written);
+            // Not the target's time: until the renames that is the file being
+            // replaced (or none), and the item would show its old date.
+            if (IsPlainFile(writtenAt))
+                m_modifTime = ModificationTime(writtenAt);
         } else {
             const PL_FileSpec file = GetFileName();
             if (!m_savePath.empty() && file.IsFile())
