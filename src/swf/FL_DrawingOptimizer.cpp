@@ -730,6 +730,19 @@ inline int FL_DrawingOptimizer::LeastMoveCost(double distance) const
     return 5 + int(std::bit_width(v));
 }
 
+inline double FL_DrawingOptimizer::MoveReach(int limit, double rate) const
+{
+    // MoveCost is 0 for the same point, else 5 + the bit width of the
+    // distance in twips (plus half a twip): an end whose distance along one
+    // axis passes the bound below costs more than limit. The bound is
+    // widened a little for the rounding of the products.
+    if (limit < 5)
+        return 0.0;
+    if (limit - 5 >= 62 || !(rate > 0.0))
+        return HUGE_VAL;
+    return (double(uint64_t(1) << (limit - 5)) + 0.5) / rate * (1.0 + 1e-9);
+}
+
 bool FL_DrawingOptimizer::BestOfGrid(const GR_StrokeAccess& current, GR_StrokeAccess& best, int& bestCost)
 {
     const GR_VectorStroke* a = current.GetStroke();
@@ -742,10 +755,14 @@ bool FL_DrawingOptimizer::BestOfGrid(const GR_StrokeAccess& current, GR_StrokeAc
         return BestOfEntries(current, best, bestCost);
     const int cx = gridIndex(p.x, m_gridX, m_gridColumns), cy = gridIndex(p.y, m_gridY, m_gridRows);
     const int rings = std::max({cx, m_gridColumns - 1 - cx, cy, m_gridRows - 1 - cy});
+    const double rateX = std::fabs(double(m_frameWidth) * 20.0 * m_scaleX);
+    const double rateY = std::fabs(double(m_frameHeight) * 20.0 * m_scaleY);
     // Every end as cheap as the cheapest: the scan's choice is among them.
     int least = -1;
+    // Ends farther than this from p along x or y cost more than least.
+    double reachX = HUGE_VAL, reachY = HUGE_VAL;
     m_gridBest.clear();
-    const auto readCell = [&](int x, int y) {
+    const auto readCell = [&](int x, int y) __attribute__((always_inline)) {
         std::vector<uint32_t>& cell = m_cells[size_t(y) * size_t(m_gridColumns) + size_t(x)];
         for (size_t i = 0; i < cell.size();) {
             const uint32_t id = cell[i];
@@ -756,7 +773,10 @@ bool FL_DrawingOptimizer::BestOfGrid(const GR_StrokeAccess& current, GR_StrokeAc
                 continue;
             }
             ++i;
-            int c = MoveCost(p, (id & 1) ? e.head : e.tail);
+            const GR_Point2d& q = (id & 1) ? e.head : e.tail;
+            if (std::fabs(p.x - q.x) > reachX || std::fabs(p.y - q.y) > reachY)
+                continue;
+            int c = MoveCost(p, q);
             if (from.colour1 != e.colour1)
                 c += m_colorCost;
             if (from.colour0 != e.colour0)
@@ -765,29 +785,49 @@ bool FL_DrawingOptimizer::BestOfGrid(const GR_StrokeAccess& current, GR_StrokeAc
                 c += m_lineStyleCost;
             if (least < 0 || c < least) {
                 least = c;
+                reachX = MoveReach(least, rateX);
+                reachY = MoveReach(least, rateY);
                 m_gridBest.clear();
             }
             if (c == least)
                 m_gridBest.push_back({c, id});
         }
     };
+    // The cells an end within reach can lie in: the cell index is monotone
+    // in the coordinate, and the box is widened for the rounding of p - reach.
+    const auto span = [&](double v, double reach, double origin, int count, int& lo, int& hi) {
+        const double r = reach * (1.0 + 1e-9) + 1e-9 * std::fabs(v);
+        lo = gridIndex(v - r, origin, count);
+        hi = gridIndex(v + r, origin, count);
+    };
+    int x0 = 0, x1 = m_gridColumns - 1, y0 = 0, y1 = m_gridRows - 1, spanned = -1, extent = rings;
     for (int r = 0; r <= rings; ++r) {
-        // Ends r cells away lie at least r - 1 cells away along x or y
-        // (less a margin for the rounding of the cell index).
-        if (least >= 0 && r > 0 &&
-            LeastMoveCost(double(r - 1) * m_gridCell * (1.0 - 1e-9) -
-                          1e-9 * (std::fabs(m_gridX) + std::fabs(m_gridY) + std::fabs(p.x) + std::fabs(p.y))) >
-                least)
-            break;
-        for (int dy = -r; dy <= r; ++dy) {
-            const int y = cy + dy;
-            if (y < 0 || y >= m_gridRows)
-                continue;
-            const int step = (dy == -r || dy == r) ? 1 : 2 * r;
-            for (int dx = -r; dx <= r; dx += std::max(step, 1)) {
-                const int x = cx + dx;
-                if (x >= 0 && x < m_gridColumns)
+        if (least >= 0) {
+            // Ends r cells away lie at least r - 1 cells away along x or y
+            // (less a margin for the rounding of the cell index).
+            if (r > 0 &&
+                LeastMoveCost(double(r - 1) * m_gridCell * (1.0 - 1e-9) -
+                              1e-9 * (std::fabs(m_gridX) + std::fabs(m_gridY) + std::fabs(p.x) + std::fabs(p.y))) >
+                    least)
+                break;
+            if (spanned != least) {
+                span(p.x, reachX, m_gridX, m_gridColumns, x0, x1);
+                span(p.y, reachY, m_gridY, m_gridRows, y0, y1);
+                extent = std::max({cx - x0, x1 - cx, cy - y0, y1 - cy});
+                spanned = least;
+            }
+            if (r > extent)
+                break;
+        }
+        for (int y = std::max(cy - r, y0); y <= std::min(cy + r, y1); ++y) {
+            if (y == cy - r || y == cy + r) {
+                for (int x = std::max(cx - r, x0); x <= std::min(cx + r, x1); ++x)
                     readCell(x, y);
+            } else {
+                if (cx - r >= x0)
+                    readCell(cx - r, y);
+                if (cx + r <= x1)
+                    readCell(cx + r, y);
             }
         }
     }

@@ -153,6 +153,9 @@ private:
     void BuildGrid();
     // The least move cost to any point at least distance away along x or y.
     int LeastMoveCost(double distance) const;
+    // The distance along an axis (rate twips a unit) past which a move
+    // costs more than limit bits.
+    double MoveReach(int limit, double rate) const;
     int gridIndex(double v, double origin, int count) const;
 
     GR_Point2d toPixels(const GR_Point2d& p) const;

@@ -147,6 +147,15 @@ void flaDump::PutBits(uint64_t value, int bitCount)
     bitCount = std::min(bitCount, 64);
     if (m_callback)
         m_callback->ReportBits(m_costCode, static_cast<unsigned int>(bitCount));
+    if (m_position == m_buffer.size()) {
+        // At the end of the buffer: the bytes are made in a word and appended at once.
+        if (bitCount > 48) {
+            appendBits(value >> 32, bitCount - 32);
+            bitCount = 32;
+        }
+        appendBits(value, bitCount);
+        return;
+    }
     // The pending byte completed, then whole bytes, then what is left pending.
     while (bitCount >= 8 - m_bitCount) {
         const int room = 8 - m_bitCount;
@@ -159,6 +168,23 @@ void flaDump::PutBits(uint64_t value, int bitCount)
         m_pending |= static_cast<unsigned char>((value & ((1u << bitCount) - 1)) << (8 - m_bitCount - bitCount));
         m_bitCount += bitCount;
     }
+}
+
+void flaDump::appendBits(uint64_t value, int bitCount)
+{
+    // The pending bits (the top m_bitCount of m_pending) ahead of the
+    // field's: at most 7 + 48 bits.
+    const int total = m_bitCount + bitCount;
+    const uint64_t word = (uint64_t(m_pending >> (8 - m_bitCount)) << bitCount) |
+                          (value & ((uint64_t(1) << bitCount) - 1));
+    const int whole = total >> 3, rest = total & 7;
+    unsigned char bytes[8];
+    for (int i = 0; i < whole; ++i)
+        bytes[i] = static_cast<unsigned char>(word >> (total - 8 * (i + 1)));
+    m_buffer.insert(m_buffer.end(), bytes, bytes + whole);
+    m_position += uint32_t(whole);
+    m_pending = static_cast<unsigned char>((word & ((1u << rest) - 1)) << (8 - rest));
+    m_bitCount = rest;
 }
 
 void flaDump::StringPrint(const std::string& text)

@@ -101,6 +101,8 @@ private:
         ++m_position;
     }
     void putBit(bool bit);
+    // PutBits at the end of the buffer, for 1 to 48 bits.
+    void appendBits(uint64_t value, int bitCount);
 
     std::vector<unsigned char> m_buffer;
     unsigned char m_pending = 0;

@@ -79,12 +79,6 @@ std::vector<unsigned char> AlphaPlane(const BM_PixelMap<P>& copy)
 
 } // namespace
 
-void AddPoint(flaStroke& stroke, double x, double y, const VS_Matrix& matrix)
-{
-    const VS_Vector p = matrix.TransformVector(VS_Vector(float(x), float(y), 0.0f));
-    stroke.AddPoint(p.x, p.y);
-}
-
 FL_ExportBitmap::FL_ExportBitmap(flaMovie& movie, unsigned jpegQuality, const VS_Matrix& exportMatrix,
                                  FL_SizeReporter& sizeReporter)
     : m_movie(movie), m_jpegQuality(jpegQuality), m_exportMatrix(exportMatrix), m_sizeReporter(sizeReporter)

@@ -107,6 +107,65 @@ bool GR_GeometricHashTable::StrokeIntersection::operator<(const StrokeIntersecti
     return first < o.first;
 }
 
+GR_GeometricHashTable::RunMemory::~RunMemory()
+{
+    for (void* chunk : m_chunks)
+        ::operator delete(chunk, std::align_val_t(kGrain));
+    while (Large* l = m_large) {
+        m_large = l->next;
+        ::operator delete(l, std::align_val_t(kGrain));
+    }
+}
+
+void* GR_GeometricHashTable::RunMemory::do_allocate(std::size_t bytes, std::size_t alignment)
+{
+    if (alignment > kGrain)
+        throw std::bad_alloc();
+    const std::size_t grains = (std::max<std::size_t>(bytes, 1) + kGrain - 1) / kGrain;
+    if (grains <= kClasses) {
+        if (void* p = m_free[grains]) {
+            m_free[grains] = *static_cast<void**>(p);
+            return p;
+        }
+        const std::size_t size = grains * kGrain;
+        if (std::size_t(m_end - m_next) < size) {
+            m_chunks.reserve(m_chunks.size() + 1);
+            m_next = static_cast<char*>(::operator new(kChunk, std::align_val_t(kGrain)));
+            m_end = m_next + kChunk;
+            m_chunks.push_back(m_next);
+        }
+        void* p = m_next;
+        m_next += size;
+        return p;
+    }
+    // The block behind a header of one grain, which links it.
+    auto* l = static_cast<Large*>(::operator new(grains * kGrain + kGrain, std::align_val_t(kGrain)));
+    l->previous = nullptr;
+    l->next = m_large;
+    if (m_large)
+        m_large->previous = l;
+    m_large = l;
+    return reinterpret_cast<char*>(l) + kGrain;
+}
+
+void GR_GeometricHashTable::RunMemory::do_deallocate(void* p, std::size_t bytes, std::size_t)
+{
+    const std::size_t grains = (std::max<std::size_t>(bytes, 1) + kGrain - 1) / kGrain;
+    if (grains <= kClasses) {
+        *static_cast<void**>(p) = m_free[grains];
+        m_free[grains] = p;
+        return;
+    }
+    auto* l = reinterpret_cast<Large*>(static_cast<char*>(p) - kGrain);
+    if (l->previous)
+        l->previous->next = l->next;
+    else
+        m_large = l->next;
+    if (l->next)
+        l->next->previous = l->previous;
+    ::operator delete(l, std::align_val_t(kGrain));
+}
+
 GR_GeometricHashTable::GR_GeometricHashTable(const GR_Box2d& box, int n, double cellSize)
 {
     // Made here rather than in the initialiser list: there, clang plans the

@@ -123,11 +123,37 @@ private:
 
     using StrokeNodes = std::pmr::vector<IndexStrokeSegment>;
 
+    // Blocks of up to 512 bytes in size classes of 16, each class a free
+    // list, cut from chunks freed all at once with the resource; larger ones
+    // come from the heap, listed until they are given back.
+    class RunMemory final : public std::pmr::memory_resource {
+    public:
+        RunMemory() = default;
+        RunMemory(const RunMemory&) = delete;
+        RunMemory& operator=(const RunMemory&) = delete;
+        ~RunMemory() override;
+
+    private:
+        struct Large {
+            Large* previous;
+            Large* next;
+        };
+        static constexpr std::size_t kGrain = 16, kClasses = 32, kChunk = 16384;
+        void* do_allocate(std::size_t bytes, std::size_t alignment) override;
+        void do_deallocate(void* p, std::size_t bytes, std::size_t alignment) override;
+        bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
+        void* m_free[kClasses + 1] = {};
+        std::vector<void*> m_chunks;
+        char* m_next = nullptr;
+        char* m_end = nullptr;
+        Large* m_large = nullptr;
+    };
+
     std::vector<IndexStrokeSegment*> m_heads;
     // The entry of each stroke and its runs come from the table's own pool:
     // a dense drawing's index is ten thousand of each, made and dropped
     // together. Declared before the entries, so it outlives them.
-    std::pmr::unsynchronized_pool_resource m_memory;
+    RunMemory m_memory;
     // Never destroyed: every node and run is in m_memory, which frees them
     // all at once after it (freeing them one by one cost as much again as
     // making them). Nothing in an entry needs its destructor otherwise.

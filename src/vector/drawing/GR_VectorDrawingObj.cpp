@@ -465,6 +465,10 @@ std::unique_ptr<GR_VectorDrawingObj> GR_VectorDrawingObj::CloneContent() const
 void GR_VectorDrawingObj::ClearContent()
 {
     UpdateModificationFlags();
+    // The registry goes as a whole before the graph: the strokes freed with
+    // their layers then have no entry to leave one by one (a search of the
+    // registry each).
+    DeleteSharedBezierPaths();
     DeleteGraph();
     DeleteSharedBezierPaths();
     m_selfMerge = NoMerge;
