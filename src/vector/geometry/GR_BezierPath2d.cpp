@@ -639,42 +639,37 @@ double GR_BezierPath2d::GetPolygonArea() const
     return sum * 0.5;
 }
 
+namespace {
+
+// Segment k's tangent at its start, or at its end: a line's is its chord, as
+// its curve would give it.
+GR_Vector2d SegmentTangent(const GR_BezierPath2d& path, unsigned k, bool atEnd)
+{
+    const unsigned s = path.GetOnCurveIndex(k), e = path.GetOnCurveIndex(k + 1);
+    if (e - s == 1)
+        return path.GetPoint(e) - path.GetPoint(s);
+    GR_Bezier2d c;
+    path.GetBezier(int(k), c);
+    return atEnd ? c.GetToTangent() : c.GetFromTangent();
+}
+
+} // namespace
+
 GR_Vector2d GR_BezierPath2d::GetFromTangent() const
 {
     unsigned n = GetNumPointsOnCurve();
-    for (unsigned k = 0; k + 1 < n; ++k) {
-        const unsigned s = GetOnCurveIndex(k), e = GetOnCurveIndex(k + 1);
-        GR_Vector2d v;
-        // A line's tangent is its chord, as its curve would give it.
-        if (e - s == 1) {
-            v = GetPoint(e) - GetPoint(s);
-        } else {
-            GR_Bezier2d c;
-            GetBezier(int(k), c);
-            v = c.GetFromTangent();
-        }
-        if (v.x != 0.0 || v.y != 0.0)
+    for (unsigned k = 0; k + 1 < n; ++k)
+        if (const GR_Vector2d v = SegmentTangent(*this, k, false); v.x != 0.0 || v.y != 0.0)
             return v;
-    }
     return {};
 }
 
 GR_Vector2d GR_BezierPath2d::GetToTangent() const
 {
     unsigned n = GetNumPointsOnCurve();
-    for (unsigned k = n < 2 ? 0 : n - 1; k-- > 0;) {
-        const unsigned s = GetOnCurveIndex(k), e = GetOnCurveIndex(k + 1);
-        GR_Vector2d v;
-        if (e - s == 1) {
-            v = GetPoint(e) - GetPoint(s);
-        } else {
-            GR_Bezier2d c;
-            GetBezier(int(k), c);
-            v = c.GetToTangent();
-        }
-        if (v.x != 0.0 || v.y != 0.0)
+    for (unsigned k = n < 2 ? 0 : n - 1; k-- > 0;)
+        if (const GR_Vector2d v = SegmentTangent(*this, k, true); v.x != 0.0 || v.y != 0.0)
             return v;
-    }
     return {};
 }
 
