@@ -43,14 +43,7 @@ GR_BezierPath2d Quad(GR_Point2d p0, GR_Point2d p1, GR_Point2d p2)
 GR_VectorStroke* Put(GR_Layer* layer, const GR_BezierPath2d& path, int lineType = 0,
                      const UT_SharedPtr<GR_Color>& left = {}, const UT_SharedPtr<GR_Color>& right = {})
 {
-    GR_StrokeData data = vt::Data(path, left, right);
-    data.SetLineStyle(GR_LineStyle(GR_LineStyle::LineType(lineType), CM_ColorId_t(0), 1.0f, true));
-    auto* s = new GR_VectorStroke(data, layer);
-    if (!layer->Insert(s)) {
-        delete s;
-        return nullptr;
-    }
-    return s;
+    return vt::AddStyledStroke(layer, path, lineType, left, right);
 }
 
 int Segments(const GR_BezierPath2d& p)

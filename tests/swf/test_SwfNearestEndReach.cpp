@@ -23,14 +23,7 @@ namespace {
 GR_VectorStroke* Put(GR_Layer* layer, double x0, double y0, double x1, double y1, int lineType,
                      const UT_SharedPtr<GR_Color>& left, const UT_SharedPtr<GR_Color>& right)
 {
-    GR_StrokeData data = vt::Data(MakePath({{x0, y0}, {x1, y1}}), left, right);
-    data.SetLineStyle(GR_LineStyle(GR_LineStyle::LineType(lineType), CM_ColorId_t(0), 1.0f, true));
-    auto* s = new GR_VectorStroke(data, layer);
-    if (!layer->Insert(s)) {
-        delete s;
-        return nullptr;
-    }
-    return s;
+    return vt::AddStyledStroke(layer, MakePath({{x0, y0}, {x1, y1}}), lineType, left, right);
 }
 
 } // namespace

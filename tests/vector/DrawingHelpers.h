@@ -35,17 +35,30 @@ inline GR_StrokeData Data(const GR_BezierPath2d& path, const UT_SharedPtr<GR_Col
     return data;
 }
 
-// Inserts a stroke and returns it (null when the layer refused it).
-inline GR_VectorStroke* AddStroke(GR_Layer* layer, const GR_BezierPath2d& path, const UT_SharedPtr<GR_Color>& left = {},
-                                  const UT_SharedPtr<GR_Color>& right = {})
+// Inserts a stroke of that data and returns it (null when the layer refused it).
+inline GR_VectorStroke* InsertStroke(GR_Layer* layer, const GR_StrokeData& data)
 {
-    GR_StrokeData data = Data(path, left, right);
     auto* s = new GR_VectorStroke(data, layer);
     if (!layer->Insert(s)) {
         delete s;
         return nullptr;
     }
     return s;
+}
+
+inline GR_VectorStroke* AddStroke(GR_Layer* layer, const GR_BezierPath2d& path, const UT_SharedPtr<GR_Color>& left = {},
+                                  const UT_SharedPtr<GR_Color>& right = {})
+{
+    return InsertStroke(layer, Data(path, left, right));
+}
+
+// The same with a line style of the given kind (colour 0, width 1, scaled).
+inline GR_VectorStroke* AddStyledStroke(GR_Layer* layer, const GR_BezierPath2d& path, int lineType,
+                                        const UT_SharedPtr<GR_Color>& left = {}, const UT_SharedPtr<GR_Color>& right = {})
+{
+    GR_StrokeData data = Data(path, left, right);
+    data.SetLineStyle(GR_LineStyle(GR_LineStyle::LineType(lineType), CM_ColorId_t(0), 1.0f, true));
+    return InsertStroke(layer, data);
 }
 
 inline GR_VectorStroke* AddSegment(GR_Layer* layer, double x0, double y0, double x1, double y1)
