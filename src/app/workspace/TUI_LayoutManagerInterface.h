@@ -74,6 +74,9 @@ public:
     std::map<int, TUI_Window*>::const_iterator EndWindow() const { return m_windows.end(); }
     bool IsFullScreen() const { return m_fullScreen; }
     bool UpdatesSuspended() const { return m_updatesSuspended; }
+    // Whether a repair of too thin docks waits for the event loop: a dock
+    // made thin before it runs is made usable again by it.
+    bool DockRepairPending() const { return m_repairScheduled; }
     // The layout last used (or to be used) in a mode; full screen swaps these.
     const TUI_Layout& PerModeLayout(TUI_Layout::LayoutMode_t mode) const { return m_perMode.at(mode); }
     QMainWindow* mainWindow() const { return m_mainWindow; }

@@ -222,7 +222,10 @@ TEST_F(WindowLayoutManager, APanelThatWouldOpenTooThinGetsAUsableSize)
     Start(TUI_Layout::kDocking);
     main.resize(1011, 632);
     manager.UpdateLayout();
-    VZ_WAIT_TRUE(Dock(10)->isVisible());
+    // The docks just shown have a repair of thin docks coming; thinned
+    // before it, the timeline would be mended at once, on a busy machine
+    // before the test could see it thin.
+    VZ_WAIT_TRUE(Dock(10)->isVisible() && !manager.DockRepairPending());
     main.resizeDocks({Dock(10)}, {1}, Qt::Vertical);
     VZ_WAIT_TRUE(Dock(10)->height() < TUI_LayoutManagerInterface::kUnusableExtent);
     TUI_Layout thin = manager.currentLayout();
