@@ -169,6 +169,13 @@ bool AcFinishQuit(AcSession& s)
     return s.WaitExit(60000);
 }
 
+void AcCloseList(AcSession& s, const QString& item)
+{
+    s.Key("Escape");
+    s.WaitFor([&] { return !s.Find(AcQuery::Role("list item", item)).IsValid(); }, 20000,
+              "the list of \"" + item + "\" closed");
+}
+
 QString AcUndoText(AcSession& s)
 {
     const AcNode edit = s.MenuItem({"Edit"});

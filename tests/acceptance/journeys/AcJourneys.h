@@ -41,6 +41,12 @@ void AcChooseTool(AcSession& s, const QString& tool);
 // Waits until the palette shows tool as the current tool, however it was chosen.
 void AcWaitTool(AcSession& s, const QString& tool);
 
+// Escape closes an open drop-down list (known by one of its items), and what
+// comes next waits until it has gone: while open, the list holds the pointer
+// and the keyboard, so a click or key sent before the program has closed it
+// only reaches the list, and is lost.
+void AcCloseList(AcSession& s, const QString& item);
+
 // The exposure sheet's current cell, found on screen by its highlight, in
 // screen coordinates (empty when none shows within the wait).
 QRect AcSheetCurrentCell(AcSession& s, const AcNode& cells);

@@ -49,15 +49,6 @@ CaptureWindow OpenCapture(AcSession& s)
     return w;
 }
 
-// Escape closes the open device list, and what comes next waits until it has
-// gone: while the list is open it holds the pointer, so a click sent before
-// the program has closed it only closes it, and is lost.
-void CloseList(AcSession& s)
-{
-    s.Key("Escape");
-    s.WaitFor([&] { return !s.Find(AcQuery::Role("list item", "None")).IsValid(); }, 20000, "the device list closed");
-}
-
 // The camera, the list's first device, chosen as a user does; true once the
 // capture button comes on.
 bool ChooseCamera(AcSession& s, const CaptureWindow& w)
@@ -159,7 +150,7 @@ TEST_P(CaptureDialog, TheDeviceListHoldsEachDeviceOnce)
         EXPECT_EQ(entries.value("None"), 1);
         EXPECT_EQ(entries.value("Noname frontend-tester"), 2) << "the two test scanners";
         EXPECT_EQ(total, 4) << QStringList(entries.keys()).join(", ").toStdString();
-        CloseList(s);
+        AcCloseList(s, "None");
         s.Click(w.close);
         ASSERT_TRUE(s.WaitNoWindow(QRegularExpression("^Capture$"), 30000)) << "the dialog stayed";
     }
@@ -270,7 +261,7 @@ TEST_P(CaptureDialog, AScannerThatComesWhileTheDialogShowsIsListed)
     ASSERT_TRUE(s.WaitNode(AcQuery::Role("list item", "None"), 20000).IsValid());
     EXPECT_EQ(ScannerEntries(s), 0);
     s.Keep("no-scanner");
-    CloseList(s);
+    AcCloseList(s, "None");
 
     // Plugged in: the server starts with a scanner.
     ASSERT_TRUE(scanners.Start(1)) << "saned does not serve " << address.toStdString();
@@ -282,7 +273,7 @@ TEST_P(CaptureDialog, AScannerThatComesWhileTheDialogShowsIsListed)
             if (!s.WaitNode(AcQuery::Role("list item", "None"), 20000).IsValid())
                 return false;
             const bool listed = ScannerEntries(s) == 1;
-            CloseList(s);
+            AcCloseList(s, "None");
             return listed;
         },
         60000, "the scanner in the list"));

@@ -54,7 +54,8 @@ TEST_P(Titles, TheRendererListNamesTheQPainterBackEnd)
     EXPECT_TRUE(s.WaitFor([&] { return s.Find(AcQuery::Role("", "QPainter (software)")).IsValid(); }, 20000,
                           "the renderer named QPainter (software)"));
     EXPECT_FALSE(s.Find(AcQuery::Role("", "Quartz2D")).IsValid()) << "a renderer named Quartz2D";
-    s.Key("Escape");
+    if (GetParam() == AcBackend::OpenGL)
+        AcCloseList(s, "QPainter (software)");
     s.Key("Escape");
     EXPECT_TRUE(s.WaitNoWindow(QRegularExpression("^Preferences")));
 }
