@@ -91,6 +91,37 @@ bool winsTie(const GR_Point2d& q, GR_VectorStroke* stroke, int end, const GR_Poi
                                               GR_StrokeAccess(bestStroke, bestEnd).GetTangent());
 }
 
+// Whether c (pixels) continues the straight run from a to b (pixels):
+// GR_Segment2d(a, b).GetProjectedRatio(c) >= 0.99 and GetDistance(c) < 0.1,
+// with the same operations in the same order, worked out here for every
+// point of every stroke rather than through the out-of-line members.
+inline bool continuesRun(const GR_Point2d& a, const GR_Point2d& b, const GR_Point2d& c)
+{
+    const double vx = b.x - a.x, vy = b.y - a.y;
+    const double ux = c.x - a.x, uy = c.y - a.y;
+    const double q = vx * vx + vy * vy;
+    const double ratio = q == 0.0 ? 0.0 : (ux * vx + uy * vy) / q;
+    if (!(ratio >= 0.99))
+        return false;
+    const double g = ux * vx + uy * vy;
+    double squared;
+    if (g <= 0.0) {
+        squared = ux * ux + uy * uy;
+    } else {
+        const double m = vx * vx + vy * vy;
+        if (g >= m) {
+            const double rx = c.x - b.x, ry = c.y - b.y;
+            squared = rx * rx + ry * ry;
+        } else {
+            const double cross = ux * vy - uy * vx;
+            squared = cross * cross / m;
+        }
+    }
+    return std::sqrt(squared) < 0.1;
+}
+
+// Up to this many entries of the simplified map are kept for the next drawing.
+constexpr size_t kSpareEntries = 8192;
 // Below this many strokes a layer is scanned whole.
 constexpr size_t kGridMinimum = 16;
 // Up to this many grid cells stay allocated from one layer to the next.
@@ -144,8 +175,8 @@ void FL_DrawingOptimizer::SetCurrentDrawing(GR_VectorDrawingObj* drawing, double
 {
     m_access.SetCurrentDrawing(drawing);
     m_source = nullptr;
-    m_simplified.clear();
-    m_visited.clear();
+    recycleSimplified();
+    forgetVisits();
     m_drawingScale = drawingScale;
 }
 
@@ -179,7 +210,7 @@ bool FL_DrawingOptimizer::SetSourceDrawing(const GR_VectorDrawingObj* source)
     if (source == nullptr || current == nullptr || current->HasAnyLayer() || !CanReadInPlace(*source))
         return false;
     m_source = source;
-    m_simplified.clear();
+    recycleSimplified();
     return true;
 }
 
@@ -192,6 +223,37 @@ const GR_StrokeData* FL_DrawingOptimizer::simplified(const GR_VectorStroke* stro
 {
     const auto found = m_simplified.find(const_cast<GR_VectorStroke*>(stroke));
     return found == m_simplified.end() ? nullptr : &found->second;
+}
+
+void FL_DrawingOptimizer::recycleSimplified()
+{
+    // Each entry is left as a fresh one would be (holding no colour), its
+    // path's storage kept for the next drawing's strokes.
+    while (!m_simplified.empty()) {
+        if (m_spareEntries.size() >= kSpareEntries) {
+            m_simplified.clear();
+            break;
+        }
+        SimplifiedMap::node_type node = m_simplified.extract(m_simplified.begin());
+        node.mapped() = m_blankEntry;
+        m_spareEntries.push_back(std::move(node));
+    }
+}
+
+GR_StrokeData& FL_DrawingOptimizer::freshEntry(GR_VectorStroke* stroke)
+{
+    if (m_spareEntries.empty())
+        return m_simplified[stroke];
+    // What operator[] gives: the entry the map holds, else a fresh one.
+    SimplifiedMap::node_type node = std::move(m_spareEntries.back());
+    m_spareEntries.pop_back();
+    node.key() = stroke;
+    // A layer's strokes mostly come in serial order: the end is tried first
+    // (the hint changes only where the search starts).
+    const auto placed = m_simplified.insert(m_simplified.end(), std::move(node));
+    if (node)
+        m_spareEntries.push_back(std::move(node));
+    return placed->second;
 }
 
 GR_Point2d FL_DrawingOptimizer::toPixels(const GR_Point2d& p) const
@@ -232,14 +294,14 @@ void FL_DrawingOptimizer::ReduceDegreeAndCopyToSimplifiedMap(int mode, bool fiel
     const GR_VectorDrawingObj* drawing = readDrawing();
     if ((mode != 1 && mode != 2) || drawing == nullptr)
         return;
-    m_simplified.clear();
+    recycleSimplified();
     if (mode == 2) {
         const GR_BezierPath2dOperator::DegreeReducer reducer(2, GetTolerance(m_drawingScale));
         for (GR_Layer* layer : layersOf(drawing)) {
             for (GR_VectorStroke* stroke : strokesOf(layer)) {
                 // Made in its place in the map (the map is empty, each
                 // stroke comes once), not copied in.
-                GR_StrokeData& entry = m_simplified[stroke];
+                GR_StrokeData& entry = freshEntry(stroke);
                 // Segments of degree two or less go through the reducer as
                 // they are: a path of only those is appended point by point.
                 const GR_BezierPath2d& path = stroke->GetPath();
@@ -376,13 +438,17 @@ void FL_DrawingOptimizer::FilterColinearities()
             const unsigned n = path.GetNumPoints();
             if (n < 3)
                 continue;
-            for (unsigned i = 0; i < n; ++i)
-                run.push_back(path.GetPoint(i));
-            filterColinearPoints(run, kept);
-            const bool keptAll = kept.size() == run.size();
-            // The rewrite below starts from empty lists.
-            run.clear();
-            kept.clear();
+            // The filter keeps every point when none continues the run of
+            // the two before it (while it keeps them, each test is from the
+            // point before last to the last): looked at in place.
+            GR_Point2d before = toPixels(path.GetPoint(0)), last = toPixels(path.GetPoint(1));
+            bool keptAll = true;
+            for (unsigned i = 2; i < n && keptAll; ++i) {
+                const GR_Point2d next = toPixels(path.GetPoint(i));
+                keptAll = !continuesRun(before, last, next);
+                before = last;
+                last = next;
+            }
             if (keptAll)
                 continue;
         }
@@ -429,16 +495,17 @@ void FL_DrawingOptimizer::filterColinearPoints(const std::vector<GR_Point2d>& in
     }
     GR_Point2d pending = in[1];
     out.push_back(in[0]);
-    GR_Segment2d test(toPixels(in[0]), toPixels(pending));
+    GR_Point2d from = toPixels(in[0]), to = toPixels(pending);
     for (std::size_t k = 2; k < n; ++k) {
         const GR_Point2d c = in[k];
         const GR_Point2d pc = toPixels(c);
-        if (test.GetProjectedRatio(pc) >= 0.99 && test.GetDistance(pc) < 0.1) {
+        if (continuesRun(from, to, pc)) {
             pending = c;
             continue;
         }
         out.push_back(pending);
-        test = GR_Segment2d(toPixels(pending), pc);
+        from = toPixels(pending);
+        to = pc;
         pending = c;
     }
     out.push_back(pending);
@@ -624,11 +691,10 @@ inline int FL_DrawingOptimizer::MoveCost(const GR_Point2d& p, const GR_Point2d& 
 
 bool FL_DrawingOptimizer::BestOfEntries(const GR_StrokeAccess& current, GR_StrokeAccess& best, int& bestCost) const
 {
-    const GR_VectorStroke* a = current.GetStroke();
-    const auto found = a ? m_entryIndex.find(a) : m_entryIndex.end();
-    if (found == m_entryIndex.end())
+    size_t index = 0;
+    if (!current.GetStroke() || !entryOf(current.GetStroke(), index))
         return false;
-    const TraversalEntry& from = m_entries[found->second];
+    const TraversalEntry& from = m_entries[index];
     const GR_Point2d p = current.GetJointPosition();
     bool chosen = false;
     const TraversalEntry* bestEntry = nullptr;
@@ -702,11 +768,30 @@ void FL_DrawingOptimizer::BuildGrid()
         m_cells[i].clear();
     for (size_t k = 0; k < m_entries.size(); ++k)
         for (uint32_t end = 0; end < 2; ++end) {
-            const GR_Point2d& p = end ? m_entries[k].head : m_entries[k].tail;
-            m_cells[size_t(gridIndex(p.y, m_gridY, m_gridRows)) * size_t(m_gridColumns) +
-                    size_t(gridIndex(p.x, m_gridX, m_gridColumns))]
-                .push_back(uint32_t(k * 2 + end));
+            TraversalEntry& e = m_entries[k];
+            const GR_Point2d& p = end ? e.head : e.tail;
+            const uint32_t cell = uint32_t(size_t(gridIndex(p.y, m_gridY, m_gridRows)) * size_t(m_gridColumns) +
+                                           size_t(gridIndex(p.x, m_gridX, m_gridColumns)));
+            (end ? e.headCell : e.tailCell) = cell;
+            m_cells[cell].push_back({p, uint32_t(k * 2 + end)});
         }
+}
+
+void FL_DrawingOptimizer::leaveGrid(const TraversalEntry& e, uint32_t index)
+{
+    if (m_gridColumns == 0)
+        return;
+    // A cell's order does not matter: the candidates are sorted by end.
+    for (uint32_t end = 0; end < 2; ++end) {
+        std::vector<GridEnd>& cell = m_cells[end ? e.headCell : e.tailCell];
+        const uint32_t id = index * 2 + end;
+        for (size_t i = 0; i < cell.size(); ++i)
+            if (cell[i].end == id) {
+                cell[i] = cell.back();
+                cell.pop_back();
+                break;
+            }
+    }
 }
 
 inline int FL_DrawingOptimizer::gridIndex(double v, double origin, int count) const
@@ -745,12 +830,12 @@ inline double FL_DrawingOptimizer::MoveReach(int limit, double rate) const
 
 bool FL_DrawingOptimizer::BestOfGrid(const GR_StrokeAccess& current, GR_StrokeAccess& best, int& bestCost)
 {
-    const GR_VectorStroke* a = current.GetStroke();
-    const auto found = a ? m_entryIndex.find(a) : m_entryIndex.end();
-    if (found == m_entryIndex.end())
+    size_t index = 0;
+    if (!current.GetStroke() || !entryOf(current.GetStroke(), index))
         return false;
-    const TraversalEntry& from = m_entries[found->second];
-    const GR_Point2d p = current.GetJointPosition();
+    const TraversalEntry& from = m_entries[index];
+    // The entry holds the joint positions of both its ends.
+    const GR_Point2d p = current.GetExtremity() == GR_StrokeAccess::Tail ? from.tail : from.head;
     if (!std::isfinite(p.x) || !std::isfinite(p.y))
         return BestOfEntries(current, best, bestCost);
     const int cx = gridIndex(p.x, m_gridX, m_gridColumns), cy = gridIndex(p.y, m_gridY, m_gridRows);
@@ -763,19 +848,13 @@ bool FL_DrawingOptimizer::BestOfGrid(const GR_StrokeAccess& current, GR_StrokeAc
     double reachX = HUGE_VAL, reachY = HUGE_VAL;
     m_gridBest.clear();
     const auto readCell = [&](int x, int y) __attribute__((always_inline)) {
-        std::vector<uint32_t>& cell = m_cells[size_t(y) * size_t(m_gridColumns) + size_t(x)];
-        for (size_t i = 0; i < cell.size();) {
-            const uint32_t id = cell[i];
-            const TraversalEntry& e = m_entries[id >> 1];
-            if (e.visited) {
-                cell[i] = cell.back();
-                cell.pop_back();
-                continue;
-            }
-            ++i;
-            const GR_Point2d& q = (id & 1) ? e.head : e.tail;
+        const std::vector<GridEnd>& cell = m_cells[size_t(y) * size_t(m_gridColumns) + size_t(x)];
+        for (const GridEnd& g : cell) {
+            const GR_Point2d& q = g.at;
             if (std::fabs(p.x - q.x) > reachX || std::fabs(p.y - q.y) > reachY)
                 continue;
+            const uint32_t id = g.end;
+            const TraversalEntry& e = m_entries[id >> 1];
             int c = MoveCost(p, q);
             if (from.colour1 != e.colour1)
                 c += m_colorCost;
@@ -834,8 +913,9 @@ bool FL_DrawingOptimizer::BestOfGrid(const GR_StrokeAccess& current, GR_StrokeAc
     if (least < 0)
         return false;
     // In the scan's order, with the scan's ties.
-    std::sort(m_gridBest.begin(), m_gridBest.end(),
-              [](const GridCandidate& u, const GridCandidate& v) { return u.end < v.end; });
+    if (m_gridBest.size() > 1)
+        std::sort(m_gridBest.begin(), m_gridBest.end(),
+                  [](const GridCandidate& u, const GridCandidate& v) { return u.end < v.end; });
     const TraversalEntry* bestEntry = nullptr;
     int bestEnd = 0;
     GR_Point2d bestAt;
@@ -865,7 +945,7 @@ GR_StrokeAccess FL_DrawingOptimizer::GetBestNextStrokeAccess(const GR_Layer* lay
         size_t guard = 0;
         const size_t limit = layer->GetStrokeCount() * 2 + 2;
         while (!candidate.IsNull() && candidate != current && guard++ < limit) {
-            if (!m_visited.count(candidate.GetStroke())) {
+            if (!isVisited(candidate.GetStroke())) {
                 const int c = Cost(current, candidate);
                 if (!chosen || c < bestCost) {
                     best = candidate;
@@ -883,7 +963,7 @@ GR_StrokeAccess FL_DrawingOptimizer::GetBestNextStrokeAccess(const GR_Layer* lay
         return best.GetOpposite();
     if (!chosen) {
         for (GR_VectorStroke* stroke : strokesOf(layer)) {
-            if (m_visited.count(stroke))
+            if (isVisited(stroke))
                 continue;
             for (int end : {int(GR_StrokeAccess::Tail), int(GR_StrokeAccess::Head)}) {
                 GR_StrokeAccess candidate(stroke, end);
@@ -908,9 +988,57 @@ GR_StrokeAccess FL_DrawingOptimizer::GetBestNextStrokeAccess(const GR_Layer* lay
     return chosen ? best.GetOpposite() : current;
 }
 
+bool FL_DrawingOptimizer::entryOf(const GR_VectorStroke* stroke, size_t& index) const
+{
+    if (stroke == m_lastStroke && stroke) {
+        index = m_lastEntry;
+        return true;
+    }
+    const auto found = m_entryIndex.find(stroke);
+    if (found == m_entryIndex.end())
+        return false;
+    index = found->second;
+    return true;
+}
+
+bool FL_DrawingOptimizer::isVisited(const GR_VectorStroke* stroke) const
+{
+    size_t index = 0;
+    if (entryOf(stroke, index))
+        return m_entries[index].visited;
+    return m_otherVisited.count(stroke) != 0;
+}
+
+void FL_DrawingOptimizer::markVisited(GR_VectorStroke* stroke)
+{
+    size_t index = 0;
+    if (!entryOf(stroke, index)) {
+        if (m_otherVisited.insert(stroke).second)
+            ++m_visitedCount;
+        return;
+    }
+    TraversalEntry& e = m_entries[index];
+    if (!e.visited) {
+        e.visited = true;
+        ++m_visitedCount;
+        leaveGrid(e, uint32_t(index));
+    }
+    m_lastStroke = stroke;
+    m_lastEntry = index;
+}
+
+void FL_DrawingOptimizer::forgetVisits()
+{
+    m_otherVisited.clear();
+    m_visitedCount = 0;
+    m_entries.clear();
+    m_entryIndex.clear();
+    m_lastStroke = nullptr;
+}
+
 void FL_DrawingOptimizer::FindOptimalTraversalOrder(const GR_Layer* layer, std::vector<GR_StrokeAccess>& order)
 {
-    m_visited.clear();
+    forgetVisits();
     order.clear();
     if (layer == nullptr || layer->GetStrokeCount() == 0)
         return;
@@ -925,8 +1053,6 @@ void FL_DrawingOptimizer::FindOptimalTraversalOrder(const GR_Layer* layer, std::
     }
     m_colorCost = indexCost(m_colors.size());
     m_lineStyleCost = indexCost(m_lineStyles.size());
-    m_entries.clear();
-    m_entryIndex.clear();
     for (GR_VectorStroke* stroke : strokesOf(layer)) {
         TraversalEntry e;
         e.stroke = stroke;
@@ -941,11 +1067,6 @@ void FL_DrawingOptimizer::FindOptimalTraversalOrder(const GR_Layer* layer, std::
     }
     m_entriesLayer = layer;
     BuildGrid();
-    const auto markVisited = [this](GR_VectorStroke* stroke) {
-        m_visited.insert(stroke);
-        if (const auto it = m_entryIndex.find(stroke); it != m_entryIndex.end())
-            m_entries[it->second].visited = true;
-    };
 
     const GR_Layer::JointMap& joints = layer->GetJoints();
     GR_StrokeAccess current;
@@ -971,17 +1092,17 @@ void FL_DrawingOptimizer::FindOptimalTraversalOrder(const GR_Layer* layer, std::
     markVisited(current.GetStroke());
     for (;;) {
         order.push_back(current);
-        if (m_visited.size() >= layer->GetStrokeCount())
+        if (m_visitedCount >= layer->GetStrokeCount())
             break;
         GR_StrokeAccess next = GetBestNextStrokeAccess(layer, current);
-        if (next.IsNull() || m_visited.count(next.GetStroke()))
+        if (next.IsNull() || isVisited(next.GetStroke()))
             break; // nothing left to reach: the layer's count and list disagree
         current = next;
         markVisited(current.GetStroke());
     }
+    // The entries stay till the next traversal: they tell which strokes
+    // this one visited.
     m_entriesLayer = nullptr;
-    m_entries.clear();
-    m_entryIndex.clear();
     // A large grid is not kept for the next layer.
     if (m_cells.size() > kGridKept)
         m_cells.clear();

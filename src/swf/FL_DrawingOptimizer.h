@@ -141,6 +141,8 @@ private:
         const GR_Color* colour1 = nullptr;
         size_t lineStyle = 0; // index in m_lineStyles
         bool visited = false;
+        // The grid cells of the tail and the head, when there is a grid.
+        uint32_t tailCell = 0, headCell = 0;
     };
     // The bits of a move between two joint positions (0 when they are one).
     int MoveCost(const GR_Point2d& from, const GR_Point2d& to) const;
@@ -151,6 +153,14 @@ private:
     // end as cheap as the best found so far are read.
     bool BestOfGrid(const GR_StrokeAccess& current, GR_StrokeAccess& best, int& bestCost);
     void BuildGrid();
+    // The entry of a stroke of the entries' layer (the first, if listed twice).
+    bool entryOf(const GR_VectorStroke* stroke, size_t& index) const;
+    bool isVisited(const GR_VectorStroke* stroke) const;
+    void markVisited(GR_VectorStroke* stroke);
+    // No stroke visited, no entries.
+    void forgetVisits();
+    // Takes the entry's ends out of their cells (it has been visited).
+    void leaveGrid(const TraversalEntry& e, uint32_t index);
     // The least move cost to any point at least distance away along x or y.
     int LeastMoveCost(double distance) const;
     // The distance along an axis (rate twips a unit) past which a move
@@ -165,29 +175,47 @@ private:
     void filterColinearPoints(const std::vector<GR_Point2d>& in, std::vector<GR_Point2d>& out) const;
     void mergeFromSource(bool singleLayer);
     const GR_StrokeData* simplified(const GR_VectorStroke* stroke) const;
+    // The simplified map emptied, its entries kept as fresh ones.
+    void recycleSimplified();
+    // m_simplified[stroke], in a kept entry when there is one.
+    GR_StrokeData& freshEntry(GR_VectorStroke* stroke);
 
     CGraphicOps m_ops;
     GR_DrawingAccess m_access;
-    // Looked up for every candidate of every step: hashed.
-    std::unordered_set<GR_VectorStroke*> m_visited;
+    // The strokes visited since the last traversal began: those of the
+    // entries by their flags, any other (a joint's stroke the layer does not
+    // list) hashed; and how many in all.
+    std::unordered_set<const GR_VectorStroke*> m_otherVisited;
+    size_t m_visitedCount = 0;
+    // The last stroke visited and its entry: the next step starts from it.
+    const GR_VectorStroke* m_lastStroke = nullptr;
+    size_t m_lastEntry = 0;
     std::vector<GR_LineStyle> m_lineStyles;
     // Filled while FindOptimalTraversalOrder orders m_entriesLayer.
     std::vector<TraversalEntry> m_entries;
     std::unordered_map<const GR_VectorStroke*, size_t> m_entryIndex;
     const GR_Layer* m_entriesLayer = nullptr;
-    // The grid of stroke ends (entry index * 2, + 1 for the head) over the
-    // layer's box; m_gridColumns 0 when the layer has no usable grid.
+    // The grid of the unvisited stroke ends (entry index * 2, + 1 for the
+    // head) over the layer's box, each with its point, so an end out of
+    // reach is passed over without reading its entry; m_gridColumns 0 when
+    // the layer has no usable grid.
     struct GridCandidate {
         int cost;
         uint32_t end;
     };
-    std::vector<std::vector<uint32_t>> m_cells;
+    struct GridEnd {
+        GR_Point2d at;
+        uint32_t end;
+    };
+    std::vector<std::vector<GridEnd>> m_cells;
     std::vector<GridCandidate> m_gridBest;
     int m_gridColumns = 0, m_gridRows = 0;
     double m_gridX = 0, m_gridY = 0, m_gridCell = 1;
     bool m_nearFirst = true;
     std::set<const GR_Color*> m_colors;
     SimplifiedMap m_simplified;
+    std::vector<SimplifiedMap::node_type> m_spareEntries;
+    const GR_StrokeData m_blankEntry;
     // The passes' copy of the path they rewrite.
     GR_BezierPath2d m_scratch;
     const GR_VectorDrawingObj* m_source = nullptr;

@@ -170,6 +170,35 @@ void flaDump::PutBits(uint64_t value, int bitCount)
     }
 }
 
+void flaDump::PutBitBytes(const unsigned char* bytes, std::size_t count)
+{
+    if (count == 0)
+        return;
+    if (m_position != m_buffer.size()) {
+        for (std::size_t i = 0; i < count; ++i)
+            PutBits(bytes[i], 8);
+        return;
+    }
+    if (m_callback)
+        m_callback->ReportBits(m_costCode, static_cast<unsigned int>(count * 8));
+    // Each byte goes out behind the pending bits, whose count stays as it is.
+    const std::size_t at = m_buffer.size();
+    m_buffer.resize(at + count);
+    unsigned char* out = m_buffer.data() + at;
+    if (m_bitCount == 0) {
+        std::memcpy(out, bytes, count);
+    } else {
+        const int shift = m_bitCount;
+        unsigned char carry = m_pending;
+        for (std::size_t i = 0; i < count; ++i) {
+            out[i] = static_cast<unsigned char>(carry | (bytes[i] >> shift));
+            carry = static_cast<unsigned char>(bytes[i] << (8 - shift));
+        }
+        m_pending = carry;
+    }
+    m_position += uint32_t(count);
+}
+
 void flaDump::appendBits(uint64_t value, int bitCount)
 {
     // The pending bits (the top m_bitCount of m_pending) ahead of the
@@ -239,12 +268,6 @@ void flaDump::FixData(int position, const char* source, int width, int bitCount,
     m_callback = callback;
 }
 
-int flaDump::GetBitNumber(int value)
-{
-    const uint32_t u = static_cast<uint32_t>(value);
-    return u == 0 ? 1 : std::bit_width(u);
-}
-
 int flaDump::GetSignedBitNumber(double magnitude)
 {
     double t = std::trunc(std::fabs(magnitude));
@@ -252,11 +275,6 @@ int flaDump::GetSignedBitNumber(double magnitude)
         t = 2147483647.0; // NaN and out-of-range values take the widest field
     const int m = static_cast<int>(t);
     return m == 0 ? 2 : GetBitNumber(m) + 1;
-}
-
-void flaDump::TransformCoordFromPegSide(int&, int&) const
-{
-    // Side mode 2, the only one the writer has, keeps points as they are.
 }
 
 namespace {

@@ -5,6 +5,8 @@
 // FixData. Every bit written is charged to the current cost code through the
 // size callback, so a size report can tell what each part of a movie costs.
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -58,6 +60,10 @@ public:
     // as one packed field: the same bits as writing its parts one after the
     // other, charged to the cost code in one report.
     void PutBits(uint64_t value, int bitCount);
+    // The count bytes' bits, most significant first, as one packed field:
+    // the same bits as PutBits(bytes[i], 8) for each byte in turn, charged
+    // to the cost code in one report.
+    void PutBitBytes(const unsigned char* bytes, std::size_t count);
     void StringPrint(const std::string& text); // the bytes, then one NUL
     void ChunkDump(const void* source, unsigned int length);
 
@@ -67,12 +73,17 @@ public:
     void FixData(int position, const char* source, int width, int bitCount, bool packed);
 
     // Significant bits of the value taken as unsigned; 1 for 0.
-    static int GetBitNumber(int value);
+    static int GetBitNumber(int value)
+    {
+        const uint32_t u = static_cast<uint32_t>(value);
+        return u == 0 ? 1 : std::bit_width(u);
+    }
     // The width of a group of signed fields whose largest magnitude is m
     // (truncated toward zero): 2 for 0, else the significant bits plus a sign bit.
     static int GetSignedBitNumber(double magnitude);
 
-    void TransformCoordFromPegSide(int& x, int& y) const;
+    // Side mode 2, the only one the writer has, keeps points as they are.
+    void TransformCoordFromPegSide(int&, int&) const {}
 
     // Stores the buffer as a file; `compress` is in-out: asked for, and on
     // return whether the file on disk is compressed. False on any failure, and

@@ -36,8 +36,9 @@ int bitsOfAbs(int64_t v)
 }
 
 // A shape's records gathered into wide fields before they reach the dump:
-// the same bits in the same order, written and charged a field at a time
-// rather than a few bits at a time.
+// the same bits in the same order. Whole words are set aside as bytes and
+// handed over a block at a time, charged in one report per block, rather
+// than a few bits at a time.
 class FieldRun {
 public:
     explicit FieldRun(flaDump& dump) : m_dump(dump) {}
@@ -52,13 +53,15 @@ public:
         if (count == 0)
             return;
         if (m_count + count > 64)
-            Flush();
+            spillWord();
         m_bits = (m_bits << count) | (uint64_t(value) & ((uint64_t(1) << count) - 1));
         m_count += count;
     }
     void Bit(bool on) { Add(on ? 1u : 0u, 1); }
+    // Everything held goes to the dump.
     void Flush()
     {
+        drain();
         if (m_count > 0)
             m_dump.PutBits(m_bits, m_count);
         m_bits = 0;
@@ -66,26 +69,44 @@ public:
     }
 
 private:
+    // The oldest 32 of the bits held (more than 32 are), most significant
+    // byte first, set aside.
+    void spillWord()
+    {
+        if (m_used + 4 > sizeof(m_bytes))
+            drain();
+        const uint32_t word = uint32_t(m_bits >> (m_count - 32));
+        m_bytes[m_used] = static_cast<unsigned char>(word >> 24);
+        m_bytes[m_used + 1] = static_cast<unsigned char>(word >> 16);
+        m_bytes[m_used + 2] = static_cast<unsigned char>(word >> 8);
+        m_bytes[m_used + 3] = static_cast<unsigned char>(word);
+        m_used += 4;
+        m_count -= 32;
+        m_bits &= (uint64_t(1) << m_count) - 1;
+    }
+    void drain()
+    {
+        m_dump.PutBitBytes(m_bytes, m_used);
+        m_used = 0;
+    }
+
     flaDump& m_dump;
     uint64_t m_bits = 0;
     int m_count = 0;
+    std::size_t m_used = 0;
+    unsigned char m_bytes[1024];
 };
 
-void writeStraight(FieldRun& out, int64_t dx, int64_t dy)
+void writeStraightPieces(FieldRun& out, int64_t dx, int64_t dy, int64_t longest);
+
+// Inline for the edges that fit (nearly all): only a longer one is cut.
+inline void writeStraight(FieldRun& out, int64_t dx, int64_t dy)
 {
     if (dx == 0 && dy == 0)
         return;
     const int64_t longest = std::max<int64_t>(std::llabs(dx), std::llabs(dy));
     if (longest > kMaxDelta) {
-        // Equal pieces that each fit; the sum is exact, so the pen lands where it should.
-        const int64_t pieces = (longest + kMaxDelta - 1) / kMaxDelta;
-        int64_t doneX = 0, doneY = 0;
-        for (int64_t i = 1; i <= pieces; ++i) {
-            const int64_t x = dx * i / pieces, y = dy * i / pieces;
-            writeStraight(out, x - doneX, y - doneY);
-            doneX = x;
-            doneY = y;
-        }
+        writeStraightPieces(out, dx, dy, longest);
         return;
     }
     const int n = std::min(17, 1 + bitsOfAbs(longest));
@@ -104,6 +125,19 @@ void writeStraight(FieldRun& out, int64_t dx, int64_t dy)
         out.Add(head << 1 | 1u, 7);
         out.Add(x, n);
         out.Add(y, n);
+    }
+}
+
+// Equal pieces that each fit; the sum is exact, so the pen lands where it should.
+void writeStraightPieces(FieldRun& out, int64_t dx, int64_t dy, int64_t longest)
+{
+    const int64_t pieces = (longest + kMaxDelta - 1) / kMaxDelta;
+    int64_t doneX = 0, doneY = 0;
+    for (int64_t i = 1; i <= pieces; ++i) {
+        const int64_t x = dx * i / pieces, y = dy * i / pieces;
+        writeStraight(out, x - doneX, y - doneY);
+        doneX = x;
+        doneY = y;
     }
 }
 

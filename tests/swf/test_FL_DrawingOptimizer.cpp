@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <cmath>
 #include <random>
 #include <set>
@@ -126,6 +127,83 @@ TEST(SwfOptimiser, CurvedCubicSplitsIntoTheFormulasPieceCount)
         EXPECT_EQ(Segments(entry.GetPath()), c.pieces) << c.scale;
         EXPECT_EQ(MaxDegree(entry.GetPath()), 2);
         EXPECT_EQ(entry.GetPath().GetToPoint(), GR_Point2d(3000, 0));
+    }
+}
+
+// One optimiser reads drawing after drawing, keeping the simplified map's
+// entries between them: each drawing's map is what a fresh optimiser makes
+// of it (paths appended to by the reducer included), whatever the last one
+// held, edited by hand or not.
+TEST(SwfOptimiser, AMapAfterOtherDrawingsIsWhatAFreshOptimiserMakes)
+{
+    const UT_SharedPtr<GR_Color> red(new GR_Color(CM_ColorId_t(7)));
+    struct Drawing {
+        std::vector<GR_BezierPath2d> paths;
+        int lineType;
+    };
+    const std::vector<Drawing> drawings = {
+        {{Cubic({0, 0}, {0, 3000}, {3000, 3000}, {3000, 0}), Quad({5, 5}, {60, 90}, {120, 5}),
+          MakePath({{0, 0}, {10, 10}, {20, 0}})},
+         4},
+        {{Cubic({100, 0}, {100, 900}, {900, 900}, {900, 100}), MakePath({{1, 1}, {2, 8}})}, 3},
+        {{Quad({0, 0}, {7, 9}, {20, 0}), Cubic({0, 0}, {40, 0}, {40, 40}, {0, 40}), Cubic({9, 9}, {9, 9}, {9, 9}, {9, 9})},
+         0},
+        {{}, 4},
+        {{MakePath({{3, 3}, {30, 33}, {60, 3}, {90, 33}})}, 4},
+    };
+    CM_PaletteList palettes;
+    FL_DrawingOptimizer kept(palettes, AS_DopeSheetId(0));
+    for (size_t d = 0; d < drawings.size(); ++d) {
+        GR_VectorDrawingObj drawing;
+        GR_Layer* layer = vt::AddLayer(drawing);
+        for (const GR_BezierPath2d& path : drawings[d].paths)
+            Put(layer, path, drawings[d].lineType, red, {});
+        FL_DrawingOptimizer fresh(palettes, AS_DopeSheetId(0));
+        for (FL_DrawingOptimizer* opt : {&kept, &fresh}) {
+            opt->SetCurrentDrawing(&drawing, 1.0);
+            opt->ReduceDegreeAndCopyToSimplifiedMap(2, false);
+        }
+        const auto& got = kept.GetSimplifiedMap();
+        const auto& want = fresh.GetSimplifiedMap();
+        ASSERT_EQ(got.size(), want.size()) << d;
+        for (auto g = got.begin(), w = want.begin(); g != got.end(); ++g, ++w) {
+            ASSERT_EQ(g->first, w->first) << d;
+            const GR_StrokeData& a = g->second;
+            const GR_StrokeData& b = w->second;
+            EXPECT_EQ(Points(a.GetPath()), Points(b.GetPath())) << d;
+            EXPECT_EQ(a.GetPath().GetIndices(), b.GetPath().GetIndices()) << d;
+            EXPECT_EQ(a.GetPath().GetUniformDegree(), b.GetPath().GetUniformDegree()) << d;
+            EXPECT_EQ(a.GetColor(0).get(), b.GetColor(0).get()) << d;
+            EXPECT_EQ(a.GetColor(1).get(), b.GetColor(1).get()) << d;
+            EXPECT_TRUE(a.GetLineStyle() == b.GetLineStyle()) << d;
+            EXPECT_EQ(a.GetPen().GetMaxSize(), b.GetPen().GetMaxSize()) << d;
+            EXPECT_EQ(a.GetPen().GetShape(), b.GetPen().GetShape()) << d;
+            EXPECT_EQ(a.GetHeadCut(), b.GetHeadCut()) << d;
+            EXPECT_EQ(a.GetTailCut(), b.GetTailCut()) << d;
+        }
+        // Edited by hand, as a caller may: the next drawing must not see it.
+        for (auto& [stroke, data] : kept.GetSimplifiedMap()) {
+            data.SetHeadCut(true);
+            data.SetTailCut(true);
+            CPenStyle pen;
+            pen.SetMaxSize(40);
+            data.SetPenAttributes(pen);
+            data.GetPath().Append(GR_Point2d(1e4, 1e4), true);
+        }
+        // The entries hold no colour once the drawing is left (the strokes
+        // and the fresh map still do).
+        std::map<GR_Color*, int> held;
+        for (const auto& [stroke, data] : kept.GetSimplifiedMap())
+            for (int side = 0; side < 2; ++side)
+                if (GR_Color* c = data.GetColor(side).get())
+                    ++held[c];
+        std::map<GR_Color*, int> counts;
+        for (const auto& [c, n] : held)
+            counts[c] = c->GetRefCount();
+        kept.SetCurrentDrawing(nullptr, 1.0);
+        for (const auto& [c, n] : held)
+            EXPECT_EQ(c->GetRefCount(), counts[c] - n) << d;
+        EXPECT_EQ(held.empty(), drawings[d].paths.empty()) << d;
     }
 }
 

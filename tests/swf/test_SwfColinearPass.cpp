@@ -53,6 +53,17 @@ TEST(SwfColinearPass, PolylinesLeftWhereTheyAreAreWhatTheFilterMakesOfThem)
         {"doubling back", PolylineOf({{0, 0}, {10, 0}, {5, 0}})},
         {"repeated points", PolylineOf({{0, 0}, {0, 0}, {10, 0}, {10, 0}, {20, 0}})},
         {"a closed square", PolylineOf({{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}})},
+        // At the edges of the test (a pixel a unit at scale 0.01): the ratio
+        // just above and below 0.99, the distance just below and at 0.1, a
+        // point past the run's end within its width (measured from the end,
+        // so it stays), and a run of no length.
+        {"at the ratio", PolylineOf({{0, 0}, {10, 0}, {9.9001, 0.05}, {30, 7}})},
+        {"under the ratio", PolylineOf({{0, 0}, {10, 0}, {9.8999, 0.05}, {30, 7}})},
+        {"within the width", PolylineOf({{0, 0}, {10, 0}, {9.95, 0.0999}, {30, 7}})},
+        {"at the width", PolylineOf({{0, 0}, {10, 0}, {9.95, 0.1}, {30, 7}})},
+        {"past the end, within the width", PolylineOf({{0, 0}, {10, 0}, {10.05, 0.0999}, {30, 7}})},
+        {"past the end, beside it", PolylineOf({{0, 0}, {10, 0}, {10.05, 0.05}, {30, 7}})},
+        {"a run of no length", PolylineOf({{0, 0}, {0, 0}, {0, 0.05}, {30, 7}})},
     };
     std::mt19937 rng(11);
     for (int t = 0; t < 60; ++t) {

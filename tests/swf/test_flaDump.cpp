@@ -207,6 +207,45 @@ TEST(BitWriter, CostCodesAddUpToTheBufferOverALongRandomSequence)
     EXPECT_EQ(callback.bitsPerCode.size(), 7u);
 }
 
+// A block of bytes put as bits goes where the same bytes put eight bits at a
+// time would: behind each number of pending bits, after a patch, from an empty
+// buffer; charged the same bits, in one report.
+TEST(BitWriter, ABlockOfBytesIsTheSameBitsAsItsBytesOneByOne)
+{
+    std::mt19937 random(77);
+    for (int pending = 0; pending < 8; ++pending)
+        for (const size_t count : {size_t(0), size_t(1), size_t(2), size_t(7), size_t(64), size_t(1500)}) {
+            Bytes block(count);
+            for (auto& b : block)
+                b = static_cast<unsigned char>(random());
+            const uint64_t lead = random();
+            const uint32_t tail = random();
+            RecordingCallback blockCalls, byteCalls;
+            flaDump asBlock(640, &blockCalls), asBytes(640, &byteCalls);
+            for (flaDump* dump : {&asBlock, &asBytes}) {
+                dump->SetCostCode(3);
+                dump->DataU32(0u);
+                dump->PutBits(lead, 5 + pending % 3 * 8);
+                dump->PutBits(lead >> 20, pending);
+                // A length patched in before the block: the block still goes at the end.
+                const char length[4] = {char(count), char(count >> 8), 0, 0};
+                dump->FixData(0, length, 32, 32, false);
+            }
+            const int callsBefore = blockCalls.calls;
+            asBlock.PutBitBytes(block.data(), block.size());
+            EXPECT_EQ(blockCalls.calls - callsBefore, count ? 1 : 0) << pending << " " << count;
+            for (unsigned char b : block)
+                asBytes.PutBits(b, 8);
+            for (flaDump* dump : {&asBlock, &asBytes}) {
+                dump->PutBits(tail, 11);
+                dump->PadLastByte();
+            }
+            EXPECT_EQ(Hex(asBlock.GetBuffer()), Hex(asBytes.GetBuffer())) << pending << " pending, " << count;
+            EXPECT_EQ(asBlock.GetCurrentPosition(), asBytes.GetCurrentPosition());
+            EXPECT_EQ(blockCalls.bitsPerCode, byteCalls.bitsPerCode) << pending << " " << count;
+        }
+}
+
 // ---------------------------------------------------------------- files
 
 namespace {

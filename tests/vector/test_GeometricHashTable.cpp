@@ -72,6 +72,65 @@ TEST(GeometricHashTable, ConsecutiveSegmentsShareANode)
     EXPECT_EQ(nodes[0].end, 2);
 }
 
+// A path's cells are those of its segments queried one after the other into
+// the same list: for points inside the grid, on its edges, on the bounds one
+// cell around it and just past them, far away and not finite, with a curve
+// between straight runs and points repeated.
+TEST(GeometricHashTable, APathsCellsAreItsSegmentsCellsInTurn)
+{
+    HT t(PointBox(0, 0), 16, 64.0);
+    ASSERT_EQ(t.GetGridBox().GetMin(), GR_Point2d(-512, -512));
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    using Points = std::vector<std::pair<GR_Point2d, bool>>; // a point, and whether it is on the curve
+    auto lines = [](std::vector<GR_Point2d> points) {
+        Points out;
+        for (const GR_Point2d& p : points)
+            out.push_back({p, true});
+        return out;
+    };
+    std::vector<std::pair<const char*, Points>> table = {
+        {"inside", lines({{1, 1}, {100, 30}, {90, -200}, {-300, -310}})},
+        {"repeated points", lines({{5, 5}, {5, 5}, {70, 5}, {70, 5}, {70, 5}})},
+        {"on the grid's edges", lines({{-512, -512}, {511.999, -512}, {512, 512}, {-512, 512}})},
+        {"on the bounds around it", lines({{-576, 0}, {576, 0}, {576, -576}, {0, 576}, {-576, -576}})},
+        {"just past them", lines({{-576.001, 10}, {0, 0}, {576.001, 3}, {100, 576.001}, {-50, -576.001}})},
+        {"far away", lines({{0, 0}, {1e6, 20}, {1e6, -1e6}, {-1e9, 3}, {40, 40}})},
+        {"not finite", lines({{0, 0}, {nan, 5}, {10, 10}, {inf, 0}, {20, -20}, {30, -inf}, {35, 35}})},
+        {"a curve between runs",
+         {{{0, 0}, true}, {{200, 10}, true}, {{230, 60}, false}, {{180, 90}, true}, {{-380, 90}, true}, {{0, 0}, true}}},
+    };
+    std::mt19937 random(5);
+    for (int k = 0; k < 40; ++k) {
+        std::vector<GR_Point2d> points;
+        for (int n = 2 + int(random() % 7); n > 0; --n)
+            points.push_back({double(int(random() % 1400) - 700) * 0.99, double(int(random() % 1400) - 700) * 0.99});
+        table.push_back({"random", lines(points)});
+    }
+    for (const auto& [what, points] : table) {
+        GR_BezierPath2d path;
+        for (const auto& [p, on] : points)
+            path.Append(p, on);
+        HT::NodeVector got, want;
+        t.RangeQuery(path, got);
+        for (unsigned i = 0; i + 1 < path.GetNumPointsOnCurve(); ++i) {
+            if (path.GetDegree(i) == 1) {
+                t.RangeQuery(GR_Segment2d(path.GetFromPoint(int(i)), path.GetToPoint(int(i))), want, int(i));
+                continue;
+            }
+            GR_Box2d box;
+            path.GetBox(int(i), box);
+            ASSERT_LT(box.GetPerimeter(), t.GetCurveThreshold()) << what;
+            t.RangeQuery(box, want, int(i));
+        }
+        ASSERT_EQ(got.size(), want.size()) << what;
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].cell, want[i].cell) << what << " run " << i;
+            EXPECT_EQ(got[i].first, want[i].first) << what << " run " << i;
+            EXPECT_EQ(got[i].end, want[i].end) << what << " run " << i;
+        }
+    }
+}
+
 TEST(GeometricHashTable, InsertEnlargeEraseAndHeads)
 {
     GR_VectorDrawingObj d;

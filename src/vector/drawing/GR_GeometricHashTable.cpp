@@ -353,12 +353,22 @@ void GR_GeometricHashTable::RangeQuery(const GR_Segment2d& s, NodeVector& nodes,
         a = na;
         b = nb;
     }
-    const int lo = -2;
-    const int hiC = m_columns + 1, hiR = m_rows + 1;
-    int c = clampToInt(std::floor((a.x - m.x) / W), lo, hiC);
-    int r = clampToInt(std::floor((a.y - m.y) / H), lo, hiR);
-    const int ce = clampToInt(std::floor((b.x - m.x) / W), lo, hiC);
-    const int re = clampToInt(std::floor((b.y - m.y) / H), lo, hiR);
+    int c, r, ce, re;
+    cellOf(a, c, r);
+    cellOf(b, ce, re);
+    walk(s.GetFrom(), s.GetTo(), c, r, ce, re, nodes, segment);
+}
+
+inline void GR_GeometricHashTable::cellOf(const GR_Point2d& p, int& c, int& r) const
+{
+    const GR_Point2d m = m_box.GetMin();
+    c = clampToInt(std::floor((p.x - m.x) / m_cellWidth), -2, m_columns + 1);
+    r = clampToInt(std::floor((p.y - m.y) / m_cellHeight), -2, m_rows + 1);
+}
+
+inline void GR_GeometricHashTable::walk(const GR_Point2d& from, const GR_Point2d& to, int c, int r, int ce, int re,
+                                        NodeVector& nodes, int segment) const
+{
     // Most segments of dense art start and end in one cell: the walk
     // would enter it and stop.
     if (c == ce && r == re) {
@@ -366,7 +376,8 @@ void GR_GeometricHashTable::RangeQuery(const GR_Segment2d& s, NodeVector& nodes,
             AddIndex(nodes, segment, c + r * m_columns);
         return;
     }
-    const GR_Point2d from = s.GetFrom(), to = s.GetTo();
+    const GR_Point2d m = m_box.GetMin();
+    const double W = m_cellWidth, H = m_cellHeight;
     const int sx = to.x - from.x >= 0.0 ? 1 : -1;
     const int sy = to.y - from.y >= 0.0 ? 1 : -1;
     GR_Point2d k(m.x + (c + (sx > 0 ? 1 : 0)) * W, m.y + (r + (sy > 0 ? 1 : 0)) * H);
@@ -494,11 +505,44 @@ void GR_GeometricHashTable::RangeQuery(const GR_Bezier2d& c, double margin, Node
 void GR_GeometricHashTable::RangeQuery(const GR_BezierPath2d& p, NodeVector& nodes) const
 {
     const unsigned n = p.GetNumPointsOnCurve();
+    if (n < 2)
+        return;
+    // A segment whose ends both lie within a cell of the grid is walked as
+    // RangeQuery(segment) walks it (nothing to pull onto the grid), and a
+    // run of such segments works out each point's cell once.
+    const GR_Point2d m = m_box.GetMin();
+    const double W = m_cellWidth, H = m_cellHeight;
+    const double x0 = m.x - W, y0 = m.y - H;
+    const double x1 = m.x + (m_columns + 1) * W, y1 = m.y + (m_rows + 1) * H;
+    // Within finite bounds a point is finite too.
+    const bool cells = W > 0.0 && H > 0.0 && std::isfinite(x0) && std::isfinite(x1) && std::isfinite(y0) &&
+                       std::isfinite(y1);
+    const auto near = [&](const GR_Point2d& q) { return q.x >= x0 && q.x <= x1 && q.y >= y0 && q.y <= y1; };
+    bool known = false;
+    int c = 0, r = 0;
+    // The points as GetFromPoint and GetToPoint give them: a run's next
+    // segment starts where the last one ended.
+    unsigned to = p.GetOnCurveIndex(0);
     for (unsigned i = 0; i + 1 < n; ++i) {
-        if (p.GetDegree(i) == 1) {
-            RangeQuery(GR_Segment2d(p.GetFromPoint(int(i)), p.GetToPoint(int(i))), nodes, int(i));
+        const unsigned from = to;
+        to = p.GetOnCurveIndex(i + 1);
+        if (to - from == 1) {
+            const GR_Point2d a = p.GetPoint(from), b = p.GetPoint(to);
+            if (cells && near(b) && (known || near(a))) {
+                if (!known)
+                    cellOf(a, c, r);
+                int ce, re;
+                cellOf(b, ce, re);
+                walk(a, b, c, r, ce, re, nodes, int(i));
+                c = ce, r = re;
+                known = true;
+            } else {
+                RangeQuery(GR_Segment2d(a, b), nodes, int(i));
+                known = false;
+            }
             continue;
         }
+        known = false;
         GR_Box2d box;
         p.GetBox(int(i), box);
         if (box.GetPerimeter() >= m_threshold) {

@@ -76,11 +76,10 @@ public:
             nodes.back().end = segment + 1;
             return;
         }
-        IndexStrokeSegment n;
+        IndexStrokeSegment& n = nodes.emplace_back();
         n.first = segment;
         n.end = segment + 1;
         n.cell = cell;
-        nodes.push_back(n);
     }
 
     void RangeQuery(const GR_Segment2d& s, NodeVector& nodes, int segment) const;
@@ -115,6 +114,11 @@ public:
 private:
     void collect(const NodeVector& cells, std::vector<GR_VectorStroke*>& out, const LayerSet& layers,
                  const GR_Box2d* meeting) const;
+    // The cell coordinates of a point (clamped to two cells around the grid).
+    void cellOf(const GR_Point2d& p, int& c, int& r) const;
+    // The cells a segment from cell (c, r) to cell (ce, re) passes through.
+    void walk(const GR_Point2d& from, const GR_Point2d& to, int c, int r, int ce, int re, NodeVector& nodes,
+              int segment) const;
     // Whether no piece of a curve within b can enter a cell.
     bool isBeyondGrid(const GR_Box2d& b) const;
     void collect(const NodeVector& nodes, StrokeSet& out) const;

@@ -108,11 +108,6 @@ bool GR_StrokeAccess::SerialLess::operator()(const GR_StrokeAccess& a, const GR_
 
 // ---- GR_VectorStroke ----
 
-bool GR_VectorStroke::SerialLess::operator()(const GR_VectorStroke* a, const GR_VectorStroke* b) const
-{
-    return a->GetSerial() < b->GetSerial();
-}
-
 GR_VectorStroke::GR_VectorStroke(const GR_StrokeData& data, GR_Layer* layer)
     : m_layer(layer), m_toLayer(layer), m_serial(GR_NextSerial())
 {

@@ -278,6 +278,12 @@ private:
     mutable GR_VectorStroke* m_copy = nullptr;
 };
 
+// Every stroke map and set of a batch compares through this: kept inline.
+inline bool GR_VectorStroke::SerialLess::operator()(const GR_VectorStroke* a, const GR_VectorStroke* b) const
+{
+    return a->GetSerial() < b->GetSerial();
+}
+
 struct GR_SharedPath {
     GR_BezierPath2d path;
     // Scratch of a drawing's copy (never stored or copied): the copy's entry

@@ -234,7 +234,8 @@ GR_VectorStroke* GR_DrawingAccess::Insert(const GR_StrokeData& data, GR_Layer* l
     if (!layer)
         return nullptr;
     auto* s = new GR_VectorStroke(data, layer);
-    m_pending[s] = Inserted;
+    // The newest serial of all: its place is at the end of the batch.
+    m_pending.emplace_hint(m_pending.end(), s, Inserted);
     return s;
 }
 

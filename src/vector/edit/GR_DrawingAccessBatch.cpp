@@ -379,7 +379,8 @@ void GR_DrawingAccess::FindIntersections(OperationMap& map, IntersectionSet& cut
         }
 
         for (GR_VectorStroke* g : group) {
-            auto e = map.find(g);
+            // S, alone in its group, is still the map's first entry.
+            auto e = group.size() == 1 && g == S ? map.begin() : map.find(g);
             if (e == map.end())
                 continue;
             if (m_index)

@@ -45,13 +45,6 @@ void GR_BezierPath2d::Clear()
     m_uniformDegree = 0;
 }
 
-unsigned GR_BezierPath2d::GetNumPointsOnCurve() const
-{
-    if (m_uniformDegree)
-        return (unsigned(m_points.size()) - 1) / m_uniformDegree + 1;
-    return unsigned(m_indices.size());
-}
-
 bool GR_BezierPath2d::IsOnCurve(int i) const
 {
     if (m_uniformDegree)
@@ -79,8 +72,6 @@ unsigned GR_BezierPath2d::GetBackIndex() const
         return unsigned(m_points.size()) - 1;
     return m_indices.back();
 }
-
-unsigned GR_BezierPath2d::GetDegree(unsigned k) const { return GetOnCurveIndex(k + 1) - GetOnCurveIndex(k); }
 
 bool GR_BezierPath2d::IsPolyline() const { return m_points.size() == GetNumPointsOnCurve(); }
 

@@ -74,7 +74,13 @@ public:
     // ---- structure and access ----
     void Clear();
     unsigned GetNumPoints() const { return unsigned(m_points.size()); }
-    unsigned GetNumPointsOnCurve() const;
+    // Asked for every segment of every walk over a path: kept inline.
+    unsigned GetNumPointsOnCurve() const
+    {
+        if (m_uniformDegree)
+            return (unsigned(m_points.size()) - 1) / m_uniformDegree + 1;
+        return unsigned(m_indices.size());
+    }
     unsigned GetUniformDegree() const { return m_uniformDegree; }
     const std::vector<uint16_t>& GetIndices() const { return m_indices; }
     // Point index of on-curve point k.
@@ -83,7 +89,7 @@ public:
     bool IsFirstPointOnCurve() const;
     bool IsLastPointOnCurve() const;
     unsigned GetBackIndex() const;
-    unsigned GetDegree(unsigned k) const;
+    unsigned GetDegree(unsigned k) const { return GetOnCurveIndex(k + 1) - GetOnCurveIndex(k); }
     bool IsPolyline() const;
     bool IsClosed() const;
     bool IsFinite() const;
