@@ -11,13 +11,16 @@
 #include "support/WaitFor.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
 #include <QValidator>
 
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -158,6 +161,29 @@ protected:
         grid->show();
         grid->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(grid.get()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return HoldsServerFocus(); }, 10000))
+            << "the X server's focus never settled on the grid";
+    }
+    // Qt calls a window active from the last focus-in it handled, and keeps
+    // it so for 400 ms after a focus-out in case a focus-in follows. While
+    // the window manager is still settling the focus after the last test's
+    // window went, the grid can look active with the server's focus
+    // elsewhere; the deactivation then lands while the name editor is open
+    // and closes it (a focus-out commits the edit) in the middle of the
+    // typing. So the grid counts as ready only once the server itself gives
+    // it the focus, and the focus events that came before that answer have
+    // been handled.
+    bool HoldsServerFocus()
+    {
+        auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+        if (!x11)
+            return false;
+        xcb_connection_t* c = x11->connection();
+        xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+        const bool ours = reply && reply->focus == xcb_window_t(grid->winId());
+        free(reply);
+        QCoreApplication::processEvents();
+        return ours && grid->isActiveWindow();
     }
     // The editor of the cell, open and focused.
     QLineEdit* Edit(int frame)
@@ -178,13 +204,14 @@ protected:
 
 TEST_F(WindowGridItemHelpers, TheNameRuleHoldsForTypedKeys)
 {
-    QLineEdit* edit = Edit(4);
+    // Held weakly: the grid deletes its editor whenever the edit ends.
+    QPointer<QLineEdit> edit = Edit(4);
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(edit->text(), QStringLiteral("2"));
     edit->selectAll();
     ASSERT_TRUE(Xdotool({"type", "--delay", "40", "B/:7"}));
     // The last key arrives only after the refused ones were handled.
-    VZ_WAIT_TRUE_T(edit->text().endsWith('7'), 10000);
+    VZ_WAIT_TRUE_T(edit && edit->text().endsWith('7'), 10000);
     EXPECT_EQ(edit->text(), QStringLiteral("B7"));
     ASSERT_TRUE(Xdotool({"key", "--delay", "40", "Return"}));
     VZ_WAIT_TRUE_T(!rec.OfKind(DS_WebVorlGridUpdateData::RenameCell).empty(), 10000);
@@ -198,7 +225,7 @@ TEST_F(WindowGridItemHelpers, TheNameRuleHoldsForTypedKeys)
     edit = Edit(4);
     ASSERT_NE(edit, nullptr);
     ASSERT_TRUE(Xdotool({"key", "--delay", "40", "End", "BackSpace"}));
-    VZ_WAIT_TRUE_T(edit->text().isEmpty(), 10000);
+    VZ_WAIT_TRUE_T(edit && edit->text().isEmpty(), 10000);
     QString text;
     int pos = 0;
     EXPECT_EQ(edit->validator()->validate(text, pos), QValidator::Acceptable);
