@@ -411,6 +411,9 @@ bool MMX_QTSoundDataIterator::openConverter()
         swr_free(&m_converter);
         return false;
     }
+    m_converterFormat = m_decoder->sample_fmt;
+    m_converterRate = m_decoder->sample_rate;
+    m_converterChannels = m_decoder->ch_layout.nb_channels;
     ++m_converterOpens;
     return true;
 }
@@ -429,9 +432,14 @@ bool MMX_QTSoundDataIterator::convert(const AVFrame* frame, int64_t first)
             end = std::min<int64_t>(end, int64_t(m_sourceFrames) - first);
         if (begin >= end)
             return true;
-        if (frame->format != m_decoder->sample_fmt || frame->sample_rate != m_decoder->sample_rate ||
-            frame->ch_layout.nb_channels != m_decoder->ch_layout.nb_channels)
-            return false; // a stream that changes format midway is not one sound
+        if (!m_converter && !openConverter())
+            return false;
+        // The decoder takes each frame's format as its own, so the frame is
+        // held to what the converter was made for: a stream that changes
+        // format midway is not one sound.
+        if (frame->format != m_converterFormat || frame->sample_rate != m_converterRate ||
+            frame->ch_layout.nb_channels != m_converterChannels)
+            return false;
         const int bytes = av_get_bytes_per_sample(AVSampleFormat(frame->format));
         const int channels = frame->ch_layout.nb_channels;
         if (channels > 64)

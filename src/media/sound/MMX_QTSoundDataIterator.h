@@ -86,6 +86,11 @@ private:
     AVFormatContext* m_format = nullptr;
     AVCodecContext* m_decoder = nullptr;
     SwrContext* m_converter = nullptr;
+    // The input the converter was made for: a frame of another format, rate
+    // or channel count would be read past its planes.
+    int m_converterFormat = -1;
+    int m_converterRate = 0;
+    int m_converterChannels = 0;
     AVFrame* m_frame = nullptr;
     int m_stream = -1;
     int m_preRoll = 0;

@@ -21,6 +21,7 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 }
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <dlfcn.h>
@@ -193,4 +194,33 @@ TEST(SoundChannelLayouts, TheMp3SoundOfAnFfmpegSwfImportsAsASoundElement)
     ASSERT_TRUE(it.Begin(44100, 16, 1));
     EXPECT_EQ(DecodedFrames(it), reference.size() / 2);
     EXPECT_EQ(g_uninitialisedLayouts.load(), 0) << "a channel layout was used before it was initialised";
+}
+
+// An MP3 whose frames turn from stereo to mono partway (two files laid end
+// to end): the decoder takes the mono frames' layout as its own, and the
+// converter, made for two planes, would read a second plane the mono frames
+// do not have. The sound ends where its format changes instead.
+TEST(SoundChannelLayouts, AnMp3ThatTurnsMonoMidwayEndsThereInsteadOfReadingAMissingChannel)
+{
+    QByteArray joined;
+    for (const char* channels : {"2", "1"}) {
+        const QString part = soundfx::Folder() + "/part" + channels + ".mp3";
+        bool made = false;
+        soundfx::Run("ffmpeg",
+                     {"-y", "-v", "error", "-f", "lavfi", "-i", "sine=f=440:d=0.5:r=44100", "-ac", channels, "-c:a",
+                      "libmp3lame", "-write_xing", "0", "-id3v2_version", "0", part},
+                     &made);
+        ASSERT_TRUE(made) << channels;
+        QFile file(part);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        joined += file.readAll();
+    }
+    UT_SharedPtr<SE_SoundData> sound = soundfx::SoundOf(joined, "turns-mono.mp3");
+    MMX_QTSoundDataIterator it(sound);
+    ASSERT_EQ(it.GetSourceChannels(), 2);
+    ASSERT_TRUE(it.Begin(44100, 16, 2));
+    // Half a second of stereo (the encoder's delay and padding aside), none of the mono part.
+    const unsigned long frames = DecodedFrames(it);
+    EXPECT_GT(frames, 44100u * 4 / 10);
+    EXPECT_LT(frames, 44100u * 6 / 10);
 }
