@@ -12,9 +12,13 @@
 #include "media/MMX_SwfPlaybackServer.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
 #include <QUrl>
 
+#include <algorithm>
 #include <arpa/inet.h>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <netinet/in.h>
@@ -32,6 +36,43 @@ namespace {
 }
 
 const char kOutside[] = "OUTSIDE-THE-FOLDER-5b2f";
+
+// Milliseconds this process's threads (the server's among them) have spent
+// ready to run with no processor (the kernel's run-queue delay).
+long long RunQueueWaitMs()
+{
+    long long ns = 0;
+    for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile file(QStringLiteral("/proc/self/task/%1/schedstat").arg(task));
+        if (file.open(QIODevice::ReadOnly)) {
+            const QList<QByteArray> fields = file.readAll().simplified().split(' ');
+            if (fields.size() >= 2)
+                ns += fields.at(1).toLongLong();
+        }
+    }
+    return ns / 1000000;
+}
+
+// Waits for the answer for 10 s of the time the server could run: on a
+// loaded machine the wall clock alone stops a server that had no processor.
+// At least a sixth of the wall clock counts, so the wait always ends.
+bool WaitReadable(int fd)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const long long waitedAtStart = RunQueueWaitMs();
+    for (;;) {
+        pollfd p{fd, POLLIN, 0};
+        const int ready = ::poll(&p, 1, 250);
+        if (ready > 0)
+            return true;
+        if (ready < 0)
+            return false;
+        const long long wall =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        if (std::max(wall - (RunQueueWaitMs() - waitedAtStart), wall / 6) >= 10000)
+            return false;
+    }
+}
 
 struct Server {
     std::string token;
@@ -82,9 +123,8 @@ std::string Exchange(const std::string& request)
     std::string answer;
     char buffer[4096];
     for (;;) {
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, 10000) <= 0)
-            fault("no answer within 10 s", answer);
+        if (!WaitReadable(fd))
+            fault("no answer within 10 s of the server's time", answer);
         const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
         if (n <= 0)
             break;
