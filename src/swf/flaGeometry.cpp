@@ -835,6 +835,15 @@ public:
 
     uint32_t GetBits(long n)
     {
+        if (n > 0 && n <= 32 && m_bit < m_fastBefore) {
+            uint64_t word;
+            std::memcpy(&word, m_data + (m_bit >> 3), 8);
+            if constexpr (std::endian::native == std::endian::little)
+                word = __builtin_bswap64(word);
+            const unsigned skip = unsigned(m_bit & 7u);
+            m_bit += uint64_t(n);
+            return uint32_t((word << skip) >> (64u - unsigned(n)));
+        }
         if (n > 0 && n <= 32 && m_bit + uint64_t(n) <= m_end) {
             const uint64_t at = m_bit >> 3;
             const unsigned skip = unsigned(m_bit & 7u);
@@ -877,6 +886,9 @@ public:
         m_size = m_reader.GetLength();
         m_end = uint64_t(std::min(m_reader.GetTagEnd(), m_reader.GetLength())) * 8u;
         m_bit = m_reader.GetBitPosition();
+        // Below this bit any field, of the widest too, ends inside the tag
+        // and its eight bytes' load inside the data: one test for most fields.
+        m_fastBefore = m_end >= 32u && m_size >= 8u ? std::min(m_end - 32u, (m_size - 8u) * 8u) + 1u : 0u;
     }
 
 private:
@@ -885,6 +897,7 @@ private:
     uint64_t m_size = 0;
     uint64_t m_end = 0; // in bits
     uint64_t m_bit = 0;
+    uint64_t m_fastBefore = 0;
 };
 
 // Inline in the records' loop, so the position stays in a register.
