@@ -844,6 +844,12 @@ public:
             m_bit += uint64_t(n);
             return uint32_t((word << skip) >> (64u - unsigned(n)));
         }
+        return GetBitsNearEnd(n);
+    }
+    // A field near the tag's or the data's end, or of a width outside 1 to
+    // 32: apart, so the common case above stays small where it is inlined.
+    [[gnu::noinline]] uint32_t GetBitsNearEnd(long n)
+    {
         if (n > 0 && n <= 32 && m_bit + uint64_t(n) <= m_end) {
             const uint64_t at = m_bit >> 3;
             const unsigned skip = unsigned(m_bit & 7u);
