@@ -25,6 +25,16 @@ jobs=$2
 root=$(cd "$(dirname "$0")/.." && pwd)
 log=$build/clang_syntax.log
 test_jobs=$((jobs + (jobs + 1) / 2))
+# A journey's tree (the program under ASan, its driver, X server and window
+# manager) holds up to about 1 GB; past the memory there is, the tests page
+# and their waits run out. So at most one test a gigabyte of what is free,
+# 2 GB kept for ctest, the clang pass and the system.
+avail_mb=$(awk '/^MemAvailable:/ { print int($2 / 1024) }' /proc/meminfo 2>/dev/null)
+if [ -n "$avail_mb" ]; then
+    mem_jobs=$(((avail_mb - 2048) / 1024))
+    [ "$mem_jobs" -lt 1 ] && mem_jobs=1
+    [ "$test_jobs" -gt "$mem_jobs" ] && test_jobs=$mem_jobs
+fi
 costs=$build/Testing/Temporary/CTestCostData.txt
 if [ ! -f "$costs" ]; then
     mkdir -p "$(dirname "$costs")"
