@@ -5,9 +5,11 @@
 #include "swf/flaRead.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -819,38 +821,125 @@ void flaGeometryCurrentParserVariable::AddStrokeToGeometry()
     stroke = nullptr;
 }
 
-bool flaGeometry::ParseShapeRecord(int& x, int& y, bool hasAlpha, flaRead& reader,
-                                   flaGeometryCurrentParserVariable& state)
+// The shape records' bit fields, read straight from the reader's bytes with
+// the position kept here between fields: a record then costs a few loads,
+// not the reader's bookkeeping per field. A field the tag does not wholly
+// hold, or of a width outside 1 to 32, is left to the reader from the same
+// position, so it gives or fails as it always did; and whatever else reads
+// from the reader is handed the position first.
+class flaShapeBits {
+public:
+    explicit flaShapeBits(flaRead& reader) : m_reader(reader) { Load(); }
+    flaShapeBits(const flaShapeBits&) = delete;
+    flaShapeBits& operator=(const flaShapeBits&) = delete;
+
+    uint32_t GetBits(long n)
+    {
+        if (n > 0 && n <= 32 && m_bit < m_fastBefore) {
+            uint64_t word;
+            std::memcpy(&word, m_data + (m_bit >> 3), 8);
+            if constexpr (std::endian::native == std::endian::little)
+                word = __builtin_bswap64(word);
+            const unsigned skip = unsigned(m_bit & 7u);
+            m_bit += uint64_t(n);
+            return uint32_t((word << skip) >> (64u - unsigned(n)));
+        }
+        return GetBitsNearEnd(n);
+    }
+    // A field near the tag's or the data's end, or of a width outside 1 to
+    // 32: apart, so the common case above stays small where it is inlined.
+    [[gnu::noinline]] uint32_t GetBitsNearEnd(long n)
+    {
+        if (n > 0 && n <= 32 && m_bit + uint64_t(n) <= m_end) {
+            const uint64_t at = m_bit >> 3;
+            const unsigned skip = unsigned(m_bit & 7u);
+            // The field's bytes (at most five) at the top of a word, the
+            // first byte most significant.
+            uint64_t word = 0;
+            if (at + 8u <= m_size) {
+                std::memcpy(&word, m_data + at, 8);
+                if constexpr (std::endian::native == std::endian::little)
+                    word = __builtin_bswap64(word);
+            } else {
+                for (uint64_t i = 0; i < 8u && at + i < m_size; ++i)
+                    word |= uint64_t(m_data[at + i]) << (56u - 8u * i);
+            }
+            m_bit += uint64_t(n);
+            return uint32_t((word << skip) >> (64u - unsigned(n)));
+        }
+        const uint32_t value = Reader().GetBits(n);
+        Load();
+        return value;
+    }
+    // As flaRead::GetSBits.
+    int32_t GetSBits(long n)
+    {
+        const uint32_t value = GetBits(n);
+        if (n <= 0 || n >= 32)
+            return static_cast<int32_t>(value);
+        const uint32_t sign = 1u << (n - 1);
+        return static_cast<int32_t>((value ^ sign) - sign);
+    }
+    // The reader at this position; Load() takes its position back after it read.
+    flaRead& Reader()
+    {
+        m_reader.SetBitPosition(m_bit);
+        return m_reader;
+    }
+    void Load()
+    {
+        m_data = m_reader.GetData();
+        m_size = m_reader.GetLength();
+        m_end = uint64_t(std::min(m_reader.GetTagEnd(), m_reader.GetLength())) * 8u;
+        m_bit = m_reader.GetBitPosition();
+        // Below this bit any field, of the widest too, ends inside the tag
+        // and its eight bytes' load inside the data: one test for most fields.
+        m_fastBefore = m_end >= 32u && m_size >= 8u ? std::min(m_end - 32u, (m_size - 8u) * 8u) + 1u : 0u;
+    }
+
+private:
+    flaRead& m_reader;
+    const unsigned char* m_data = nullptr;
+    uint64_t m_size = 0;
+    uint64_t m_end = 0; // in bits
+    uint64_t m_bit = 0;
+    uint64_t m_fastBefore = 0;
+};
+
+// Inline in the records' loop, so the position stays in a register.
+[[gnu::always_inline]] inline bool flaGeometry::ParseShapeRecord(int& x, int& y, bool hasAlpha, flaShapeBits& bits,
+                                                                 flaGeometryCurrentParserVariable& state)
 {
     // Every record starts with six bits: the edge flag, then either the
     // style change's five flags or the edge's straight flag and field width.
-    const uint32_t head = reader.GetBits(6);
+    const uint32_t head = bits.GetBits(6);
     if ((head & 0x20) == 0) {
         state.AddStrokeToGeometry();
         const uint32_t flags = head & 0x1F;
         if (flags == 0)
             return true;
         if (flags & 0x01) {
-            const int n = static_cast<int>(reader.GetBits(5));
-            x = reader.GetSBits(n);
-            y = reader.GetSBits(n);
+            const int n = static_cast<int>(bits.GetBits(5));
+            x = bits.GetSBits(n);
+            y = bits.GetSBits(n);
         }
         state.NewStroke();
         state.stroke->clear();
         state.AddPen(x, y);
         if (flags & 0x02)
-            state.fill0 = static_cast<int>(reader.GetBits(state.fillBits));
+            state.fill0 = static_cast<int>(bits.GetBits(state.fillBits));
         if (flags & 0x04)
-            state.fill1 = static_cast<int>(reader.GetBits(state.fillBits));
+            state.fill1 = static_cast<int>(bits.GetBits(state.fillBits));
         if (flags & 0x08)
-            state.line = static_cast<int>(reader.GetBits(state.lineBits));
+            state.line = static_cast<int>(bits.GetBits(state.lineBits));
         if (flags & 0x10) {
             // Styles are whole bytes; then the two index widths.
             flaSubGeometry* sub = AddChildGeometry();
             state.current = sub;
-            sub->ParseShapeStyle(hasAlpha, reader, m_id);
-            state.fillBits = static_cast<int>(reader.GetBits(4));
-            state.lineBits = static_cast<int>(reader.GetBits(4));
+            sub->ParseShapeStyle(hasAlpha, bits.Reader(), m_id);
+            bits.Load();
+            state.fillBits = static_cast<int>(bits.GetBits(4));
+            state.lineBits = static_cast<int>(bits.GetBits(4));
         }
         return false;
     }
@@ -870,13 +959,13 @@ bool flaGeometry::ParseShapeRecord(int& x, int& y, bool hasAlpha, flaRead& reade
     if (straight) {
         startRun(1);
         int dx = 0, dy = 0;
-        if (reader.GetBits(1)) {
-            dx = reader.GetSBits(n);
-            dy = reader.GetSBits(n);
-        } else if (reader.GetBits(1)) {
-            dy = reader.GetSBits(n);
+        if (bits.GetBits(1)) {
+            dx = bits.GetSBits(n);
+            dy = bits.GetSBits(n);
+        } else if (bits.GetBits(1)) {
+            dy = bits.GetSBits(n);
         } else {
-            dx = reader.GetSBits(n);
+            dx = bits.GetSBits(n);
         }
         // An edge with no move before it starts where the pen is.
         if (state.stroke->empty())
@@ -887,8 +976,8 @@ bool flaGeometry::ParseShapeRecord(int& x, int& y, bool hasAlpha, flaRead& reade
         return false;
     }
     startRun(0);
-    const int cdx = reader.GetSBits(n), cdy = reader.GetSBits(n);
-    const int adx = reader.GetSBits(n), ady = reader.GetSBits(n);
+    const int cdx = bits.GetSBits(n), cdy = bits.GetSBits(n);
+    const int adx = bits.GetSBits(n), ady = bits.GetSBits(n);
     if (state.stroke->size() != 1)
         state.AddPen(x, y);
     x += cdx;
@@ -898,6 +987,16 @@ bool flaGeometry::ParseShapeRecord(int& x, int& y, bool hasAlpha, flaRead& reade
     y += ady;
     state.AddPen(x, y);
     return false;
+}
+
+void flaGeometry::ParseShapeRecords(bool hasAlpha, flaRead& reader, flaGeometryCurrentParserVariable& state)
+{
+    flaShapeBits bits(reader);
+    int x = 0, y = 0;
+    while (!ParseShapeRecord(x, y, hasAlpha, bits, state)) {
+    }
+    // A field that failed failed in the reader, which is left as it failed.
+    bits.Reader();
 }
 
 bool flaGeometry::BuildBloated()
@@ -919,9 +1018,7 @@ bool flaGeometry::BuildBloated()
         flaGeometryCurrentParserVariable state(this, reader.GetScale(), first);
         state.fillBits = bits >> 4;
         state.lineBits = bits & 0x0F;
-        int x = 0, y = 0;
-        while (!ParseShapeRecord(x, y, m_alpha, reader, state)) {
-        }
+        ParseShapeRecords(m_alpha, reader, state);
     } catch (const flaRead::formatError&) {
         DestroyBloated();
         m_bounds = flaBoundingBox();

@@ -99,6 +99,7 @@ public:
 
 class flaGeometry;
 class flaGeometryCurrentParserVariable;
+class flaShapeBits;
 
 // One new-styles segment: strokes sharing one fill list and one line list.
 class flaSubGeometry {
@@ -195,10 +196,15 @@ public:
     bool HasTransformation() const { return m_hasTransformation; }
     const flaMatrix& GetTransformation() const { return m_transformation; }
 
-    // Returns true at the end record; x and y are the pen in twips.
-    bool ParseShapeRecord(int& x, int& y, bool hasAlpha, flaRead& reader, flaGeometryCurrentParserVariable& state);
+    // Decodes the shape records from the reader's position through the end
+    // record, the pen starting at (0, 0) twips; the reader is left after
+    // them. A damaged record fails with flaRead::formatError.
+    void ParseShapeRecords(bool hasAlpha, flaRead& reader, flaGeometryCurrentParserVariable& state);
 
 protected:
+    // Returns true at the end record; x and y are the pen in twips.
+    bool ParseShapeRecord(int& x, int& y, bool hasAlpha, flaShapeBits& bits, flaGeometryCurrentParserVariable& state);
+
     std::vector<flaSubGeometry*> m_subGeometries;
     flaRead* m_pending = nullptr;
     bool m_decoded = false;

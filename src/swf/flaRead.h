@@ -127,6 +127,18 @@ public:
     void AlignToByte() { discardBits(); }
 
     uint32_t GetPosition() const { return m_position; }
+    // The position in bits from the data's start, and back to one: the
+    // position, current byte and bits left of it are set as reading the
+    // fields before it byte by byte leaves them (a decoder that reads the
+    // bytes itself hands the reader its place).
+    uint64_t GetBitPosition() const { return uint64_t(m_position) * 8u - uint64_t(m_bitCount); }
+    void SetBitPosition(uint64_t bits)
+    {
+        m_position = uint32_t((bits + 7u) >> 3);
+        m_bitCount = int((8u - (bits & 7u)) & 7u);
+        if (m_bitCount)
+            m_bitBuffer = m_data[m_position - 1];
+    }
     uint32_t GetLength() const { return static_cast<uint32_t>(m_data.size()); }
     const unsigned char* GetData() const { return m_data.data(); }
     uint16_t GetVersion() const { return m_version; }

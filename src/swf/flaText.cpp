@@ -145,9 +145,7 @@ bool flaGlyphGeometry::buildBloated(flaRead& reader)
         flaGeometryCurrentParserVariable state(this, reader.GetScale(), sub);
         state.fillBits = fillBits;
         state.lineBits = lineBits;
-        int x = 0, y = 0;
-        while (!ParseShapeRecord(x, y, false, reader, state)) {
-        }
+        ParseShapeRecords(false, reader, state);
     } catch (const flaRead::formatError&) {
         DestroyBloated();
         m_bounds = flaBoundingBox();

@@ -119,9 +119,9 @@ void FL_FlashImportCharacter::BuildLayer(GR_VectorDrawingObj* drawing, const fla
         for (const flaSubGeometry::StrokeStyle& edge : part.GetStrokes()) {
             if (!edge.stroke || !edge.style)
                 continue;
-            data.GetPath().Clear();
             const flaStroke& points = *edge.stroke;
             if (edge.style->straight == 0) {
+                data.GetPath().Clear();
                 for (size_t i = 0; i + 2 < points.size(); i += 3) {
                     GR_Bezier2d curve(2, GR_Constants::Closed, GR_Constants::Closed);
                     curve.SetPoint(0, TransformShapePoint(matrix, points[i]));
@@ -130,7 +130,9 @@ void FL_FlashImportCharacter::BuildLayer(GR_VectorDrawingObj* drawing, const fla
                     data.GetPath().Append(curve);
                 }
             } else {
-                data.GetPath().AppendPolyline(points.size(),
+                // Compacted as it is made: the stroke takes a polyline of
+                // uniform degree as it takes one listed point by point.
+                data.GetPath().AssignPolyline(points.size(),
                                               [&](size_t i) { return TransformShapePoint(matrix, points[i]); });
             }
             if (!Storable(data.GetPath()))

@@ -112,6 +112,11 @@ public:
     // Append(point, true) would, the room made once.
     template <class PointAt>
     void AppendPolyline(size_t n, PointAt&& pointAt);
+    // This path becomes the polyline through the n points (from pointAt(0)
+    // on) as Clear and AppendPolyline would make it and OptimizeMemory then
+    // leave it: of uniform degree one, no index list.
+    template <class PointAt>
+    void AssignPolyline(size_t n, PointAt&& pointAt);
     // This path becomes the other rounded to the grid and compacted, as a copy,
     // Round and OptimizeMemory would make it, in one pass; only for a path of
     // two or more points all on the curve and listed by index or of uniform
@@ -229,6 +234,24 @@ private:
     std::vector<uint16_t> m_indices;
     uint32_t m_uniformDegree = 0;
 };
+
+template <class PointAt>
+void GR_BezierPath2d::AssignPolyline(size_t n, PointAt&& pointAt)
+{
+    // One point or none, or past the index range: as it would be made.
+    if (n < 2 || n > kMaxPoints) {
+        Clear();
+        AppendPolyline(n, pointAt);
+        OptimizeMemory();
+        return;
+    }
+    m_points.clear();
+    m_indices.clear();
+    m_points.reserve(n);
+    for (size_t i = 0; i < n; ++i)
+        m_points.emplace_back(pointAt(i));
+    m_uniformDegree = 1;
+}
 
 template <class PointAt>
 void GR_BezierPath2d::AppendPolyline(size_t n, PointAt&& pointAt)
