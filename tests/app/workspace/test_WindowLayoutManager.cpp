@@ -13,8 +13,10 @@
 #include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QDockWidget>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -79,6 +81,28 @@ protected:
         contents.clear();
     }
     QDockWidget* Dock(int id) { return qobject_cast<QDockWidget*>(manager.GetWindow(id)->window()); }
+    // Resizes the main window and waits until the X server holds that size
+    // and the toolkit has heard every configure before it. The window
+    // manager may still answer an earlier placement with the old size: heard
+    // after the toolkit took the new one, it shrinks the window for a moment
+    // and the docks with it.
+    void ResizeMain(const QSize& size)
+    {
+        main.resize(size);
+        auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+        ASSERT_NE(x11, nullptr);
+        xcb_connection_t* c = x11->connection();
+        const auto serverSize = [&] {
+            xcb_get_geometry_reply_t* reply =
+                xcb_get_geometry_reply(c, xcb_get_geometry(c, xcb_drawable_t(main.winId())), nullptr);
+            const QSize got = reply ? QSize(reply->width, reply->height) : QSize();
+            free(reply);
+            return got;
+        };
+        VZ_WAIT_TRUE(serverSize() == size);
+        QCoreApplication::processEvents();
+        VZ_WAIT_TRUE(main.size() == size);
+    }
 
     QMainWindow main;
     TUI_LayoutManagerMacImpl manager;
@@ -190,11 +214,12 @@ TEST_F(WindowLayoutManager, TheBuiltInDockingWorkspaceOpensEveryPanelUsableAtEac
     manager.UpdateLayout();
     for (const QSize& size : sizes) {
         SCOPED_TRACE(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height()).toStdString());
-        main.resize(size);
+        ResizeMain(size);
         manager.SetCurrentLayout(TUI_Layout::DefaultDockingLayout(), true);
         VZ_WAIT_TRUE(main.size() == size && Dock(10)->isVisible() && Dock(6)->isVisible() && Dock(15)->isVisible() &&
-                     Dock(14)->isVisible());
-        QTest::qWait(50);
+                     Dock(14)->isVisible() && !manager.DockRepairPending());
+        QCoreApplication::processEvents();
+        ASSERT_EQ(main.size(), size);
         const QSize centre = main.centralWidget()->size();
         // What a panel's content gets: the dock without its title.
         const auto content = [&](int id) { return Dock(id)->widget()->size(); };
