@@ -872,14 +872,7 @@ public:
         return value;
     }
     // As flaRead::GetSBits.
-    int32_t GetSBits(long n)
-    {
-        const uint32_t value = GetBits(n);
-        if (n <= 0 || n >= 32)
-            return static_cast<int32_t>(value);
-        const uint32_t sign = 1u << (n - 1);
-        return static_cast<int32_t>((value ^ sign) - sign);
-    }
+    int32_t GetSBits(long n) { return flaRead::SignExtend(GetBits(n), n); }
     // The reader at this position; Load() takes its position back after it read.
     flaRead& Reader()
     {

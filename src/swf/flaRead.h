@@ -84,9 +84,10 @@ public:
         }
         return getBitsAcross(n);
     }
-    int32_t GetSBits(long n)
+    int32_t GetSBits(long n) { return SignExtend(GetBits(n), n); }
+    // An n-bit field read as two's complement.
+    static int32_t SignExtend(uint32_t value, long n)
     {
-        const uint32_t value = GetBits(n);
         if (n <= 0 || n >= 32)
             return static_cast<int32_t>(value);
         const uint32_t sign = 1u << (n - 1);

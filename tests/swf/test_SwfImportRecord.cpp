@@ -11,6 +11,7 @@
 #include "SwfDenseArtScene.h"
 #include "SwfDriverTestSupport.h"
 #include "SwfImportTestSupport.h"
+#include "SwfImportWalk.h"
 
 #include "core/base/UT_Id.h"
 #include "core/store/CPersistentStore.h"
@@ -29,14 +30,6 @@ using namespace swfdriver;
 
 // Named: the test programs are built in unity batches.
 namespace importrecord {
-
-QString DenseMovie(const QTemporaryDir&, std::unique_ptr<Exported>& keep)
-{
-    SceneBuilder s;
-    swfdense::DenseScene(s, 5);
-    keep = Export(s);
-    return keep->written ? keep->path : QString();
-}
 
 // Two filled squares crossing, their fills on opposite sides, and a line
 // through both: the drawing is not colour-coherent as imported.
@@ -110,64 +103,30 @@ void Record(const GR_VectorDrawingObj& drawing, uint64_t base, QByteArray& out)
 // the import drew in all.
 QByteArray ImportRecord(const QString& path, unsigned frames, int& drawings)
 {
-    UT_SetIdClock([] { return UT_IdTime{6, 15, 12, 30, 0.0}; });
-    UT_SetIdCounter(1000);
-    SceneBuilder back(2);
-    back.Scene().SetCurrentCamera(back.Camera("camera"));
-    FL_FlashImport import(UT_String("imported.swf"), back.Scene(), nullptr);
-    std::unique_ptr<flaMovie> movie(import.ReadMovie(PL_FileSpec(UT_String(path)), nullptr, 0));
     QByteArray record;
-    drawings = 0;
-    if (movie) {
-        std::vector<DopeSheetLevelId> levels;
-        std::vector<CM_ColorId_t> newPalettes, addedColours;
-        UT_String message;
-        const uint64_t base = GR_NextSerial();
-        EXPECT_TRUE(import.BuildLevels(*movie, levels, newPalettes, addedColours, message));
-        record += "drawn ";
-        Add(record, GR_NextSerial() - base);
-        for (const DopeSheetLevelId& id : levels)
-            if (auto* level = dynamic_cast<AS_DrawingLevelObj*>(back.Scene().GetLevelPtr(id)))
-                for (unsigned f = 0; f < frames; ++f)
-                    if (AS_DopeSheetDrawingObj* cell = level->GetDrawing(f))
-                        if (auto* drawing = dynamic_cast<GR_VectorDrawingObj*>(cell->GetDrawingObj())) {
-                            record += "D" + QByteArray::number(f) + ':';
-                            Record(*drawing, base, record);
-                            ++drawings;
-                        }
-    }
-    UT_SetIdClock(nullptr);
+    uint64_t base = 0;
+    drawings = swfimport::ImportDrawings(
+        path, frames, [&] { base = GR_NextSerial(); },
+        [&] {
+            record += "drawn ";
+            Add(record, GR_NextSerial() - base);
+        },
+        [&](unsigned f, GR_VectorDrawingObj& drawing) {
+            record += "D" + QByteArray::number(f) + ':';
+            Record(drawing, base, record);
+        });
     return record;
 }
-
-struct Row {
-    const char* name;
-    std::function<QString(const QTemporaryDir&, std::unique_ptr<Exported>&)> movie;
-    unsigned frames;
-    int drawings;
-    const char* sha256;
-};
 
 } // namespace importrecord
 
 TEST(SwfImportRecord, SerialsOrderJointsAndSharingAreTheRecordedOnes)
 {
-    using importrecord::Row;
-    const Row rows[] = {
-        {"dense art", importrecord::DenseMovie, 5, 5, "b4eed9b3182f819ea68301d2ec78aafe717cecf699c95e7521ebe6fb787c3a9e"},
-        {"crossing fills", importrecord::CrossingMovie, 1, 1, "d17dcafa4f0ce65c84396deabe8ecd5266267d548087a9852c1a52b4a42ef911"},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        QTemporaryDir folder;
-        std::unique_ptr<Exported> exported;
-        const QString path = row.movie(folder, exported);
-        ASSERT_FALSE(path.isEmpty());
-        int drawings = 0;
-        const QByteArray first = importrecord::ImportRecord(path, row.frames, drawings);
-        EXPECT_EQ(drawings, row.drawings);
-        EXPECT_EQ(QCryptographicHash::hash(first, QCryptographicHash::Sha256).toHex().toStdString(),
-                  std::string(row.sha256))
-            << first.size() << " bytes";
-    }
+    swfimport::CheckPins(
+        {
+            {"dense art", swfimport::DenseMovie(5), 5, 5, "b4eed9b3182f819ea68301d2ec78aafe717cecf699c95e7521ebe6fb787c3a9e"},
+            {"crossing fills", importrecord::CrossingMovie, 1, 1,
+             "d17dcafa4f0ce65c84396deabe8ecd5266267d548087a9852c1a52b4a42ef911"},
+        },
+        importrecord::ImportRecord, false);
 }

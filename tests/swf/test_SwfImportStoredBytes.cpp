@@ -9,6 +9,7 @@
 #include "SwfDenseArtScene.h"
 #include "SwfDriverTestSupport.h"
 #include "SwfImportTestSupport.h"
+#include "SwfImportWalk.h"
 
 #include "core/base/UT_Id.h"
 #include "core/store/CPersistentStore.h"
@@ -25,18 +26,9 @@
 #include <random>
 
 using namespace swfdriver;
-using swfdense::DenseScene;
 
 // Named: the test programs are built in unity batches.
 namespace importbytes {
-
-QString DenseMovie(const QTemporaryDir&, std::unique_ptr<Exported>& keep)
-{
-    SceneBuilder s;
-    DenseScene(s, 3);
-    keep = Export(s);
-    return keep->written ? keep->path : QString();
-}
 
 const char* kShapes = R"({"width": 500, "height": 400, "version": 8,
  "shapes": [
@@ -78,68 +70,26 @@ QString ShapesMovie(const QTemporaryDir& folder, std::unique_ptr<Exported>&)
 // import built, stored, in level and frame order.
 QByteArray StoredImport(const QString& path, unsigned frames, int& drawings)
 {
-    UT_SetIdClock([] { return UT_IdTime{6, 15, 12, 30, 0.0}; });
-    UT_SetIdCounter(1000);
-    SceneBuilder back(2);
-    back.Scene().SetCurrentCamera(back.Camera("camera"));
-    FL_FlashImport import(UT_String("imported.swf"), back.Scene(), nullptr);
-    std::unique_ptr<flaMovie> movie(import.ReadMovie(PL_FileSpec(UT_String(path)), nullptr, 0));
     QByteArray stored;
-    drawings = 0;
-    if (movie) {
-        std::vector<DopeSheetLevelId> levels;
-        std::vector<CM_ColorId_t> newPalettes, addedColours;
-        UT_String message;
-        EXPECT_TRUE(import.BuildLevels(*movie, levels, newPalettes, addedColours, message));
-        for (const DopeSheetLevelId& id : levels)
-            if (auto* level = dynamic_cast<AS_DrawingLevelObj*>(back.Scene().GetLevelPtr(id)))
-                for (unsigned f = 0; f < frames; ++f)
-                    if (AS_DopeSheetDrawingObj* cell = level->GetDrawing(f))
-                        if (auto* drawing = dynamic_cast<GR_VectorDrawingObj*>(cell->GetDrawingObj())) {
-                            DB_MemFile memory;
-                            CPersistentStore out(&memory, true);
-                            drawing->Store(out);
-                            stored += QByteArray::number(f) + ':';
-                            stored += QByteArray(reinterpret_cast<const char*>(memory.GetBuffer()),
-                                                 int(memory.GetLength()));
-                            ++drawings;
-                        }
-    }
-    UT_SetIdClock(nullptr);
+    drawings = swfimport::ImportDrawings(path, frames, nullptr, nullptr, [&](unsigned f, GR_VectorDrawingObj& drawing) {
+        DB_MemFile memory;
+        CPersistentStore out(&memory, true);
+        drawing.Store(out);
+        stored += QByteArray::number(f) + ':';
+        stored += QByteArray(reinterpret_cast<const char*>(memory.GetBuffer()), int(memory.GetLength()));
+    });
     return stored;
 }
-
-struct Row {
-    const char* name;
-    std::function<QString(const QTemporaryDir&, std::unique_ptr<Exported>&)> movie;
-    unsigned frames;
-    int drawings;
-    const char* sha256;
-};
 
 } // namespace importbytes
 
 TEST(SwfImportStoredBytes, TheImportedDrawingsAreTheRecordedBytes)
 {
-    using importbytes::Row;
-    const Row rows[] = {
-        {"dense art", importbytes::DenseMovie, 3, 3, "e5891476de6a86d0e21d6bd0f34b26d63d0d718f37bbb82d8a647cd37ce1871e"},
-        {"shapes", importbytes::ShapesMovie, 4, 11, "9e30182f43330d8977fc6f12a9312d2452c90844458eb7d92b42e2df1b17f797"},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        QTemporaryDir folder;
-        std::unique_ptr<Exported> exported;
-        const QString path = row.movie(folder, exported);
-        ASSERT_FALSE(path.isEmpty());
-        int drawings = 0;
-        const QByteArray first = importbytes::StoredImport(path, row.frames, drawings);
-        // The fixed ids make the stored bytes one run's as well as the next's.
-        int again = 0;
-        EXPECT_EQ(importbytes::StoredImport(path, row.frames, again), first);
-        EXPECT_EQ(drawings, row.drawings);
-        EXPECT_EQ(QCryptographicHash::hash(first, QCryptographicHash::Sha256).toHex().toStdString(),
-                  std::string(row.sha256))
-            << first.size() << " bytes";
-    }
+    // The fixed ids make the stored bytes one run's as well as the next's.
+    swfimport::CheckPins(
+        {
+            {"dense art", swfimport::DenseMovie(3), 3, 3, "e5891476de6a86d0e21d6bd0f34b26d63d0d718f37bbb82d8a647cd37ce1871e"},
+            {"shapes", importbytes::ShapesMovie, 4, 11, "9e30182f43330d8977fc6f12a9312d2452c90844458eb7d92b42e2df1b17f797"},
+        },
+        importbytes::StoredImport, true);
 }
