@@ -4,8 +4,10 @@
  * allocator's lock held: the scanning process then hangs at its next
  * allocation or at exit, now and then, more often on a busy machine.
  * Interposed before the C library (LD_PRELOAD for scanimage, linked into the
- * test programs that load SANE themselves), this keeps every cancellation
- * deferred: the reader stops at its next write or sleep instead. */
+ * test programs that load SANE themselves without the acquisition library,
+ * which has its own: src/acquisition/sane/TW_SaneReaderCancel.cpp), this
+ * keeps every cancellation deferred: the reader stops at its next write or
+ * sleep instead. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
