@@ -597,7 +597,17 @@ void AcSession::Activate(const AcWindow& window)
     if (!m_x)
         return;
     m_x->Activate(window.id);
-    WaitFor([&] { return m_x->ActiveWindow() == window.id; }, 10000, "window \"" + window.title + "\" active");
+    if (WaitFor([&] { return m_x->ActiveWindow() == window.id; }, 10000, "window \"" + window.title + "\" active"))
+        return;
+    // What the window manager and the server hold instead, for the next look.
+    QString listed;
+    for (const AcWindow& w : Windows())
+        listed += QStringLiteral("\n  0x%1 \"%2\" pid %3%4").arg(w.id, 0, 16).arg(w.title).arg(w.pid)
+                      .arg(w.dialog ? " dialog" : "");
+    ADD_FAILURE() << "asked to activate 0x" << QString::number(window.id, 16).toStdString() << "; active: 0x"
+                  << QString::number(m_x->ActiveWindow(), 16).toStdString() << ", X input focus: 0x"
+                  << QString::number(m_x->ServerFocus(), 16).toStdString() << ", the program's pid "
+                  << m_program.processId() << "; listed:" << listed.toStdString();
 }
 
 // ------------------------------------------------------------- accessibility

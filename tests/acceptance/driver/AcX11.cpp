@@ -129,6 +129,16 @@ unsigned long AcX11::ActiveWindow() const
     return active.isEmpty() ? 0 : active.first();
 }
 
+unsigned long AcX11::ServerFocus() const
+{
+    Display* d = D(m_display);
+    Window focus = 0;
+    int revert = 0;
+    if (d)
+        XGetInputFocus(d, &focus, &revert);
+    return focus;
+}
+
 void AcX11::Activate(unsigned long window)
 {
     Display* d = D(m_display);

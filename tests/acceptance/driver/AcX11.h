@@ -13,6 +13,7 @@ public:
     bool WindowManagerRunning() const;
     QList<AcWindow> Windows() const;
     unsigned long ActiveWindow() const;
+    unsigned long ServerFocus() const; // the X server's own focus window
     void Activate(unsigned long window);
     AcWindow Describe(unsigned long window) const;
 
