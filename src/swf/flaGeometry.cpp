@@ -485,14 +485,14 @@ void flaSubGeometry::AddStroke(flaStroke* stroke, flaStyle* style)
         delete style;
         return;
     }
+    if (m_owner)
+        m_owner->UpdateBBox(stroke);
     AddStroke(stroke, style, GetColourIndex(style->fillStyle0, m_fills), GetColourIndex(style->fillStyle1, m_fills),
               GetColourIndex(style->lineStyle, m_lines));
 }
 
 void flaSubGeometry::AddStroke(flaStroke* stroke, flaStyle* style, int fill0Index, int fill1Index, int lineIndex)
 {
-    if (m_owner)
-        m_owner->UpdateBBox(stroke);
     m_strokes.emplace_back(stroke, style, fill0Index, fill1Index, lineIndex); // takes the pair over
 }
 
@@ -711,13 +711,32 @@ void flaGeometry::UpdateBBox(const flaStroke* stroke)
     m_bounds.SetBounds(minX, maxX, minY, maxY);
 }
 
+void flaGeometry::TakeBounds()
+{
+    m_bounds = flaBoundingBox();
+    for (const flaSubGeometry* sub : m_subGeometries)
+        for (const flaSubGeometry::StrokeStyle& s : sub->m_strokes)
+            UpdateBBox(s.stroke);
+}
+
 void flaGeometry::Transform(const flaMatrix& m)
 {
     const float scale = std::sqrt(std::fabs(m.a * m.d - m.b * m.c));
+    // The bounds are the moved points' alone: the box from before the move
+    // is no part of the shape any more.
+    const flaBoundingBox none;
+    double minX = none.MinX(), maxX = none.MaxX(), minY = none.MinY(), maxY = none.MaxY();
     for (flaSubGeometry* sub : m_subGeometries) {
         for (flaSubGeometry::StrokeStyle& s : sub->m_strokes) {
-            s.stroke->Transform(m);
-            UpdateBBox(s.stroke);
+            if (s.stroke == nullptr)
+                continue;
+            for (flaPoint& p : *s.stroke) {
+                p = {m.a * p.x + m.c * p.y + m.tx, m.b * p.x + m.d * p.y + m.ty};
+                minX = std::min(minX, double(p.x));
+                maxX = std::max(maxX, double(p.x));
+                minY = std::min(minY, double(p.y));
+                maxY = std::max(maxY, double(p.y));
+            }
         }
         for (flaColor* c : sub->m_fills)
             if (c->kind == flaColor::LinearGradient || c->kind == flaColor::RadialGradient ||
@@ -726,6 +745,7 @@ void flaGeometry::Transform(const flaMatrix& m)
         for (flaColor* c : sub->m_lines)
             c->width *= scale;
     }
+    m_bounds.SetBounds(minX, maxX, minY, maxY);
 }
 
 float flaGeometry::GetMaxLineWidth() const
@@ -1017,8 +1037,11 @@ bool flaGeometry::BuildBloated()
         m_bounds = flaBoundingBox();
         return false;
     }
+    // The bounds once, of the final points.
     if (m_hasTransformation)
         Transform(m_transformation);
+    else
+        TakeBounds();
     m_decoded = true;
     return true;
 }

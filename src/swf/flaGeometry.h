@@ -131,7 +131,8 @@ public:
 
     // Takes ownership of both and deletes them; the sub-geometry keeps copies.
     void AddStroke(flaStroke* stroke, flaStyle* style);
-    // The same with the style's list positions already known (the decoder's).
+    // The same with the style's list positions already known (the decoder's,
+    // which takes the owner's bounds once the shape is complete).
     void AddStroke(flaStroke* stroke, flaStyle* style, int fill0Index, int fill1Index, int lineIndex);
     void resetColor(const flaRGBA* colour);
     void copyStrokeData(const flaSubGeometry& other);
@@ -179,8 +180,11 @@ public:
     void DumpCharacterInFile(flaDump& dump) const override;
 
     flaSubGeometry* AddChildGeometry();
+    // Moves every point; the bounds become those of the moved points.
     void Transform(const flaMatrix& m);
     void UpdateBBox(const flaStroke* stroke);
+    // The bounds of the points as they are, from nothing.
+    void TakeBounds();
     float GetMaxLineWidth() const;
 
     // Decodes the kept tag; false (and nothing decoded) when the data is

@@ -151,6 +151,7 @@ bool flaGlyphGeometry::buildBloated(flaRead& reader)
         m_bounds = flaBoundingBox();
         return false;
     }
+    TakeBounds();
     m_decoded = true;
     return true;
 }

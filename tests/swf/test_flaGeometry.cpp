@@ -729,9 +729,10 @@ TEST(flaGeometry, TransformResetAndCopy)
     EXPECT_FLOAT_EQ(line->width, 12.0f);
     EXPECT_EQ(bitmap->matrix, m);
     EXPECT_EQ(solid->matrix, flaMatrix());
-    // The bounds cover the points before and after.
-    EXPECT_DOUBLE_EQ(g.GetBounds().MinX(), 1);
-    EXPECT_DOUBLE_EQ(g.GetBounds().MaxX(), 11);
+    // The bounds are the moved points' alone.
+    EXPECT_EQ((std::vector<double>{g.GetBounds().MinX(), g.GetBounds().MaxX(), g.GetBounds().MinY(),
+                                   g.GetBounds().MaxY()}),
+              (std::vector<double>{8, 11, 12, 12}));
     EXPECT_FLOAT_EQ(g.GetMaxLineWidth(), 12.0f);
 
     flaGeometry other(7);
@@ -751,4 +752,62 @@ TEST(flaGeometry, TransformResetAndCopy)
     EXPECT_EQ(s.style->lineStyle, nullptr);
     EXPECT_EQ((std::vector<int>{s.fill0Index, s.fill1Index, s.lineIndex}), (std::vector<int>{0, 1, 0}));
     EXPECT_EQ(intToString(-42), "-42");
+}
+
+// A decoded shape placed by one static matrix is moved by it once decoded:
+// its bounds, and the rectangle written for it, are those of the moved
+// points alone, whatever the points were before.
+TEST(flaGeometry, DecodedShapeBoundsAreThoseOfItsFinalPoints)
+{
+    // One solid fill, no lines; a closed triangle from (100, 100) through
+    // (110, 100) and (110, 110), in twips read at scale 1.
+    BitString b;
+    b.field(0, 5).align();
+    b.u8(1).u8(0x00).u8(10).u8(20).u8(30).u8(40).u8(0);
+    b.field(1, 4).field(0, 4);
+    StyleChange(b, 1, 0, true, 100, 100, 1);
+    Straight(b, 10, 0);
+    Straight(b, 0, 10);
+    Straight(b, -10, -10);
+    b.bits("000000").align();
+    const Bytes tag = Tag(32, Concat({BitString().u16(5).bytes(), b.bytes()}), true);
+
+    struct Case {
+        const char* name;
+        bool placed;
+        flaMatrix matrix;
+        double minX, maxX, minY, maxY; // worked out by hand from the three points
+    };
+    const std::vector<Case> cases = {
+        {"not placed", false, flaMatrix(), 100, 110, 100, 110},
+        // x' = x / 2 - 30, y' = 2 y + 5
+        {"scaled and moved", true, flaMatrix(0.5f, 0, 0, 2, -30, 5), 20, 25, 205, 225},
+        // A quarter turn: x' = -y, y' = x
+        {"turned", true, flaMatrix(0, 1, -1, 0, 0, 0), -110, -100, 100, 110},
+        // Moved far off: the new box shares no edge with the old one.
+        {"moved away", true, flaMatrix(1, 0, 0, 1, 1000, -1000), 1100, 1110, -900, -890},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        flaRead reader(int(tag.size()), tag.data());
+        reader.SetScale(1.0f);
+        ASSERT_EQ(reader.GetTag(), 32);
+        flaGeometry g(reader.GetWord(), reader, true);
+        if (c.placed)
+            g.SetTransformation(c.matrix);
+        ASSERT_TRUE(g.BuildBloated());
+        const flaBoundingBox& box = g.GetBounds();
+        EXPECT_EQ((std::vector<double>{box.MinX(), box.MaxX(), box.MinY(), box.MaxY()}),
+                  (std::vector<double>{c.minX, c.maxX, c.minY, c.maxY}));
+        // Written at 20 twips a unit, rounded half away from zero.
+        const ParsedShape written = ParseShape3(Write(g));
+        EXPECT_EQ((std::vector<int>{written.xmin, written.xmax, written.ymin, written.ymax}),
+                  (std::vector<int>{int(c.minX * 20), int(c.maxX * 20), int(c.minY * 20), int(c.maxY * 20)}));
+        // Decoding again after the decoded shape was let go gives the same box.
+        g.DestroyBloated();
+        ASSERT_TRUE(g.BuildBloated());
+        EXPECT_EQ((std::vector<double>{g.GetBounds().MinX(), g.GetBounds().MaxX(), g.GetBounds().MinY(),
+                                       g.GetBounds().MaxY()}),
+                  (std::vector<double>{c.minX, c.maxX, c.minY, c.maxY}));
+    }
 }
