@@ -152,6 +152,21 @@ std::vector<BulkLayout> Layouts()
                            return paths;
                        }()});
     layouts.push_back({"a lattice of 400", Lattice(11u, 400)});
+    // Ends over both signs, fractions and large magnitudes, many of them
+    // equal (signed zeros among them): every byte of the points' order counts.
+    layouts.push_back({"a scatter across signs and scales", [] {
+                           const double pool[] = {-250000.0, -3.5, -0.25, -0.0, 0.0, 0.001, 0.1,
+                                                  2.5,       7.0,  1e-30, 99999.75, 123456.5};
+                           std::mt19937 rng(5u);
+                           const auto pick = [&] { return pool[rng() % (sizeof pool / sizeof pool[0])]; };
+                           std::vector<GR_BezierPath2d> paths;
+                           for (int i = 0; i < 300; ++i) {
+                               const double x0 = pick(), y0 = pick(), x1 = pick(), y1 = pick();
+                               paths.push_back(i % 7 == 3 ? MakePath({{x0, y0}, Ctl(x1, y0), {x1, y1}})
+                                                          : MakePath({{x0, y0}, {x1, y1}}));
+                           }
+                           return paths;
+                       }()});
     layouts.push_back({"nothing", {}});
     return layouts;
 }
