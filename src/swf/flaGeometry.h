@@ -129,7 +129,8 @@ public:
     flaColor* CreateGradientColour(flaColor::ColorType kind, const flaMatrix& matrix, const flaGradientSteps& steps,
                                    long long colourId);
 
-    // Takes ownership of both and deletes them; the sub-geometry keeps copies.
+    // Takes ownership of both: the pair stays where it is, good as long as
+    // the sub-geometry holds it.
     void AddStroke(flaStroke* stroke, flaStyle* style);
     // The same with the style's list positions already known (the decoder's,
     // which takes the owner's bounds once the shape is complete).
