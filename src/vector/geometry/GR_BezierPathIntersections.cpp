@@ -43,11 +43,18 @@ void GR_BezierPath2d::GetBezier(const Interval& i, GR_Bezier2d& curve) const
     curve.SetRange(double(i.first), double(i.first) + 1.0);
 }
 
-void GR_BezierPath2d::SplitInterval(const Interval& i, Interval& left, Interval& right)
+namespace {
+void halve(const GR_BezierPath2d::Interval& i, GR_BezierPath2d::Interval& left, GR_BezierPath2d::Interval& right)
 {
     uint16_t mid = uint16_t((unsigned(i.first) + unsigned(i.last)) / 2);
     left = {i.first, mid, i.start, kClosed};
     right = {mid, i.last, kClosed, i.end};
+}
+} // namespace
+
+void GR_BezierPath2d::SplitInterval(const Interval& i, Interval& left, Interval& right)
+{
+    halve(i, left, right);
 }
 
 GR_BezierPath2d::IntervalBoxes::IntervalBoxes(const GR_BezierPath2d& path) : m_path(&path)
@@ -152,35 +159,58 @@ int GR_BezierPath2d::GetIntersections(const GR_BezierPath2d& other, const Interv
     return intersectionsWithin(other, a, b, nullptr, out);
 }
 
+namespace {
+// The halving search of intersectionsWithin, each interval's box worked out
+// once and handed down: a long path searched against a short one halves the
+// long one only, and the short one's box was made again at every level.
+struct HalvingSearch {
+    const GR_BezierPath2d& pathA;
+    const GR_BezierPath2d& pathB;
+    const GR_BezierPath2d::IntervalBoxes* boxes;
+    GR_BezierPath2d::IntersectionVector& out;
+
+    GR_Box2d boxA(const GR_BezierPath2d::Interval& a) const { return boxes ? boxes->GetBox(a) : pathA.GetBox(a); }
+    GR_Box2d boxB(const GR_BezierPath2d::Interval& b) const { return pathB.GetBox(b); }
+
+    int run(const GR_BezierPath2d::Interval& a, const GR_Box2d& ba, const GR_BezierPath2d::Interval& b,
+            const GR_Box2d& bb)
+    {
+        if (!ba.IsIntersecting(bb))
+            return 0;
+        const bool leafA = a.IsLeaf();
+        const bool leafB = b.IsLeaf();
+        if (leafA && leafB) {
+            GR_Bezier2d A, B;
+            pathA.GetBezier(a, A);
+            pathB.GetBezier(b, B);
+            return A.GetIntersections(B, out);
+        }
+        GR_BezierPath2d::Interval al, ar, bl, br;
+        if (leafA) {
+            halve(b, bl, br);
+            int n = run(a, ba, bl, boxB(bl));
+            return n + run(a, ba, br, boxB(br));
+        }
+        halve(a, al, ar);
+        if (leafB) {
+            int n = run(al, boxA(al), b, bb);
+            return n + run(ar, boxA(ar), b, bb);
+        }
+        halve(b, bl, br);
+        const GR_Box2d bal = boxA(al), bar = boxA(ar), bbl = boxB(bl), bbr = boxB(br);
+        int n = run(al, bal, bl, bbl);
+        n += run(al, bal, br, bbr);
+        n += run(ar, bar, bl, bbl);
+        return n + run(ar, bar, br, bbr);
+    }
+};
+} // namespace
+
 int GR_BezierPath2d::intersectionsWithin(const GR_BezierPath2d& other, const Interval& a, const Interval& b,
                                          const IntervalBoxes* boxes, IntersectionVector& out) const
 {
-    if (!(boxes ? boxes->GetBox(a) : GetBox(a)).IsIntersecting(other.GetBox(b)))
-        return 0;
-    const bool leafA = a.IsLeaf();
-    const bool leafB = b.IsLeaf();
-    if (leafA && leafB) {
-        GR_Bezier2d A, B;
-        GetBezier(a, A);
-        other.GetBezier(b, B);
-        return A.GetIntersections(B, out);
-    }
-    Interval al, ar, bl, br;
-    if (leafA) {
-        SplitInterval(b, bl, br);
-        int n = intersectionsWithin(other, a, bl, boxes, out);
-        return n + intersectionsWithin(other, a, br, boxes, out);
-    }
-    SplitInterval(a, al, ar);
-    if (leafB) {
-        int n = intersectionsWithin(other, al, b, boxes, out);
-        return n + intersectionsWithin(other, ar, b, boxes, out);
-    }
-    SplitInterval(b, bl, br);
-    int n = intersectionsWithin(other, al, bl, boxes, out);
-    n += intersectionsWithin(other, al, br, boxes, out);
-    n += intersectionsWithin(other, ar, bl, boxes, out);
-    return n + intersectionsWithin(other, ar, br, boxes, out);
+    HalvingSearch search{*this, other, boxes, out};
+    return search.run(a, search.boxA(a), b, search.boxB(b));
 }
 
 namespace {
