@@ -654,23 +654,63 @@ void GR_GeometricHashTable::collect(const NodeVector& cells, std::vector<GR_Vect
     // Sorted by serials read once each: the comparisons would otherwise go
     // back to the strokes, scattered in memory, for every one.
     static thread_local std::vector<std::pair<uint64_t, GR_VectorStroke*>> found;
+    // Each cell once: a path's segments list the cells they pass through in
+    // turn, and a long zigzag passes most of its cells several times.
+    static thread_local std::vector<int32_t> visit;
     found.clear();
+    visit.clear();
+    for (const IndexStrokeSegment& q : cells)
+        visit.push_back(q.cell);
+    if (visit.size() > 1) {
+        std::sort(visit.begin(), visit.end());
+        visit.erase(std::unique(visit.begin(), visit.end()), visit.end());
+    }
     const GR_Layer* only = layers.size() == 1 ? *layers.begin() : nullptr;
     const bool closedMeeting = meeting && isClosedBox(*meeting);
-    for (const IndexStrokeSegment& q : cells)
-        for (const IndexStrokeSegment* n = GetCellHead(q.cell); n; n = n->next) {
-            if (meeting) {
-                if (closedMeeting && n->closedBox) {
-                    if (!closedMeet(*meeting, n->box))
-                        continue;
-                } else if (!meets(*meeting, n->boxed ? n->box : n->stroke->GetSharedPath()->box)) {
-                    continue;
-                }
+    auto take = [&](const IndexStrokeSegment* n) {
+        if (meeting) {
+            if (closedMeeting && n->closedBox) {
+                if (!closedMeet(*meeting, n->box))
+                    return;
+            } else if (!meets(*meeting, n->boxed ? n->box : n->stroke->GetSharedPath()->box)) {
+                return;
             }
-            GR_Layer* layer = n->stroke->GetToLayer();
-            if (!(only ? layer == only : layers.count(layer) != 0))
-                continue;
-            found.emplace_back(n->stroke->GetSerial(), n->stroke);
+        }
+        GR_Layer* layer = n->stroke->GetToLayer();
+        if (!(only ? layer == only : layers.count(layer) != 0))
+            return;
+        found.emplace_back(n->stroke->GetSerial(), n->stroke);
+    };
+    // The cells' lists are walked side by side, a step of each in turn: a
+    // step is a cache miss, and misses of different lists overlap where
+    // those of one list wait for each other.
+    constexpr int kLanes = 8;
+    const IndexStrokeSegment* lane[kLanes];
+    std::size_t next = 0;
+    auto head = [&]() -> const IndexStrokeSegment* {
+        while (next < visit.size())
+            if (const IndexStrokeSegment* h = GetCellHead(visit[next++]))
+                return h;
+        return nullptr;
+    };
+    int active = 0;
+    while (active < kLanes)
+        if (const IndexStrokeSegment* h = head())
+            lane[active++] = h;
+        else
+            break;
+    while (active > 0)
+        for (int i = 0; i < active;) {
+            const IndexStrokeSegment* n = lane[i];
+            take(n);
+            n = n->next;
+            if (!n)
+                n = head();
+            if (n) {
+                lane[i++] = n;
+            } else {
+                lane[i] = lane[--active];
+            }
         }
     // Serials are unique to their strokes: equal pairs are one stroke met twice.
     std::sort(found.begin(), found.end());
