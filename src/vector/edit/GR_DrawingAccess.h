@@ -140,6 +140,10 @@ public:
         GR_VectorStroke* stroke = nullptr;  // the first, by serial, of the strokes sharing the path
         double parameter = 0.0;
         bool cutByCuttingLine = false;
+        // The stroke's serial (0: read it from the stroke), kept beside it: a crossing
+        // stroke's cuts are ordered in thousands of comparisons, and the
+        // strokes lie scattered in memory.
+        uint64_t serial = 0;
     };
     // Stroke serial, then parameter.
     struct IntersectionLess {

@@ -111,8 +111,9 @@ double lastParameter(const GR_BezierPath2d& path)
 
 bool GR_DrawingAccess::IntersectionLess::operator()(const Intersection& a, const Intersection& b) const
 {
-    const uint64_t sa = a.stroke ? a.stroke->GetSerial() : 0;
-    const uint64_t sb = b.stroke ? b.stroke->GetSerial() : 0;
+    // A cut made without the serial (0, which no stroke has) reads its stroke's.
+    auto key = [](const Intersection& x) { return x.serial ? x.serial : (x.stroke ? x.stroke->GetSerial() : 0); };
+    const uint64_t sa = key(a), sb = key(b);
     if (sa != sb)
         return sa < sb;
     return a.parameter < b.parameter;
@@ -330,7 +331,7 @@ void GR_DrawingAccess::FindIntersections(OperationMap& map, IntersectionSet& cut
             for (const auto& r : self)
                 for (double p : {r.first.ratio, r.second.ratio})
                     if (p != 0.0 && p != lastS)
-                        cuts.insert(Intersection{r.first.point, rep, p, isCutting(S)});
+                        cuts.insert(Intersection{r.first.point, rep, p, isCutting(S), rep->GetSerial()});
         }
 
         // The strokes met, by serial; only the first of a sharing group is
@@ -372,9 +373,9 @@ void GR_DrawingAccess::FindIntersections(OperationMap& map, IntersectionSet& cut
             const double lastT = found.empty() ? 0.0 : lastParameter(T->GetPath());
             for (const auto& r : found) {
                 if (r.first.ratio != 0.0 && r.first.ratio != lastS)
-                    cuts.insert(Intersection{r.first.point, rep, r.first.ratio, isCutting(T)});
+                    cuts.insert(Intersection{r.first.point, rep, r.first.ratio, isCutting(T), rep->GetSerial()});
                 if (r.second.ratio != 0.0 && r.second.ratio != lastT)
-                    cuts.insert(Intersection{r.first.point, repT, r.second.ratio, isCutting(S)});
+                    cuts.insert(Intersection{r.first.point, repT, r.second.ratio, isCutting(S), repT->GetSerial()});
             }
         }
 
@@ -448,7 +449,8 @@ void GR_DrawingAccess::buildPieces(GR_VectorStroke* representative, const GR_Vec
         piece->SetToLayer(g->GetToLayer());
         if (atEnds)
             piece->ClearFlag(GR_VectorStroke::NewStroke);
-        map[piece] = Inserted;
+        // The newest serial of all: its place is at the map's end.
+        map.emplace_hint(map.end(), piece, Inserted);
     }
 }
 
