@@ -6,7 +6,8 @@
 // ratios of the software rasteriser's time to the other two (medians over
 // --benchmark_repetitions; on one thread also the ratio of processor times,
 // which other work on a shared machine disturbs less), and a checksum of each
-// software frame so that two builds can be seen to draw the same pixels.
+// software frame so that two builds can be seen to draw the same pixels
+// (--checksums gives those of every frame at once, without timing).
 
 #include "canvas/software/SR_BitMapCanvas.h"
 #include "canvas/software/SR_Layer.h"
@@ -375,10 +376,46 @@ BENCHMARK(BM_Paired)
     ->MinTime(8.0)
     ->UseRealTime();
 
+// --checksums[=scene,exact,threads]: draws every software frame the
+// benchmarks draw once (or only that one), prints its checksum and stops: two
+// builds, or the two builds of the canvas library, are compared in seconds,
+// and a profiler sees one frame alone.
+int PrintChecksums(const char* only)
+{
+    BM_PixelMap<BM_PixelBgra32> target(W, H);
+    bool any = false;
+    for (int scene : {0, 1})
+        for (bool exact : {true, false})
+            for (int threads : {1, 0}) {
+                char key[32];
+                std::snprintf(key, sizeof key, "%d,%d,%d", scene, exact ? 1 : 0, threads);
+                if (only && std::string(only) != key)
+                    continue;
+                any = true;
+                SR_SetThreadCount(threads);
+                DrawSoftware(Scene(scene), target, exact);
+                SR_SetThreadCount(0);
+                BM_BufferRef lock;
+                const uint64_t sum = Checksum(target.GetData(lock), static_cast<size_t>(target.GetRowBytes()) * H);
+                std::printf("%-14s %-12s %-3s frame %016llx\n", kSceneNames[scene], ModeName(exact),
+                            threads == 1 ? "1" : "all", static_cast<unsigned long long>(sum));
+            }
+    if (!any)
+        std::fprintf(stderr, "no frame %s (scene 0 or 1, exact 0 or 1, threads 1 or 0)\n", only);
+    return any ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--checksums")
+            return PrintChecksums(nullptr);
+        if (a.rfind("--checksums=", 0) == 0)
+            return PrintChecksums(argv[i] + 12);
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
