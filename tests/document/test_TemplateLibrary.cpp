@@ -261,6 +261,67 @@ TEST(TemplateLibraryNames, SavePathsAreTheCollatorsAnswerInEveryLocale)
     QLocale::setDefault(saved);
 }
 
+// In English, a case-insensitive collator finds two names of printable ASCII
+// equal only when they are equal with their letters folded: on a table of
+// names (case, digits, punctuation, spaces, look-alike spellings) and on every
+// name of up to three characters over a wide alphabet (every pair of
+// printable characters among them), sorted by the collator so that its equal
+// names stand side by side.
+TEST(TemplateLibraryNames, EnglishCollatorFindsPlainNamesEqualOnlyWhenTheyFoldEqual)
+{
+    auto fold = [](const QString& s) {
+        QString out = s;
+        for (QChar& c : out)
+            if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+                c = QChar(c.unicode() + 32);
+        return out;
+    };
+    std::vector<QString> names;
+    for (const char* n : {"fox.png", "FOX.PNG", "Fox.png", "fox1.png", "fox01.png", "fox.png ", " fox.png",
+                          "fo x.png", "fo-x.png", "fo_x.png", "fox..png", "fox,png", "Item10.png", "item10.PNG",
+                          "Item1O.png", "co-op", "coop", "co op", "CO-OP", "a'b", "ab", "a`b", "a~b", "a^b",
+                          "x9", "X09", "x 9", "ss", "SS", "sz", "ij", "IJ", "ae", "AE", "oe", "ch", "CH", "ll",
+                          "LL", "aa", "AA", "dz", "DZ", "ny", "lj", "th", "1/2", "1-2", "12", "a.b.c", "A.B.C",
+                          "#!", "!#", "@", "{}", "[]", "()", "<>", "|\\", "\"", "$%&*+=?"})
+        names.push_back(QString::fromLatin1(n));
+    // Every name of one, two and three characters over this alphabet.
+    const QString alphabet = QString::fromLatin1("aAbBcCsSzZ019 -_.'~`^|\\@");
+    for (QChar a : alphabet) {
+        names.push_back(QString(a));
+        for (QChar b : alphabet) {
+            names.push_back(QString(a) + b);
+            for (QChar c : alphabet)
+                names.push_back(QString(a) + b + c);
+        }
+    }
+    // Every pair of printable characters.
+    for (char16_t a = 0x20; a < 0x7F; ++a)
+        for (char16_t b = 0x20; b < 0x7F; ++b)
+            names.push_back(QString(QChar(a)) + QChar(b));
+    const QLocale saved;
+    for (const QLocale& locale :
+         {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::English, QLocale::UnitedKingdom),
+          QLocale(QLocale::English, QLocale::Australia), QLocale(QLocale::English)}) {
+        QLocale::setDefault(locale);
+        SCOPED_TRACE(locale.name().toStdString());
+        QCollator collator;
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        std::vector<QString> sorted = names;
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+        int equalPairs = 0;
+        for (size_t i = 1; i < sorted.size(); ++i)
+            if (collator.compare(sorted[i - 1], sorted[i]) == 0) {
+                ++equalPairs;
+                EXPECT_EQ(fold(sorted[i - 1]), fold(sorted[i]))
+                    << sorted[i - 1].toStdString() << " / " << sorted[i].toStdString();
+            }
+        // Case and the table's repeats make many equal neighbours.
+        EXPECT_GT(equalPairs, 1000);
+    }
+    QLocale::setDefault(saved);
+}
+
 TEST(TemplateLibraryNames, FindFollowsWholeNamesOnly)
 {
     TB_CatalogRootNode root(U("Lib"));
@@ -1103,6 +1164,83 @@ TEST_F(TemplateLibrarySave, ItemsTakeTheSameFilesThroughClashesInEveryLocale)
             record();
             ASSERT_LT(l, expected.size());
             EXPECT_EQ(got, expected[l]);
+        }
+    }
+}
+
+// Saves of libraries whose names are equal only as a collator finds them:
+// plain ASCII names beside the same names in full-width letters and digits,
+// with soft hyphens or zero-width spaces inside, with ligatures, sharp s,
+// other scripts' digits and letters, accents and punctuation. In several
+// locales and orders, over two saves, every new item takes the name a walk
+// asking a case-insensitive collator about every file taken before it gives.
+TEST_F(TemplateLibrarySave, ItemsTakeTheCollatorsFileAcrossPlainAndOtherLetters)
+{
+    auto Q = [](const char16_t* text) { return QString::fromUtf16(text); };
+    const std::vector<QString> names = {
+        Q(u"fox.png"),           Q(u"\uff26\uff4f\uff58.png"), Q(u"FOX.PNG"),        Q(u"fo\u00adx.png"),
+        Q(u"fo\u200bx.png"),     Q(u"f\u00f6x.png"),           Q(u"fox1.png"),       Q(u"FOX\uff11.png"),
+        Q(u"Item1.png"),         Q(u"item\u0661.png"),         Q(u"Item\uff11.PNG"), Q(u"ITEM01.png"),
+        Q(u"strasse.png"),       Q(u"Stra\u00dfe.png"),        Q(u"STRASSE.png"),    Q(u"\ufb01le.png"),
+        Q(u"FILE.png"),          Q(u"file"),                   Q(u"co-op.png"),      Q(u"coop.png"),
+        Q(u"co op.png"),         Q(u"CO-OP.png"),              Q(u"a.png"),          Q(u"\u0430.png"),
+        Q(u"\u00e0.png"),        Q(u"a\u0300.png"),            Q(u"A.png"),          Q(u"\u03c3\u03bf\u03c6\u03bf\u03c2.png"),
+        Q(u"\u03a3\u039f\u03a6\u039f\u03a3.png"), Q(u"sofos.png"), Q(u"x9.png"),    Q(u"X09.png"),
+        Q(u"fox\u0001.png"),     Q(u"fox_.png"),               Q(u"fox.png "),       Q(u"Fox.png"),
+    };
+    struct LocaleBack {
+        QLocale previous;
+        ~LocaleBack() { QLocale::setDefault(previous); }
+    } back;
+    for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates),
+                                  QLocale(QLocale::English, QLocale::UnitedKingdom), QLocale(QLocale::Swedish),
+                                  QLocale(QLocale::German), QLocale(QLocale::Turkish), QLocale(QLocale::Greek)}) {
+        QLocale::setDefault(locale);
+        QCollator collator;
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        for (int order = 0; order < 3; ++order) {
+            SCOPED_TRACE(locale.name().toStdString() + ", order " + std::to_string(order));
+            std::vector<QString> ordered = names;
+            if (order == 1)
+                std::reverse(ordered.begin(), ordered.end());
+            else if (order == 2)
+                std::rotate(ordered.begin(), ordered.begin() + 17, ordered.end());
+            QDir(QString::fromStdString(LibPath())).removeRecursively();
+            folder.CreateFolder();
+            auto root = NewRoot();
+            std::vector<TB_Node*> nodes;
+            std::vector<QString> taken;
+            std::vector<QString> expected;
+            auto add = [&](const QString& name) {
+                auto data = Data(name.toStdString());
+                auto* node = new TB_ImageFileNode(root.get(), UT_String(name), data.get(), true);
+                root->AddChild(node);
+                nodes.push_back(node);
+                UT_String file = TB_SafeFileName::Map(UT_String(name));
+                auto inUse = [&](const UT_String& candidate) {
+                    return std::any_of(taken.begin(), taken.end(), [&](const QString& t) {
+                        return collator.compare(candidate.ToQString(), t) == 0;
+                    });
+                };
+                while (inUse(file)) {
+                    const size_t dot = file.rfind('.');
+                    file.insert(dot == UT_String::npos ? file.size() : dot, 1, static_cast<unsigned short>('1'));
+                }
+                taken.push_back(file.ToQString());
+                expected.push_back(file.ToQString());
+            };
+            auto check = [&]() {
+                ASSERT_TRUE(Save(*root)) << (lastErrors.empty() ? std::string() : lastErrors[0].utf8());
+                for (size_t i = 0; i < nodes.size(); ++i)
+                    EXPECT_EQ(nodes[i]->GetSavePath().ToQString(), expected[i]) << nodes[i]->GetName().utf8();
+            };
+            // The first half, then the whole list again beside it.
+            for (size_t i = 0; i < ordered.size() / 2; ++i)
+                add(ordered[i]);
+            check();
+            for (const QString& name : ordered)
+                add(name);
+            check();
         }
     }
 }
