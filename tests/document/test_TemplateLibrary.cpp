@@ -306,6 +306,8 @@ TEST(TemplateLibraryNames, EnglishCollatorFindsPlainNamesEqualOnlyWhenTheyFoldEq
         SCOPED_TRACE(locale.name().toStdString());
         QCollator collator;
         collator.setCaseSensitivity(Qt::CaseInsensitive);
+        // The save path search passes such names by their folded hashes.
+        EXPECT_TRUE(TB_SavePathProbe::FoldsPlainText(collator));
         std::vector<QString> sorted = names;
         std::stable_sort(sorted.begin(), sorted.end(),
                          [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
@@ -319,7 +321,32 @@ TEST(TemplateLibraryNames, EnglishCollatorFindsPlainNamesEqualOnlyWhenTheyFoldEq
         // Case and the table's repeats make many equal neighbours.
         EXPECT_GT(equalPairs, 1000);
     }
+    // No other collator is taken to fold so.
+    for (const QLocale::Language language : {QLocale::C, QLocale::Swedish, QLocale::German, QLocale::Turkish,
+                                             QLocale::Czech, QLocale::Hungarian, QLocale::Danish, QLocale::Spanish}) {
+        QLocale::setDefault(QLocale(language));
+        QCollator collator;
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        EXPECT_FALSE(TB_SavePathProbe::FoldsPlainText(collator)) << QLocale().name().toStdString();
+    }
+    QLocale::setDefault(QLocale(QLocale::English));
+    QCollator sensitive;
+    EXPECT_FALSE(TB_SavePathProbe::FoldsPlainText(sensitive));
+    QCollator numeric;
+    numeric.setCaseSensitivity(Qt::CaseInsensitive);
+    numeric.setNumericMode(true);
+    EXPECT_FALSE(TB_SavePathProbe::FoldsPlainText(numeric));
     QLocale::setDefault(saved);
+    // Printable ASCII alone is plain.
+    struct Plain {
+        const char16_t* text;
+        bool plain;
+    } plains[] = {{u"Item1.png", true}, {u" ~", true}, {u"", true}, {u"a", false}, {u"a", false},
+                  {u"é", false}, {u"Ａ", false}, {u"a​", false}, {u"𐐀", false}};
+    for (const Plain& p : plains) {
+        const UT_String text(QString::fromUtf16(p.text));
+        EXPECT_EQ(TB_SavePathProbe::IsPlainText(text.data(), text.size()), p.plain) << text.utf8();
+    }
 }
 
 TEST(TemplateLibraryNames, FindFollowsWholeNamesOnly)
@@ -1232,7 +1259,7 @@ TEST_F(TemplateLibrarySave, ItemsTakeTheCollatorsFileAcrossPlainAndOtherLetters)
             auto check = [&]() {
                 ASSERT_TRUE(Save(*root)) << (lastErrors.empty() ? std::string() : lastErrors[0].utf8());
                 for (size_t i = 0; i < nodes.size(); ++i)
-                    EXPECT_EQ(nodes[i]->GetSavePath().ToQString(), expected[i]) << nodes[i]->GetName().utf8();
+                    EXPECT_EQ(nodes[i]->GetSavePath().utf8(), UT_String(expected[i]).utf8()) << nodes[i]->GetName().utf8();
             };
             // The first half, then the whole list again beside it.
             for (size_t i = 0; i < ordered.size() / 2; ++i)

@@ -231,11 +231,14 @@ void TB_CatalogRootNode::DeleteObsoleteFiles(const std::set<UT_String>& before) 
 }
 
 // The save paths in use, by the folded hash (C locale) or the collator's
-// sort key (other locales) of each node's path when it was entered. An entry
-// only narrows the search: each node found is asked as the walk asks it,
-// about its path as it is now, so an entry left from an older path is
-// harmless. A path set without NoteSavePath makes the index stale, which the
-// count of save path changes shows.
+// sort key (other locales) of each node's path when it was entered; in
+// English, a path of printable ASCII by its folded hash, keyed too only
+// once a name of other characters is searched (making a sort key costs more
+// than the rest of the search). An entry only narrows the search: each node
+// found is asked as the walk asks it, about its path as it is now, so an
+// entry left from an older path is harmless. A path set without
+// NoteSavePath makes the index stale, which the count of save path changes
+// shows.
 struct TB_CatalogRootNode::SavePathIndex {
     struct KeyLess {
         bool operator()(const QCollatorSortKey& a, const QCollatorSortKey& b) const { return a.compare(b) < 0; }
@@ -245,23 +248,52 @@ struct TB_CatalogRootNode::SavePathIndex {
     QCollator collator;
     bool folded = false;
     uint64_t epoch = 0;
+    // English: plain paths go to byHash; byKey holds the other paths, and
+    // the plain ones too once plainKeyed.
+    bool plainFolded = false;
+    bool plainKeyed = false;
     uint64_t changes = 0;
     std::unordered_multimap<uint64_t, const TB_Node*> byHash;
     std::multimap<QCollatorSortKey, const TB_Node*, KeyLess> byKey;
+    // The paths of byKey that are not plain: a plain name is asked about
+    // these alone by key.
+    size_t otherKeys = 0;
     // The last name found free and its sort key: the item that asked takes
     // it next, and its key need not be made twice.
     UT_String lastFree;
     std::unique_ptr<QCollatorSortKey> lastFreeKey;
 
     bool Usable() const { return folded || epoch != 0; }
+    static bool Plain(const UT_String& path) { return TB_SavePathProbe::IsPlainText(path.data(), path.size()); }
+    void AddKey(const TB_Node* node)
+    {
+        if (lastFreeKey && node->GetSavePath() == lastFree)
+            byKey.emplace(*lastFreeKey, node);
+        else
+            byKey.emplace(node->GetSavePathKey(collator, epoch), node);
+    }
     void Add(const TB_Node* node)
     {
-        if (folded)
+        if (folded) {
             byHash.emplace(node->GetFoldedSavePathHash(), node);
-        else if (epoch != 0 && lastFreeKey && node->GetSavePath() == lastFree)
-            byKey.emplace(*lastFreeKey, node);
-        else if (epoch != 0)
-            byKey.emplace(node->GetSavePathKey(collator, epoch), node);
+        } else if (epoch != 0) {
+            const bool plain = plainFolded && Plain(node->GetSavePath());
+            if (plain)
+                byHash.emplace(node->GetFoldedSavePathHash(), node);
+            else
+                ++otherKeys;
+            if (!plain || !plainFolded || plainKeyed)
+                AddKey(node);
+        }
+    }
+    // Keys every plain path entered so far, for a search of another name.
+    void KeyPlainPaths()
+    {
+        if (plainKeyed)
+            return;
+        plainKeyed = true;
+        for (const auto& entry : byHash)
+            AddKey(entry.second);
     }
 };
 
@@ -270,18 +302,26 @@ bool TB_CatalogRootNode::IsFreeSavePath(const UT_String& candidate) const
     const QString text = candidate.ToQString();
     SavePathIndex* index = m_savePathIndex.get();
     if (index && index->Usable()) {
+        const bool plain = index->folded || (index->plainFolded && SavePathIndex::Plain(candidate));
         const TB_SavePathProbe probe{text,
                                      index->collator,
-                                     index->folded,
-                                     index->folded ? TB_SavePathProbe::FoldedHash(candidate.data(), candidate.size()) : 0,
+                                     plain,
+                                     plain ? TB_SavePathProbe::FoldedHash(candidate.data(), candidate.size()) : 0,
                                      nullptr,
                                      index->epoch};
-        if (index->folded) {
+        if (plain) {
             const auto [first, last] = index->byHash.equal_range(probe.foldedHash);
-            return std::all_of(first, last, [&](const auto& entry) { return entry.second->IsUniqueSavePath(probe); });
+            if (!std::all_of(first, last, [&](const auto& entry) { return entry.second->IsUniqueSavePath(probe); }))
+                return false;
+            // Only a path of other characters may still be equal to it.
+            if (index->folded || index->otherKeys == 0)
+                return true;
+        } else if (index->plainFolded) {
+            index->KeyPlainPaths();
         }
         const QCollatorSortKey key = index->collator.sortKey(text);
         TB_SavePathProbe keyed = probe;
+        keyed.folded = false;
         keyed.key = &key;
         const auto [first, last] = index->byKey.equal_range(key);
         if (!std::all_of(first, last, [&](const auto& entry) { return entry.second->IsUniqueSavePath(keyed); }))
@@ -323,6 +363,7 @@ PL_FileSpec TB_CatalogRootNode::GetSavePath(const UT_String& name) const
             index->collator.setCaseSensitivity(Qt::CaseInsensitive);
             index->folded = TB_SavePathProbe::ComparesByFolding(index->collator);
             index->epoch = index->folded ? 0 : TB_SavePathProbe::KeyEpoch(index->collator);
+            index->plainFolded = index->epoch != 0 && TB_SavePathProbe::FoldsPlainText(index->collator);
             if (index->Usable()) {
                 std::vector<const TB_Node*> nodes;
                 CollectSavePathNodes(nodes);

@@ -302,6 +302,32 @@ uint64_t TB_SavePathProbe::FoldedHash(const unsigned short* text, size_t length)
     return hash;
 }
 
+bool TB_SavePathProbe::IsPlainText(const unsigned short* text, size_t length)
+{
+    for (size_t i = 0; i < length; ++i)
+        if (text[i] < 0x20 || text[i] > 0x7E)
+            return false;
+    return true;
+}
+
+bool TB_SavePathProbe::FoldsPlainText(const QCollator& collator)
+{
+    // English collates by the root order, which has no contraction and no
+    // ignorable character among these: every one of them weighs at the
+    // first level, and case is the only difference below it.
+    if (collator.locale().language() != QLocale::English || collator.caseSensitivity() != Qt::CaseInsensitive ||
+        collator.numericMode() || collator.ignorePunctuation())
+        return false;
+    // Names apart by folding that a collator with other rules would join.
+    static const char* const kApart[][2] = {{"a", "b"},   {"co-op", "coop"}, {"a b", "ab"}, {"1", "01"},
+                                            {"a.", "a"},  {"a'b", "ab"},     {"ss", "s"},   {"aa", "a"},
+                                            {"ch", "c"}, {"x_", "x"}};
+    for (const auto& pair : kApart)
+        if (collator.compare(QString::fromLatin1(pair[0]), QString::fromLatin1(pair[1])) == 0)
+            return false;
+    return collator.compare(QStringLiteral("aZ"), QStringLiteral("Az")) == 0;
+}
+
 bool TB_SavePathProbe::ComparesByFolding(const QCollator& collator)
 {
     if (collator.locale().language() != QLocale::C || collator.caseSensitivity() != Qt::CaseInsensitive ||

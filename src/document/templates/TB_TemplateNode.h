@@ -83,6 +83,14 @@ struct TB_SavePathProbe {
     // whenever the locale differs from the last one asked (the keys nodes
     // keep are of it). 0 for any other collator: no keys.
     static uint64_t KeyEpoch(const QCollator& collator);
+    // Whether text is printable ASCII alone (U+0020 to U+007E).
+    static bool IsPlainText(const unsigned short* text, size_t length);
+    // For a case-insensitive English collator (which KeyEpoch keys): two
+    // names of printable ASCII are equal to it only when their folding is,
+    // so such names may be passed by their folded hashes as in the C
+    // locale, and only other names need sort keys. False for any other
+    // collator, or should a table of names say otherwise.
+    static bool FoldsPlainText(const QCollator& collator);
 };
 
 class TB_Node : public CPersistentObjBase {
