@@ -49,11 +49,16 @@ long ModificationTime(const PL_FileSpec& file)
     return modification;
 }
 
-// A regular file that is no symbolic link.
-bool IsPlainFile(const PL_FileSpec& file)
+// For a regular file that is no symbolic link, its modification time (what
+// ModificationTime gives, no link being followed): one look at the file for
+// the two questions. False for anything else.
+bool PlainFileModificationTime(const PL_FileSpec& file, long& time)
 {
     struct stat info {};
-    return ::lstat(file.GetUTF8Path().c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    if (::lstat(file.GetUTF8Path().c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    time = static_cast<long>(info.st_mtime);
+    return true;
 }
 
 std::unique_ptr<DD_DragDataStore> CopyData(const DD_DragDataStore& data)
@@ -543,8 +548,9 @@ void TB_TemplateNode::storeInCatalogFile(CPersistentStore& store) const
         if (written.IsValid()) {
             // Not the target's time: until the renames that is the file being
             // replaced (or none), and the item would show its old date.
-            if (IsPlainFile(writtenAt))
-                m_modifTime = ModificationTime(writtenAt);
+            long time = 0;
+            if (PlainFileModificationTime(writtenAt, time))
+                m_modifTime = time;
         } else {
             const PL_FileSpec file = GetFileName();
             if (!m_savePath.empty() && file.IsFile())
