@@ -218,6 +218,10 @@ void TB_CatalogRootNode::DeleteObsoleteFiles(const std::set<UT_String>& before) 
 {
     std::set<UT_String> candidates(before);
     candidates.insert(m_deleteList.begin(), m_deleteList.end());
+    // A library saved for the first time has no file to delete: its paths
+    // in use need not be gathered.
+    if (candidates.empty())
+        return;
     std::set<UT_String> inUse;
     GetAllSavePath(inUse);
     for (const UT_String& name : candidates) {
