@@ -349,6 +349,42 @@ TEST(TemplateLibraryNames, EnglishCollatorFindsPlainNamesEqualOnlyWhenTheyFoldEq
     }
 }
 
+// The folded hash of a save path is FNV-1a over its units folded one by one
+// (a surrogate pair folded as one character): every unit alone, and a table
+// of texts (plain, accented, cased beyond Latin, pairs that fold, a lone
+// half), against that rule written out here.
+TEST(TemplateLibraryNames, FoldedHashFoldsEveryUnitAsTheRuleSays)
+{
+    auto reference = [](const UT_String& text) {
+        uint64_t hash = 14695981039346656037ull;
+        char32_t last = 0;
+        for (const unsigned short u : text) {
+            char32_t folded;
+            if (QChar::isLowSurrogate(u) && QChar::isHighSurrogate(last)) {
+                const char32_t pair = QChar::toCaseFolded(QChar::surrogateToUcs4(last, u));
+                folded = QChar::requiresSurrogates(pair) ? QChar::lowSurrogate(pair) : pair;
+            } else {
+                folded = QChar::toCaseFolded(char32_t(u));
+            }
+            last = u;
+            hash = (hash ^ folded) * 1099511628211ull;
+        }
+        return hash;
+    };
+    for (uint32_t u = 0; u <= 0xFFFF; ++u) {
+        const UT_String text(1, static_cast<unsigned short>(u));
+        ASSERT_EQ(TB_SavePathProbe::FoldedHash(text.data(), text.size()), reference(text)) << u;
+    }
+    for (const char16_t* t : {u"Item10.PNG", u"item10.png", u"", u" ~!@#$%^&*()_+{}|:<>?`-=[]\\;',./",
+                              u"F\u00d6X.png", u"stra\u00dfe", u"\u0130stanbul", u"\u03a3\u039f\u03a6\u039f\u03a3",
+                              u"\U00010400.txt", u"a\U00010428b", u"\xd801.txt", u"x\xdc00", u"A\u212a\u2126"}) {
+        UT_String text; // unit by unit: a lone half stays as it is
+        for (const char16_t* p = t; *p; ++p)
+            text.push_back(*p);
+        EXPECT_EQ(TB_SavePathProbe::FoldedHash(text.data(), text.size()), reference(text)) << text.utf8();
+    }
+}
+
 TEST(TemplateLibraryNames, FindFollowsWholeNamesOnly)
 {
     TB_CatalogRootNode root(U("Lib"));
