@@ -295,7 +295,10 @@ uint64_t TB_SavePathProbe::FoldedHash(const unsigned short* text, size_t length)
     for (size_t i = 0; i < length; ++i) {
         const char32_t unit = text[i];
         char32_t folded;
-        if (QChar::isLowSurrogate(unit) && QChar::isHighSurrogate(last)) {
+        if (unit < 0x80) {
+            // ASCII folds its capitals alone; the table need not be asked.
+            folded = unit >= 'A' && unit <= 'Z' ? unit + 32 : unit;
+        } else if (QChar::isLowSurrogate(unit) && QChar::isHighSurrogate(last)) {
             const char32_t pair = QChar::toCaseFolded(QChar::surrogateToUcs4(last, unit));
             folded = QChar::requiresSurrogates(pair) ? QChar::lowSurrogate(pair) : pair;
         } else {
