@@ -179,6 +179,7 @@ GR_GeometricHashTable::GR_GeometricHashTable(const GR_Box2d& box, int n, double 
     m_box.Enlarge(double(n / 2) * cellSize);
     Init();
     Enlarge(box);
+    m_grown = false;
 }
 
 GR_GeometricHashTable::~GR_GeometricHashTable()
@@ -230,6 +231,7 @@ void GR_GeometricHashTable::Enlarge(const GR_Box2d& box)
         return;
     m_heads.clear();
     m_box = grown;
+    m_grown = true;
     Init();
     NodeVector cells;
     for (auto& [stroke, nodes] : m_strokes) {

@@ -67,6 +67,10 @@ public:
     void Insert(GR_VectorStroke* s, const NodeVector& cells, uint64_t grid);
     // Changes whenever the cells are laid out anew (unique across tables).
     uint64_t GetGrid() const { return m_grid; }
+    // Whether a stroke outside the grid made it grow since the table was
+    // made: its cells are then several times the size asked for, and hold
+    // as many times the runs.
+    bool HasGrown() const { return m_grown; }
     void InsertShare(GR_VectorStroke* s, NodeVector& nodes);
     void Erase(GR_VectorStroke* s);
     // A run of segment in cell, joined to the last run when it continues it.
@@ -174,4 +178,5 @@ private:
     uint64_t m_grid = 0;
     // Whether InsertShare linked runs the table does not hold.
     bool m_foreignRuns = false;
+    bool m_grown = false;
 };

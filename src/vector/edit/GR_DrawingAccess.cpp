@@ -155,7 +155,9 @@ void GR_DrawingAccess::LoadMatrix() const
     if (!m_drawing)
         return;
     const uint64_t stamp = m_drawing->GetModifCounter().GetValue();
-    if (m_index && stamp == m_indexStamp && m_indexRegion.IsEmpty())
+    // A grid that grew for a stroke far out is laid out again for the whole
+    // drawing: its cells would stay several times coarser for every batch.
+    if (m_index && stamp == m_indexStamp && m_indexRegion.IsEmpty() && !m_index->HasGrown())
         return;
     newIndex();
     for (const GR_LayerNode* n = m_drawing->LayerBegin(); n; n = n->GetNextLayerNode())
