@@ -5,8 +5,11 @@
 // all-pairs search finds. Touching and crossing points are put on the grids'
 // cell corners and edges (as the cell walk reaches them by stepping and as a
 // point's cell is floored), a hair either side of them, and anywhere.
+// A drawing's index is laid out again when a far stroke grew its cells
+// coarse, where they would hold more strokes each than it is laid out for.
 #include "DrawingHelpers.h"
 #include "vector/drawing/GR_GeometricHashTable.h"
+#include "vector/edit/GR_DrawingAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -226,6 +229,39 @@ TEST(GridIndependentCandidates, EveryGridMeetsWhatAnAllPairsSearchMeets)
     EXPECT_EQ(batches, 60);
     // The art meets itself often enough for the comparison to mean something.
     EXPECT_GT(pairsMet, 60 * 100);
+}
+
+TEST(GridIndependentCandidates, AGridGrownCoarseIsLaidOutAgainWhereCrowded)
+{
+    for (int count : {100, 4000}) {
+        GR_VectorDrawingObj d;
+        GR_Layer* layer = AddLayer(d);
+        const int side = int(std::ceil(std::sqrt(double(count))));
+        const double step = 2000.0 / side;
+        for (int i = 0; i < count; ++i) {
+            const double x = -1000.0 + (i % side) * step, y = -1000.0 + (i / side) * step;
+            AddStyledStroke(layer, MakePath({{x, y}, {x + 0.4 * step, y + 0.3 * step}}), GR_LineStyle::ThinLine);
+        }
+        GR_DrawingAccess access(nullptr);
+        access.SetCurrentDrawing(&d);
+        access.LoadMatrix();
+        ASSERT_EQ(access.GetStrokeIndex()->GetCellWidth(), 64.0) << count;
+        // Outside the grid laid out around the art: it grows to cells of 192.
+        access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+        GR_StrokeData far = Data(MakePath({{4200, 4200}, {4210, 4200}}));
+        far.SetLineStyle(GR_LineStyle(GR_LineStyle::ThinLine, CM_ColorId_t(0), 1.0f, true));
+        access.Insert(far, layer);
+        access.EndOperations(true);
+        ASSERT_EQ(access.GetStrokeIndex()->GetCellWidth(), 192.0) << count;
+        // A hundred strokes in 29 × 29 such cells keep them; four thousand do not.
+        access.LoadMatrix();
+        EXPECT_EQ(access.GetStrokeIndex()->GetCellWidth(), count == 100 ? 192.0 : 64.0) << count;
+        EXPECT_EQ(access.GetStrokeIndex()->GetStrokeCount(), std::size_t(count + 1));
+        // Laid out again, it stays.
+        const uint64_t grid = access.GetStrokeIndex()->GetGrid();
+        access.LoadMatrix();
+        EXPECT_EQ(access.GetStrokeIndex()->GetGrid(), grid);
+    }
 }
 
 } // namespace

@@ -17,6 +17,17 @@ namespace {
 // index halves its cells (at most twice).
 constexpr double kIndexStrokesPerCell = 4.0;
 
+// Whether cells of that size over the box would hold more strokes each than
+// the index is laid out for.
+bool crowded(std::size_t strokes, const GR_Box2d& box, double cellWidth, double cellHeight)
+{
+    if (box.IsEmpty() || !std::isfinite(box.GetWidth()) || !std::isfinite(box.GetHeight()) || !(cellWidth > 0.0) ||
+        !(cellHeight > 0.0))
+        return false;
+    const double cells = std::ceil(box.GetWidth() / cellWidth + 1.0) * std::ceil(box.GetHeight() / cellHeight + 1.0);
+    return double(strokes) > kIndexStrokesPerCell * cells;
+}
+
 UT_NodePosition extended(const UT_NodePosition& p, unsigned index)
 {
     UT_NodePosition r = p;
@@ -155,9 +166,12 @@ void GR_DrawingAccess::LoadMatrix() const
     if (!m_drawing)
         return;
     const uint64_t stamp = m_drawing->GetModifCounter().GetValue();
-    // A grid that grew for a stroke far out is laid out again for the whole
-    // drawing: its cells would stay several times coarser for every batch.
-    if (m_index && stamp == m_indexStamp && m_indexRegion.IsEmpty() && !m_index->HasGrown())
+    // A grid that grew for a stroke far out has cells several times the
+    // size it was laid out with, for every later batch: where they hold
+    // more strokes each than a grid is laid out for, it is laid out again.
+    if (m_index && stamp == m_indexStamp && m_indexRegion.IsEmpty() &&
+        !(m_index->HasGrown() && crowded(m_index->GetStrokeCount(), m_drawing->GetBox(), m_index->GetCellWidth(),
+                                         m_index->GetCellHeight())))
         return;
     newIndex();
     for (const GR_LayerNode* n = m_drawing->LayerBegin(); n; n = n->GetNextLayerNode())
@@ -205,15 +219,8 @@ void GR_DrawingAccess::newIndex() const
     for (const GR_LayerNode* n = m_drawing->LayerBegin(); n; n = n->GetNextLayerNode())
         strokes += n->GetLayer()->GetStrokeCount();
     int split = 1;
-    if (!box.IsEmpty() && std::isfinite(box.GetWidth()) && std::isfinite(box.GetHeight())) {
-        while (split < 4) {
-            const double cell = 64.0 / split;
-            const double cells = std::ceil(box.GetWidth() / cell + 1.0) * std::ceil(box.GetHeight() / cell + 1.0);
-            if (double(strokes) <= kIndexStrokesPerCell * cells)
-                break;
-            split *= 2;
-        }
-    }
+    while (split < 4 && crowded(strokes, box, 64.0 / split, 64.0 / split))
+        split *= 2;
     m_index = new GR_GeometricHashTable(box, 128 * split, 64.0 / split);
 }
 
