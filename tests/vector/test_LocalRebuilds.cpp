@@ -5,6 +5,7 @@
 // edit facade, the same drawing records.
 
 #include "EditHelpers.h"
+#include "StoreHelpers.h"
 #include "document/colour/CM_ColorDefs.h"
 
 #include <algorithm>
@@ -970,6 +971,22 @@ TEST(LocalRebuilds, SettledSharedFillsEqualAWholeResolution)
         for (std::size_t i = 0; i < whole.size(); ++i)
             ASSERT_EQ(whole[i], local[i]) << "after batch " << i;
         EXPECT_GT(settledLocal, 10);
+    }
+}
+
+// The last record of each seed's patches, pinned: a batch cuts again the
+// pieces its first cuts made (a piece can meet, at one of its own points, a
+// stroke its whole stroke's search did not stop at), and a batch that kept
+// its first pieces uncut would give other records.
+TEST(LocalRebuilds, SharedFillPatchesGiveThePinnedRecords)
+{
+    const char* const kPinned[] = {"11026:597aa005c3ebacdd", "13206:a8739719e5a75099", "10892:96b79f6287980d53",
+                                   "13002:b01b08c3a53113f8"};
+    for (unsigned seed : {1u, 2u, 3u, 4u}) {
+        int settled = 0;
+        const std::vector<vt::Bytes> records = PatchesOverSharedFills(seed, settled);
+        ASSERT_FALSE(records.empty());
+        EXPECT_EQ(vz_vec_test::Digest(records.back()), kPinned[seed - 1]) << "seed " << seed;
     }
 }
 
