@@ -1,0 +1,188 @@
+// The drawing's registry of stroke paths over a run of enters and erases in
+// two layers: each stroke holds the path it would hold alone, strokes share
+// an entry exactly when their paths are equal, the registry runs in path
+// order with every key naming its own entry's path, and a copy of the
+// content holds the same entries.
+
+#include "DrawingHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool SamePath(const GR_BezierPath2d& a, const GR_BezierPath2d& b)
+{
+    const GR_BezierPath2d::BezierPath2dLessXY less;
+    return !less(a, b) && !less(b, a);
+}
+
+// Every field of the path, bit for bit.
+std::string Fields(const GR_BezierPath2d& p)
+{
+    std::string out = std::to_string(p.GetUniformDegree()) + '|';
+    for (unsigned i = 0; i < p.GetNumPoints(); ++i) {
+        const GR_Point2d q = p.GetPoint(i);
+        char bits[2 * sizeof(double)];
+        std::memcpy(bits, &q.x, sizeof(double));
+        std::memcpy(bits + sizeof(double), &q.y, sizeof(double));
+        out.append(bits, sizeof bits);
+    }
+    out += '|';
+    for (uint16_t k : p.GetIndices())
+        out += std::to_string(k) + ',';
+    return out;
+}
+
+std::string BoxFields(const GR_Box2d& b)
+{
+    if (b.IsEmpty())
+        return "empty";
+    const double v[4] = {b.GetMin().x, b.GetMin().y, b.GetMax().x, b.GetMax().y};
+    return std::string(reinterpret_cast<const char*>(v), sizeof v);
+}
+
+// The path a stroke of this path holds in a drawing of its own.
+std::string AloneFields(const GR_BezierPath2d& path)
+{
+    using namespace vt;
+    GR_VectorDrawingObj d;
+    GR_Layer* l = AddLayer(d);
+    GR_VectorStroke s(Data(path), l);
+    return Fields(s.GetPath());
+}
+
+void CheckRegistry(const GR_VectorDrawingObj& d, const std::vector<const GR_VectorStroke*>& live,
+                   const std::string& where)
+{
+    SCOPED_TRACE(where);
+    std::set<const GR_SharedPath*> entries;
+    for (const GR_VectorStroke* s : live)
+        entries.insert(s->GetSharedPath());
+    EXPECT_EQ(d.GetSharedPaths().size(), entries.size());
+    const GR_BezierPath2d* previous = nullptr;
+    for (const auto& [key, entry] : d.GetSharedPaths()) {
+        EXPECT_EQ(key.path, &entry->path);
+        // The key holds what a key made now from the entry's path holds.
+        const GR_VectorDrawingObj::SharedPathKey fresh(&entry->path);
+        EXPECT_EQ(std::memcmp(&key, &fresh, sizeof key), 0);
+        EXPECT_EQ(BoxFields(entry->box), BoxFields(entry->path.GetBox()));
+        if (previous)
+            EXPECT_TRUE(GR_BezierPath2d::BezierPath2dLessXY()(*previous, entry->path));
+        previous = &entry->path;
+        EXPECT_EQ(entries.count(entry.get()), 1u);
+        std::vector<const GR_VectorStroke*> expected;
+        for (const GR_VectorStroke* s : live)
+            if (s->GetSharedPath() == entry.get())
+                expected.push_back(s);
+        std::vector<const GR_VectorStroke*> held(entry->strokes.begin(), entry->strokes.end());
+        std::set<const GR_VectorStroke*> want(expected.begin(), expected.end());
+        EXPECT_EQ(std::set<const GR_VectorStroke*>(held.begin(), held.end()), want);
+        for (std::size_t i = 1; i < held.size(); ++i)
+            EXPECT_LT(held[i - 1]->GetSerial(), held[i]->GetSerial());
+    }
+    for (std::size_t i = 0; i < live.size(); ++i)
+        for (std::size_t j = 0; j < live.size(); ++j)
+            EXPECT_EQ(live[i]->GetSharedPath() == live[j]->GetSharedPath(),
+                      SamePath(live[i]->GetPath(), live[j]->GetPath()))
+                << i << " " << j;
+}
+
+} // namespace
+
+TEST(PathRegistry, EntersAndErasesKeepEntriesAndOrder)
+{
+    using namespace vt;
+    const GR_BezierPath2d line = MakePath({{0, 0}, {10, 0}});
+    // Less than half a grid step from the line in every coordinate.
+    const GR_BezierPath2d nearLine = MakePath({{0.0004, -0.0004}, {10.0004, 0}});
+    const GR_BezierPath2d negZero = MakePath({{-0.0, -0.0}, {10, 0.0}});
+    const GR_BezierPath2d longLine =
+        MakePath({{0, 5}, {1, 6}, {2, 5}, {3, 6}, {4, 5}, {5, 6}, {6, 5}, {7, 6}, {8, 5}});
+    const GR_BezierPath2d curve = MakePath({{0, 0}, Ctl(5, 8), {10, 0}});
+    // A curve whose control lies on its chord: it falls to a line.
+    const GR_BezierPath2d flat = MakePath({{0, 0}, Ctl(5, 0), {10, 0}});
+    const GR_BezierPath2d mixed = MakePath({{1, 1}, {4, 1}, Ctl(6, 3), {8, 1}, {9, 2}});
+    const GR_BezierPath2d shortLine = MakePath({{3, 3}, {4, 4}});
+    const GR_BezierPath2d sameStart = MakePath({{3, 3}, {4, 5}});
+    const GR_BezierPath2d big = MakePath({{-1e9, 2.5e8}, {1e9, -2.5e8}});
+    // As many points as the curve, one more segment, and a first point
+    // before the curve's: the segments order the two.
+    const GR_BezierPath2d vee = MakePath({{-1, 0}, {1, 1}, {2, 0}});
+
+    // Steps: a path entered in layer 0 or 1, or an erase of the stroke
+    // entered at that step (erase < 0 names no erase).
+    struct Step {
+        const GR_BezierPath2d* path;
+        int layer;
+        int erase;
+    };
+    const std::vector<Step> steps = {
+        {&longLine, 0, -1},  {&line, 0, -1},      {&nearLine, 1, -1}, {&negZero, 0, -1},   {&curve, 1, -1},
+        {&flat, 0, -1},      {&mixed, 1, -1},     {&longLine, 1, -1}, {&shortLine, 0, -1}, {&sameStart, 0, -1},
+        {nullptr, 0, 1},     {nullptr, 0, 2},     {&line, 1, -1},     {nullptr, 0, 3},     {nullptr, 0, 5},
+        {nullptr, 0, 12},    {&flat, 1, -1},      {&big, 0, -1},      {&curve, 0, -1},     {nullptr, 0, 4},
+        {nullptr, 0, 18},    {&curve, 1, -1},     {&mixed, 0, -1},    {nullptr, 0, 0},     {nullptr, 0, 7},
+        {&longLine, 0, -1},  {&shortLine, 1, -1}, {&big, 1, -1},      {&vee, 0, -1},       {&vee, 1, -1},
+        {nullptr, 0, 28},
+    };
+
+    GR_VectorDrawingObj d;
+    GR_Layer* layers[2] = {AddLayer(d), AddLayer(d)};
+    std::vector<std::unique_ptr<GR_VectorStroke>> strokes(steps.size());
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const Step& step = steps[i];
+        if (step.path) {
+            strokes[i] = std::make_unique<GR_VectorStroke>(Data(*step.path), layers[step.layer]);
+            EXPECT_EQ(Fields(strokes[i]->GetPath()), AloneFields(*step.path)) << "step " << i;
+        } else {
+            ASSERT_TRUE(strokes[std::size_t(step.erase)]) << "step " << i;
+            strokes[std::size_t(step.erase)].reset();
+        }
+        std::vector<const GR_VectorStroke*> live;
+        for (const auto& s : strokes)
+            if (s)
+                live.push_back(s.get());
+        CheckRegistry(d, live, "step " + std::to_string(i));
+    }
+
+}
+
+TEST(PathRegistry, ContentCopyHoldsTheSameEntries)
+{
+    using namespace vt;
+    GR_VectorDrawingObj d;
+    GR_Layer* layers[2] = {AddLayer(d), AddLayer(d)};
+    const std::vector<std::pair<GR_BezierPath2d, int>> paths = {
+        {MakePath({{0, 5}, {1, 6}, {2, 5}}), 0}, {MakePath({{0, 0}, {10, 0}}), 0},
+        {MakePath({{0, 0}, Ctl(5, 8), {10, 0}}), 1}, {MakePath({{0, 0}, {10, 0}}), 1},
+        {MakePath({{3, 3}, {4, 4}}), 0},             {MakePath({{0, 5}, {1, 6}, {2, 5}}), 0},
+    };
+    for (const auto& [path, layer] : paths)
+        ASSERT_TRUE(InsertStroke(layers[layer], Data(path)));
+    std::unique_ptr<GR_VectorDrawingObj> copy = d.CloneContent();
+    ASSERT_TRUE(copy);
+    const auto record = [](const GR_VectorDrawingObj& drawing) {
+        std::vector<std::string> out;
+        for (const auto& [key, entry] : drawing.GetSharedPaths()) {
+            EXPECT_EQ(key.path, &entry->path);
+            out.push_back(Fields(entry->path) + BoxFields(entry->box) + std::to_string(entry->strokes.size()));
+        }
+        return out;
+    };
+    EXPECT_EQ(record(*copy), record(d));
+    // The copy's strokes name the copy's entries, shared as the originals are.
+    std::vector<const GR_VectorStroke*> live;
+    for (GR_Layer* layer : {copy->GetLayerAt(0u), copy->GetLayerAt(1u)}) {
+        ASSERT_TRUE(layer);
+        for (const GR_VectorStroke* s : layer->GetStrokes())
+            live.push_back(s);
+    }
+    CheckRegistry(*copy, live, "copy");
+}
