@@ -91,9 +91,9 @@ GR_TextNode* GR_TextNode::GetPreviousTextNode() { return previousOfKind<GR_TextN
 
 GR_VectorDrawingObj::SharedPathKey::SharedPathKey(const GR_BezierPath2d* p) : path(p)
 {
-    points = p->GetNumPoints();
+    const unsigned points = p->GetNumPoints();
     const unsigned onCurve = p->GetNumPointsOnCurve();
-    segments = onCurve ? onCurve - 1 : 0;
+    shape = uint64_t(points) << 32 | (onCurve ? onCurve - 1 : 0);
     if (points) {
         const GR_Point2d first = p->GetPoint(0);
         x0 = float(first.x);

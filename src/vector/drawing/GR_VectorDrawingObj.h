@@ -60,8 +60,9 @@ public:
     struct SharedPathKey {
         explicit SharedPathKey(const GR_BezierPath2d* path);
         const GR_BezierPath2d* path;
-        uint32_t points = 0;
-        uint32_t segments = 0;
+        // The point count above the segment count: one comparison orders
+        // keys by both, the count first.
+        uint64_t shape = 0;
         float x0 = 0.0f;
         float y0 = 0.0f;
     };
@@ -70,19 +71,19 @@ public:
     struct BezierPath2dLessXY {
         bool operator()(const SharedPathKey& a, const SharedPathKey& b) const
         {
+            // The path comparison's own first steps, on the copies kept in the
+            // keys. A key against itself stops at the first point (a value
+            // that is not a number orders neither way) or at the test of the
+            // path below, so it is never less; an empty path's first point is
+            // zero in every key.
+            if (a.shape != b.shape)
+                return a.shape < b.shape;
+            if (a.x0 != b.x0)
+                return a.x0 < b.x0;
+            if (a.y0 != b.y0)
+                return a.y0 < b.y0;
             if (a.path == b.path)
                 return false;
-            // The path comparison's own first steps, on the copies kept in the keys.
-            if (a.points != b.points)
-                return a.points < b.points;
-            if (a.segments != b.segments)
-                return a.segments < b.segments;
-            if (a.points) {
-                if (a.x0 != b.x0)
-                    return a.x0 < b.x0;
-                if (a.y0 != b.y0)
-                    return a.y0 < b.y0;
-            }
             return GR_BezierPath2d::BezierPath2dLessXY()(*a.path, *b.path);
         }
     };
