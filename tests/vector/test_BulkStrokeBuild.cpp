@@ -218,6 +218,28 @@ TEST(BulkStrokeBuild, APolylineRoundedInOnePassIsTheRoundedCompactedCopy)
     EXPECT_GE(taken, 12);
 }
 
+TEST(BulkStrokeBuild, APolylineRoundedAndBoxedInOnePassIsBoxedAsItsPoints)
+{
+    const auto sameBox = [](const GR_Box2d& a, const GR_Box2d& b) {
+        return a.IsEmpty() == b.IsEmpty() && bulkstroke::SameBits(a.GetMin().x, b.GetMin().x) &&
+               bulkstroke::SameBits(a.GetMin().y, b.GetMin().y) && bulkstroke::SameBits(a.GetMax().x, b.GetMax().x) &&
+               bulkstroke::SameBits(a.GetMax().y, b.GetMax().y);
+    };
+    for (const auto& [name, path] : bulkstroke::Paths()) {
+        SCOPED_TRACE(name);
+        GR_BezierPath2d plain = bulkstroke::PathOf({{42, 42}});
+        GR_BezierPath2d boxed = plain;
+        const bool took = plain.AssignRoundedPolyline(path, GR_ROUND_STEP);
+        GR_Box2d earlier;
+        earlier.AddClosed(GR_Point2d(-7, 9));
+        GR_Box2d box = earlier;
+        EXPECT_EQ(boxed.AssignRoundedPolyline(path, GR_ROUND_STEP, box), took);
+        EXPECT_TRUE(bulkstroke::SameForm(boxed, plain));
+        // Refused: the box is left as it was.
+        EXPECT_TRUE(sameBox(box, took ? plain.GetBox() : earlier));
+    }
+}
+
 TEST(BulkStrokeBuild, LineTangentsAreTheTangentsOfTheirCurves)
 {
     for (const auto& [name, path] : bulkstroke::Paths()) {

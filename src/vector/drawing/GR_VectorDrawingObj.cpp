@@ -512,13 +512,14 @@ GR_SharedPath* GR_VectorDrawingObj::EnterPath(const GR_BezierPath2d& path)
     return raw;
 }
 
-GR_SharedPath* GR_VectorDrawingObj::EnterEntry(std::unique_ptr<GR_SharedPath> entry)
+GR_SharedPath* GR_VectorDrawingObj::EnterEntry(std::unique_ptr<GR_SharedPath> entry, bool boxed)
 {
     const SharedPathKey key(&entry->path);
     auto it = m_sharedPaths.lower_bound(key);
     if (it != m_sharedPaths.end() && !m_sharedPaths.key_comp()(key, it->first))
         return it->second.get();
-    entry->box = entry->path.GetBox();
+    if (!boxed)
+        entry->box = entry->path.GetBox();
     GR_SharedPath* raw = entry.get();
     m_sharedPaths.emplace_hint(it, key, std::move(entry));
     return raw;
@@ -544,8 +545,9 @@ void GR_VectorDrawingObj::Insert(GR_VectorStroke* stroke, const GR_StrokeData& d
     // copied once.
     auto fresh = std::make_unique<GR_SharedPath>();
     GR_BezierPath2d& path = fresh->path;
-    // A polyline is copied, rounded and compacted in one pass.
-    if (!path.AssignRoundedPolyline(data.GetPath(), GR_ROUND_STEP)) {
+    // A polyline is copied, rounded, compacted and boxed in one pass.
+    const bool boxed = path.AssignRoundedPolyline(data.GetPath(), GR_ROUND_STEP, fresh->box);
+    if (!boxed) {
         path = data.GetPath();
         path.Round(GR_ROUND_STEP);
         // Only a curve of degree two or more can fall to a line: a polyline's
@@ -554,7 +556,7 @@ void GR_VectorDrawingObj::Insert(GR_VectorStroke* stroke, const GR_StrokeData& d
             path.Straighten();
         path.OptimizeMemory();
     }
-    GR_SharedPath* entry = EnterEntry(std::move(fresh));
+    GR_SharedPath* entry = EnterEntry(std::move(fresh), boxed);
     entry->strokes.insert(stroke);
     stroke->m_shared = entry;
 }

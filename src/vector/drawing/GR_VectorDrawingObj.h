@@ -197,8 +197,9 @@ private:
     friend class GR_VectorDrawingObjFriend;
     GR_SharedPath* EnterPath(const GR_BezierPath2d& path);
     // The same for an entry made ready by the caller: kept when its path is
-    // new, else dropped for the equal entry already held.
-    GR_SharedPath* EnterEntry(std::unique_ptr<GR_SharedPath> entry);
+    // new, else dropped for the equal entry already held. Boxed: the caller
+    // made the entry's box with its path.
+    GR_SharedPath* EnterEntry(std::unique_ptr<GR_SharedPath> entry, bool boxed);
     void LeaveEntry(GR_VectorStroke* stroke);
     bool InsertInTree(UT_Node*& root, const UT_NodePosition& pos, UT_Node& node);
 

@@ -368,6 +368,50 @@ bool GR_BezierPath2d::AssignRoundedPolyline(const GR_BezierPath2d& o, double gri
     return true;
 }
 
+bool GR_BezierPath2d::AssignRoundedPolyline(const GR_BezierPath2d& o, double grid, GR_Box2d& box)
+{
+    const size_t n = o.m_points.size();
+    if (n < 2 || &o == this)
+        return false;
+    if (o.m_uniformDegree == 0) {
+        if (o.m_indices.size() != n)
+            return false;
+        for (size_t i = 0; i < n; ++i)
+            if (o.m_indices[i] != i)
+                return false;
+    } else if (o.m_uniformDegree != 1 || !o.m_indices.empty()) {
+        return false;
+    }
+    m_points.clear();
+    m_points.reserve(n);
+    Point first;
+    first.x = RoundToGrid(o.m_points[0].x, grid);
+    first.y = RoundToGrid(o.m_points[0].y, grid);
+    m_points.push_back(first);
+    // GetBox's comparisons, in its order, on the points as they are stored.
+    GR_Point2d lo = first.Get(), hi = lo;
+    for (size_t i = 1; i < n; ++i) {
+        Point p;
+        p.x = RoundToGrid(o.m_points[i].x, grid);
+        p.y = RoundToGrid(o.m_points[i].y, grid);
+        m_points.push_back(p);
+        const GR_Point2d q = p.Get();
+        if (lo.x >= q.x)
+            lo.x = q.x;
+        if (lo.y >= q.y)
+            lo.y = q.y;
+        if (q.x >= hi.x)
+            hi.x = q.x;
+        if (q.y >= hi.y)
+            hi.y = q.y;
+    }
+    std::vector<uint16_t>().swap(m_indices);
+    m_uniformDegree = 1;
+    GR_Box2d fresh;
+    box = fresh.SetPoints(lo, hi);
+    return true;
+}
+
 void GR_BezierPath2d::Round(double grid)
 {
     for (Point& p : m_points) {

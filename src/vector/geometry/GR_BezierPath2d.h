@@ -122,6 +122,9 @@ public:
     // two or more points all on the curve and listed by index or of uniform
     // degree one (else false, nothing changed).
     bool AssignRoundedPolyline(const GR_BezierPath2d& o, double grid);
+    // The same, also giving the box of the rounded points (as GetBox makes
+    // it) from the same pass; the box is left as it was when false.
+    bool AssignRoundedPolyline(const GR_BezierPath2d& o, double grid, GR_Box2d& box);
     void Append(const GR_Bezier2d& c);
     void Append(const GR_Segment2d& s);
     void Append(const GR_BezierPath2d& o);
