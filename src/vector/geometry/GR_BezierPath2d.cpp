@@ -343,29 +343,8 @@ void GR_BezierPath2d::Straighten()
 
 bool GR_BezierPath2d::AssignRoundedPolyline(const GR_BezierPath2d& o, double grid)
 {
-    const size_t n = o.m_points.size();
-    if (n < 2 || &o == this)
-        return false;
-    if (o.m_uniformDegree == 0) {
-        if (o.m_indices.size() != n)
-            return false;
-        for (size_t i = 0; i < n; ++i)
-            if (o.m_indices[i] != i)
-                return false;
-    } else if (o.m_uniformDegree != 1 || !o.m_indices.empty()) {
-        return false;
-    }
-    m_points.clear();
-    m_points.reserve(n);
-    for (const Point& q : o.m_points) {
-        Point p;
-        p.x = RoundToGrid(q.x, grid);
-        p.y = RoundToGrid(q.y, grid);
-        m_points.push_back(p);
-    }
-    std::vector<uint16_t>().swap(m_indices);
-    m_uniformDegree = 1;
-    return true;
+    GR_Box2d unused;
+    return AssignRoundedPolyline(o, grid, unused);
 }
 
 bool GR_BezierPath2d::AssignRoundedPolyline(const GR_BezierPath2d& o, double grid, GR_Box2d& box)
