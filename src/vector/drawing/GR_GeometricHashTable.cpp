@@ -660,13 +660,6 @@ void GR_GeometricHashTable::collect(const NodeVector& cells, std::vector<GR_Vect
     // turn, and a long zigzag passes most of its cells several times.
     static thread_local std::vector<int32_t> visit;
     found.clear();
-    visit.clear();
-    for (const IndexStrokeSegment& q : cells)
-        visit.push_back(q.cell);
-    if (visit.size() > 1) {
-        std::sort(visit.begin(), visit.end());
-        visit.erase(std::unique(visit.begin(), visit.end()), visit.end());
-    }
     const GR_Layer* only = layers.size() == 1 ? *layers.begin() : nullptr;
     const bool closedMeeting = meeting && isClosedBox(*meeting);
     auto take = [&](const IndexStrokeSegment* n) {
@@ -683,37 +676,52 @@ void GR_GeometricHashTable::collect(const NodeVector& cells, std::vector<GR_Vect
             return;
         found.emplace_back(n->stroke->GetSerial(), n->stroke);
     };
-    // The cells' lists are walked side by side, a step of each in turn: a
-    // step is a cache miss, and misses of different lists overlap where
-    // those of one list wait for each other.
-    constexpr int kLanes = 8;
-    const IndexStrokeSegment* lane[kLanes];
-    std::size_t next = 0;
-    auto head = [&]() -> const IndexStrokeSegment* {
-        while (next < visit.size())
-            if (const IndexStrokeSegment* h = GetCellHead(visit[next++]))
-                return h;
-        return nullptr;
-    };
-    int active = 0;
-    while (active < kLanes)
-        if (const IndexStrokeSegment* h = head())
-            lane[active++] = h;
-        else
-            break;
-    while (active > 0)
-        for (int i = 0; i < active;) {
-            const IndexStrokeSegment* n = lane[i];
-            take(n);
-            n = n->next;
-            if (!n)
-                n = head();
-            if (n) {
-                lane[i++] = n;
-            } else {
-                lane[i] = lane[--active];
+    // A short path's few cells are walked one after the other: sorting them
+    // and keeping lanes would cost more than the lists (a cell walked twice
+    // only finds its strokes twice, and the sort below keeps them once).
+    constexpr std::size_t kFewCells = 16;
+    if (cells.size() <= kFewCells) {
+        for (const IndexStrokeSegment& q : cells)
+            for (const IndexStrokeSegment* n = GetCellHead(q.cell); n; n = n->next)
+                take(n);
+    } else {
+        visit.clear();
+        for (const IndexStrokeSegment& q : cells)
+            visit.push_back(q.cell);
+        std::sort(visit.begin(), visit.end());
+        visit.erase(std::unique(visit.begin(), visit.end()), visit.end());
+        // The cells' lists are walked side by side, a step of each in turn:
+        // a step is a cache miss, and misses of different lists overlap where
+        // those of one list wait for each other.
+        constexpr int kLanes = 8;
+        const IndexStrokeSegment* lane[kLanes];
+        std::size_t next = 0;
+        auto head = [&]() -> const IndexStrokeSegment* {
+            while (next < visit.size())
+                if (const IndexStrokeSegment* h = GetCellHead(visit[next++]))
+                    return h;
+            return nullptr;
+        };
+        int active = 0;
+        while (active < kLanes)
+            if (const IndexStrokeSegment* h = head())
+                lane[active++] = h;
+            else
+                break;
+        while (active > 0)
+            for (int i = 0; i < active;) {
+                const IndexStrokeSegment* n = lane[i];
+                take(n);
+                n = n->next;
+                if (!n)
+                    n = head();
+                if (n) {
+                    lane[i++] = n;
+                } else {
+                    lane[i] = lane[--active];
+                }
             }
-        }
+    }
     // Serials are unique to their strokes: equal pairs are one stroke met twice.
     std::sort(found.begin(), found.end());
     found.erase(std::unique(found.begin(), found.end()), found.end());
