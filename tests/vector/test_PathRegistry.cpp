@@ -6,6 +6,8 @@
 
 #include "DrawingHelpers.h"
 
+#include "PathHelpers.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -23,23 +25,6 @@ bool SamePath(const GR_BezierPath2d& a, const GR_BezierPath2d& b)
     return !less(a, b) && !less(b, a);
 }
 
-// Every field of the path, bit for bit.
-std::string Fields(const GR_BezierPath2d& p)
-{
-    std::string out = std::to_string(p.GetUniformDegree()) + '|';
-    for (unsigned i = 0; i < p.GetNumPoints(); ++i) {
-        const GR_Point2d q = p.GetPoint(i);
-        char bits[2 * sizeof(double)];
-        std::memcpy(bits, &q.x, sizeof(double));
-        std::memcpy(bits + sizeof(double), &q.y, sizeof(double));
-        out.append(bits, sizeof bits);
-    }
-    out += '|';
-    for (uint16_t k : p.GetIndices())
-        out += std::to_string(k) + ',';
-    return out;
-}
-
 std::string BoxFields(const GR_Box2d& b)
 {
     if (b.IsEmpty())
@@ -55,7 +40,7 @@ std::string AloneFields(const GR_BezierPath2d& path)
     GR_VectorDrawingObj d;
     GR_Layer* l = AddLayer(d);
     GR_VectorStroke s(Data(path), l);
-    return Fields(s.GetPath());
+    return PathFields(s.GetPath());
 }
 
 void CheckRegistry(const GR_VectorDrawingObj& d, const std::vector<const GR_VectorStroke*>& live,
@@ -140,7 +125,7 @@ TEST(PathRegistry, EntersAndErasesKeepEntriesAndOrder)
         const Step& step = steps[i];
         if (step.path) {
             strokes[i] = std::make_unique<GR_VectorStroke>(Data(*step.path), layers[step.layer]);
-            EXPECT_EQ(Fields(strokes[i]->GetPath()), AloneFields(*step.path)) << "step " << i;
+            EXPECT_EQ(PathFields(strokes[i]->GetPath()), AloneFields(*step.path)) << "step " << i;
         } else {
             ASSERT_TRUE(strokes[std::size_t(step.erase)]) << "step " << i;
             strokes[std::size_t(step.erase)].reset();
@@ -172,7 +157,7 @@ TEST(PathRegistry, ContentCopyHoldsTheSameEntries)
         std::vector<std::string> out;
         for (const auto& [key, entry] : drawing.GetSharedPaths()) {
             EXPECT_EQ(key.path, &entry->path);
-            out.push_back(Fields(entry->path) + BoxFields(entry->box) + std::to_string(entry->strokes.size()));
+            out.push_back(PathFields(entry->path) + BoxFields(entry->box) + std::to_string(entry->strokes.size()));
         }
         return out;
     };

@@ -7,6 +7,8 @@
 #include "vector/geometry/GR_Bezier2d.h"
 #include "vector/geometry/GR_BezierPath2d.h"
 
+#include "PathHelpers.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -54,22 +56,6 @@ std::vector<std::function<void(GR_BezierPath2d&)>> Before()
     };
 }
 
-// Every field of the path as bytes.
-std::string Fields(const GR_BezierPath2d& p)
-{
-    std::string out = std::to_string(p.GetUniformDegree()) + "/" + std::to_string(p.GetNumPoints()) + "/";
-    for (uint16_t i : p.GetIndices())
-        out += std::to_string(i) + ",";
-    for (unsigned i = 0; i < p.GetNumPoints(); ++i) {
-        const GR_Point2d q = p.GetPoint(i);
-        char bytes[2 * sizeof(double)];
-        std::memcpy(bytes, &q.x, sizeof(double));
-        std::memcpy(bytes + sizeof(double), &q.y, sizeof(double));
-        out.append(bytes, sizeof bytes);
-    }
-    return out;
-}
-
 } // namespace polylineassign
 
 TEST(PolylineAssign, AssignedIsClearedAppendedAndCompacted)
@@ -96,7 +82,7 @@ TEST(PolylineAssign, AssignedIsClearedAppendedAndCompacted)
             }
             EXPECT_EQ(madeThrew, expectedThrew);
             EXPECT_EQ(madeThrew, n > GR_BezierPath2d::kMaxPoints);
-            EXPECT_TRUE(polylineassign::Fields(made) == polylineassign::Fields(expected));
+            EXPECT_TRUE(PathFields(made) == PathFields(expected));
             if (n >= 2 && n <= GR_BezierPath2d::kMaxPoints)
                 EXPECT_EQ(made.GetUniformDegree(), 1u);
         }
