@@ -33,6 +33,29 @@ inline GR_Point2d TransformShapePoint(const VS_Matrix& matrix, const flaPoint& p
 
 GR_Point2d ConvertPoint(const flaPoint& point, const VS_Matrix& matrix) { return TransformShapePoint(matrix, point); }
 
+FL_ShapePointTransform::FL_ShapePointTransform(const VS_Matrix& matrix)
+{
+    for (int i = 0; i < 16; ++i)
+        m_m[i] = matrix.m[i];
+    const float z = 0.0f;
+    m_z8 = z * m_m[8];
+    m_z9 = z * m_m[9];
+    m_z11 = z * m_m[11];
+    // For finite x and y, w = x * 0 + y * 0 + z * m[11] + 1 is a sum of
+    // zeros plus one: exactly 1, and a division by 1 changes nothing.
+    m_affine = m_m[3] == 0.0f && m_m[7] == 0.0f && std::isfinite(m_m[11]) && m_m[15] == 1.0f;
+}
+
+GR_Point2d FL_ShapePointTransform::operator()(const flaPoint& point) const
+{
+    const float x = point.x * m_m[0] + point.y * m_m[4] + m_z8 + m_m[12];
+    const float y = point.x * m_m[1] + point.y * m_m[5] + m_z9 + m_m[13];
+    if (m_affine)
+        return GR_Point2d(double(x), double(y));
+    const float w = point.x * m_m[3] + point.y * m_m[7] + m_z11 + m_m[15];
+    return GR_Point2d(double(x / w), double(y / w));
+}
+
 namespace {
 // A path the drawing could not store (a point beyond the drawing area or not
 // finite, as a movie of a tiny frame gives): such an edge is left out, so
@@ -82,6 +105,9 @@ void FL_FlashImportCharacter::BuildLayer(GR_VectorDrawingObj* drawing, const fla
         return;
     }
     const float scale = matrix.GetScaling().x;
+    // Where it may differ from ConvertPoint (a coordinate that is not
+    // finite) the edge cannot be stored either way, and is left out below.
+    const FL_ShapePointTransform transform(matrix);
     std::vector<GR_VectorStroke*> strokes;
     strokes.reserve(part.GetStrokes().size());
     // All at once: the layer's joints are made in one pass. The strokes made
@@ -124,16 +150,15 @@ void FL_FlashImportCharacter::BuildLayer(GR_VectorDrawingObj* drawing, const fla
                 data.GetPath().Clear();
                 for (size_t i = 0; i + 2 < points.size(); i += 3) {
                     GR_Bezier2d curve(2, GR_Constants::Closed, GR_Constants::Closed);
-                    curve.SetPoint(0, TransformShapePoint(matrix, points[i]));
-                    curve.SetPoint(1, TransformShapePoint(matrix, points[i + 1]));
-                    curve.SetPoint(2, TransformShapePoint(matrix, points[i + 2]));
+                    curve.SetPoint(0, transform(points[i]));
+                    curve.SetPoint(1, transform(points[i + 1]));
+                    curve.SetPoint(2, transform(points[i + 2]));
                     data.GetPath().Append(curve);
                 }
             } else {
                 // Compacted as it is made: the stroke takes a polyline of
                 // uniform degree as it takes one listed point by point.
-                data.GetPath().AssignPolyline(points.size(),
-                                              [&](size_t i) { return TransformShapePoint(matrix, points[i]); });
+                data.GetPath().AssignPolyline(points.size(), [&](size_t i) { return transform(points[i]); });
             }
             if (!Storable(data.GetPath()))
                 continue;

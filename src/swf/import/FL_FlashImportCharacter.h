@@ -28,6 +28,24 @@ inline constexpr int kFL_ImportedShapeLayerType = 100;
 // The point (x, y, 0) through the matrix.
 GR_Point2d ConvertPoint(const flaPoint& point, const VS_Matrix& matrix);
 
+// ConvertPoint for many points through one matrix, its entries read once.
+// The point is ConvertPoint's, bit for bit, whenever the point's coordinates
+// are finite. Through a matrix without a perspective row (its w is exactly 1
+// for a finite point) the divide is left out, so a point with a coordinate
+// that is not finite may come out otherwise, but then both results have a
+// coordinate that is not finite and neither can be stored.
+class FL_ShapePointTransform {
+public:
+    explicit FL_ShapePointTransform(const VS_Matrix& matrix);
+    GR_Point2d operator()(const flaPoint& point) const;
+    bool DividesByW() const { return !m_affine; }
+
+private:
+    float m_m[16];
+    float m_z8, m_z9, m_z11; // the z terms: 0 times the entry, as the full transform makes them
+    bool m_affine;
+};
+
 class FL_FlashImportCharacter {
 public:
     // A new drawing owned by the caller, marked as imported; the palette
