@@ -908,7 +908,29 @@ public:
         // Below this bit any field, of the widest too, ends inside the tag
         // and its eight bytes' load inside the data: one test for most fields.
         m_fastBefore = m_end >= 32u && m_size >= 8u ? std::min(m_end - 32u, (m_size - 8u) * 8u) + 1u : 0u;
+        m_wideBefore = m_end >= kWide && m_size >= 8u ? std::min(m_end - kWide, (m_size - 8u) * 8u) + 1u : 0u;
     }
+    // The next kWide bits at the top of a word, when they all lie in the tag
+    // and their eight bytes' load in the data: an edge record that fits is
+    // then taken from one load, its fields the values GetBits would give.
+    static constexpr uint64_t kWide = 57;
+    bool Window(uint64_t& word) const
+    {
+        if (m_bit >= m_wideBefore)
+            return false;
+        std::memcpy(&word, m_data + (m_bit >> 3), 8);
+        if constexpr (std::endian::native == std::endian::little)
+            word = __builtin_bswap64(word);
+        word <<= unsigned(m_bit & 7u);
+        return true;
+    }
+    // The n bits (2 to 32) at bit `at` of a window, as GetSBits reads them.
+    static int32_t SField(uint64_t word, unsigned at, unsigned n)
+    {
+        return int32_t(int64_t(word << at) >> (64u - n));
+    }
+    // Past the window's fields a record used.
+    void Skip(unsigned n) { m_bit += n; }
 
 private:
     flaRead& m_reader;
@@ -917,12 +939,85 @@ private:
     uint64_t m_end = 0; // in bits
     uint64_t m_bit = 0;
     uint64_t m_fastBefore = 0;
+    uint64_t m_wideBefore = 0;
 };
+
+namespace {
+// An edge of the other kind than the run's ends the run and starts one at
+// the pen; an edge after the run was handed over starts a new one.
+[[gnu::always_inline]] inline void startRun(flaGeometryCurrentParserVariable& state, int x, int y, int wanted)
+{
+    if (state.straight != wanted) {
+        state.AddStrokeToGeometry();
+        state.NewStroke();
+        state.stroke->clear();
+        state.AddPen(x, y);
+        state.straight = wanted;
+    }
+    if (state.stroke == nullptr)
+        state.NewStroke();
+}
+
+[[gnu::always_inline]] inline void addStraight(flaGeometryCurrentParserVariable& state, int& x, int& y, int dx, int dy)
+{
+    // An edge with no move before it starts where the pen is.
+    if (state.stroke->empty())
+        state.AddPen(x, y);
+    x += dx;
+    y += dy;
+    state.AddPen(x, y);
+}
+
+[[gnu::always_inline]] inline void addCurve(flaGeometryCurrentParserVariable& state, int& x, int& y, int cdx, int cdy,
+                                            int adx, int ady)
+{
+    if (state.stroke->size() != 1)
+        state.AddPen(x, y);
+    x += cdx;
+    y += cdy;
+    state.AddPen(x, y);
+    x += adx;
+    y += ady;
+    state.AddPen(x, y);
+}
+} // namespace
 
 // Inline in the records' loop, so the position stays in a register.
 [[gnu::always_inline]] inline bool flaGeometry::ParseShapeRecord(int& x, int& y, bool hasAlpha, flaShapeBits& bits,
                                                                  flaGeometryCurrentParserVariable& state)
 {
+    // An edge record wholly inside the tag, taken from one load: at most
+    // 6 + 1 + 2 x 17 bits straight, 6 + 4 x 12 curved.
+    uint64_t word;
+    if (bits.Window(word) && (word >> 63) != 0) {
+        const unsigned n = unsigned(word >> 58 & 0x0F) + 2u;
+        if (word >> 62 & 1u) {
+            int dx = 0, dy = 0;
+            unsigned used = 8u + n;
+            if (word >> 57 & 1u) {
+                dx = flaShapeBits::SField(word, 7, n);
+                dy = flaShapeBits::SField(word, 7u + n, n);
+                used = 7u + 2u * n;
+            } else if (word >> 56 & 1u) {
+                dy = flaShapeBits::SField(word, 8, n);
+            } else {
+                dx = flaShapeBits::SField(word, 8, n);
+            }
+            bits.Skip(used);
+            startRun(state, x, y, 1);
+            addStraight(state, x, y, dx, dy);
+            return false;
+        }
+        if (6u + 4u * n <= flaShapeBits::kWide) {
+            const int cdx = flaShapeBits::SField(word, 6, n), cdy = flaShapeBits::SField(word, 6u + n, n);
+            const int adx = flaShapeBits::SField(word, 6u + 2u * n, n);
+            const int ady = flaShapeBits::SField(word, 6u + 3u * n, n);
+            bits.Skip(6u + 4u * n);
+            startRun(state, x, y, 0);
+            addCurve(state, x, y, cdx, cdy, adx, ady);
+            return false;
+        }
+    }
     // Every record starts with six bits: the edge flag, then either the
     // style change's five flags or the edge's straight flag and field width.
     const uint32_t head = bits.GetBits(6);
@@ -958,19 +1053,8 @@ private:
     }
     const bool straight = (head & 0x10) != 0;
     const int n = static_cast<int>(head & 0x0F) + 2;
-    auto startRun = [&](int wanted) {
-        if (state.straight != wanted) {
-            state.AddStrokeToGeometry();
-            state.NewStroke();
-            state.stroke->clear();
-            state.AddPen(x, y);
-            state.straight = wanted;
-        }
-        if (state.stroke == nullptr)
-            state.NewStroke();
-    };
     if (straight) {
-        startRun(1);
+        startRun(state, x, y, 1);
         int dx = 0, dy = 0;
         if (bits.GetBits(1)) {
             dx = bits.GetSBits(n);
@@ -980,25 +1064,13 @@ private:
         } else {
             dx = bits.GetSBits(n);
         }
-        // An edge with no move before it starts where the pen is.
-        if (state.stroke->empty())
-            state.AddPen(x, y);
-        x += dx;
-        y += dy;
-        state.AddPen(x, y);
+        addStraight(state, x, y, dx, dy);
         return false;
     }
-    startRun(0);
+    startRun(state, x, y, 0);
     const int cdx = bits.GetSBits(n), cdy = bits.GetSBits(n);
     const int adx = bits.GetSBits(n), ady = bits.GetSBits(n);
-    if (state.stroke->size() != 1)
-        state.AddPen(x, y);
-    x += cdx;
-    y += cdy;
-    state.AddPen(x, y);
-    x += adx;
-    y += ady;
-    state.AddPen(x, y);
+    addCurve(state, x, y, cdx, cdy, adx, ady);
     return false;
 }
 
