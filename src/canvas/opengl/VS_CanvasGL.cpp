@@ -743,7 +743,14 @@ void VS_CanvasGL::CheckForOpenGLBugs()
     glVertexPointer(3, GL_FLOAT, 0, quad);
     glColor3ub(2, 2, 2);
     m_glColourKnown = false;
-    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+    // Only the colour-index read below looks at what the quad drew. Without
+    // it, and with the depth and stencil tests off, the quad changes no
+    // buffer: it is not drawn, which spares a software driver compiling a
+    // pipeline for it at start-up.
+    GLboolean indexMode = GL_FALSE;
+    glGetBooleanv(GL_INDEX_MODE, &indexMode);
+    if (indexMode || glIsEnabled(GL_DEPTH_TEST) || glIsEnabled(GL_STENCIL_TEST))
+        glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
     if (m_boundVertices)
         glVertexPointer(3, GL_FLOAT, 0, m_boundVertices);
     else
@@ -756,8 +763,6 @@ void VS_CanvasGL::CheckForOpenGLBugs()
     // colour-index mode is asked.
     unsigned char read[9];
     std::memset(read, 0, sizeof read);
-    GLboolean indexMode = GL_FALSE;
-    glGetBooleanv(GL_INDEX_MODE, &indexMode);
     if (indexMode)
         glReadPixels(0, 0, 9, 1, GL_COLOR_INDEX, GL_UNSIGNED_BYTE, read);
     glClear(GL_COLOR_BUFFER_BIT);

@@ -14,6 +14,7 @@
 #include "core/settings/PR_Preferences.h"
 
 #include <QOpenGLContext>
+#include <QOpenGLExtraFunctions>
 
 #include <GL/gl.h>
 #include <dlfcn.h>
@@ -725,6 +726,60 @@ TEST_F(GL, TheDriverProbeAsksNothingTheDriverCallsItsOwnFault)
     EXPECT_TRUE(VS_CanvasGL::s_alternateDisableBackBuffer);
     GLint error = glGetError();
     EXPECT_EQ(error, GL_NO_ERROR);
+    VS_CanvasGL::s_openGLBugsChecked = checked || VS_CanvasGL::s_openGLBugsChecked;
+    VS_CanvasGL::s_alternateDisableBackBuffer = alternate || VS_CanvasGL::s_alternateDisableBackBuffer;
+}
+
+// The probe's quad goes to no colour channel: it is drawn only when a depth
+// or stencil test could let it change a buffer, and then changes it as
+// before. Counted by the primitives the driver was given.
+TEST_F(GL, TheDriverProbeDrawsOnlyWhereABufferCouldTakeIt)
+{
+    struct Case {
+        bool depthTest, stencilTest;
+        GLuint primitives;
+        float depth; // at a pixel after the probe; cleared to 1
+    };
+    const Case cases[] = {
+        {false, false, 0, 1.0f},
+        {true, false, 2, 0.5f},
+        {false, true, 2, 1.0f},
+    };
+    const bool checked = VS_CanvasGL::s_openGLBugsChecked;
+    const bool alternate = VS_CanvasGL::s_alternateDisableBackBuffer;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "depth test " << c.depthTest << ", stencil test " << c.stencilTest);
+        // Each on a canvas of its own, as the probe runs once per program.
+        canvas.reset();
+        host.reset();
+        Open(64, 48);
+        ASSERT_TRUE(host->MakeCurrent());
+        QOpenGLExtraFunctions* f = QOpenGLContext::currentContext()->extraFunctions();
+        glClearDepth(1.0);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        if (c.depthTest)
+            glEnable(GL_DEPTH_TEST);
+        if (c.stencilTest)
+            glEnable(GL_STENCIL_TEST);
+        GLuint query = 0;
+        f->glGenQueries(1, &query);
+        f->glBeginQuery(0x8C87 /* GL_PRIMITIVES_GENERATED */, query);
+        VS_CanvasGL::s_openGLBugsChecked = false;
+        ASSERT_TRUE(canvas->BeginDraw(true, false, false));
+        EXPECT_TRUE(VS_CanvasGL::s_openGLBugsChecked);
+        EXPECT_TRUE(VS_CanvasGL::s_alternateDisableBackBuffer);
+        f->glEndQuery(0x8C87);
+        GLuint primitives = 99;
+        f->glGetQueryObjectuiv(query, GL_QUERY_RESULT, &primitives);
+        f->glDeleteQueries(1, &query);
+        EXPECT_EQ(primitives, c.primitives);
+        float depth = -1;
+        glReadPixels(10, 10, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+        EXPECT_FLOAT_EQ(depth, c.depth);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_STENCIL_TEST);
+        canvas->EndDraw(false);
+    }
     VS_CanvasGL::s_openGLBugsChecked = checked || VS_CanvasGL::s_openGLBugsChecked;
     VS_CanvasGL::s_alternateDisableBackBuffer = alternate || VS_CanvasGL::s_alternateDisableBackBuffer;
 }
