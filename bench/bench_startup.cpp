@@ -6,7 +6,11 @@
 // It ends with the medians, their ratio and where vzstudio's start-up time
 // goes, read from the console lines the program prints at its steps. Last,
 // the peak resident memory of a start-up (each program under /usr/bin/time
-// -v, killed once shown) beside Pencil2D's on the same screen, and the ratio.
+// -v) beside Pencil2D's on the same screen, and the ratio: once as high as it
+// stood when the window showed, once when the program has been left alone
+// for three seconds more. A program keeps working after its window maps (the
+// first frames composed on an OpenGL window, for one), so only the second
+// is the peak a start-up costs.
 #include "core/settings/PL_UserSettings.h"
 #include "core/settings/PR_Preferences.h"
 
@@ -80,10 +84,14 @@ bool FindMapped(Display* display, Window parent, const std::string& title, int d
 
 struct Launch {
     double seconds = -1;
-    // Under /usr/bin/time -v: the peak resident set it reported, in kB.
+    // Under /usr/bin/time -v: the peak resident set it reported, in kB (to
+    // the end of the settling time), and the peak the program had reached
+    // when its window showed.
     long peakKb = -1;
-    // And the processor time (user + system) it spent to the shown window,
-    // which a loaded machine changes less than the wall-clock time.
+    long shownPeakKb = -1;
+    // And the processor time (user + system) it spent to the end of the
+    // settling time, which a loaded machine changes less than the
+    // wall-clock time.
     double cpuSeconds = -1;
     // Console lines with the milliseconds since launch they arrived at.
     std::vector<std::pair<std::string, double>> lines;
@@ -101,6 +109,21 @@ std::vector<pid_t> ChildrenOf(qint64 pid)
         out.push_back(pid_t(child));
     std::fclose(f);
     return out;
+}
+
+// The peak resident set (VmHWM) of a running process, in kB; -1 when gone.
+long HighWaterMarkKb(pid_t pid)
+{
+    std::FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
+    if (!f)
+        return -1;
+    char line[256];
+    long kb = -1;
+    while (std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "VmHWM: %ld", &kb) == 1)
+            break;
+    std::fclose(f);
+    return kb;
 }
 
 // "Maximum resident set size (kbytes): N" of a report of /usr/bin/time -v,
@@ -126,13 +149,14 @@ long PeakOfTimeReport(const QString& file, double* cpuSeconds = nullptr)
 
 // Launches program with a fresh configuration and waits for its titled
 // window; the process is ended afterwards. With timed, the program runs
-// under /usr/bin/time -v and is killed once shown, so time reports its peak.
+// under /usr/bin/time -v and is killed settleMs after it showed, so time
+// reports its peak to then.
 // With seedNewProject, the start-up behaviour startup is seeded (4: a new
 // project; 0: the start page) and its set-up waited for; extra is added to
 // the environment; a renderer other than 0 is seeded as the canvas back end
 // (13: QPainter).
 Launch Run(const QString& program, const std::string& title, bool seedNewProject, bool timed = false,
-           int startup = 4, const QStringList& extra = {}, int renderer = 0)
+           int startup = 4, const QStringList& extra = {}, int renderer = 0, int settleMs = 0)
 {
     Launch result;
     QTemporaryDir home;
@@ -210,7 +234,18 @@ Launch Run(const QString& program, const std::string& title, bool seedNewProject
     }
     XCloseDisplay(display);
     if (timed) {
-        for (pid_t child : ChildrenOf(process.processId()))
+        const std::vector<pid_t> children = ChildrenOf(process.processId());
+        for (pid_t child : children)
+            result.shownPeakKb = std::max(result.shownPeakKb, HighWaterMarkKb(child));
+        // Left alone, its output drained so that it never blocks on a pipe.
+        QElapsedTimer settling;
+        settling.start();
+        while (result.seconds >= 0 && settling.elapsed() < settleMs && process.state() != QProcess::NotRunning) {
+            process.waitForReadyRead(10);
+            process.readAllStandardOutput();
+            process.readAllStandardError();
+        }
+        for (pid_t child : children)
             ::kill(child, SIGKILL);
         process.waitForFinished(5000);
         result.peakKb = PeakOfTimeReport(report, &result.cpuSeconds);
@@ -257,22 +292,36 @@ void BM_StartupBareQtMainWindow(benchmark::State& state)
 }
 BENCHMARK(BM_StartupBareQtMainWindow)->UseManualTime()->Iterations(1)->Repetitions(7)->Unit(benchmark::kMillisecond);
 
-// Peak resident memory of a start-up to the shown window, beside Pencil2D
-// started the same way (its first window, whatever document it opens).
-std::vector<double> g_vzPeak, g_vzPeakQPainter, g_pencilPeak;
+// Peak resident memory of a start-up to the shown window and to three
+// seconds after, beside Pencil2D started the same way (its first window,
+// whatever document it opens).
+constexpr int kSettleMs = 3000;
 
-void NewProjectPeak(benchmark::State& state, int renderer, std::vector<double>& into)
+struct Peaks {
+    std::vector<double> shown, settled;
+};
+Peaks g_vzPeak, g_vzPeakQPainter, g_pencilPeak;
+
+void RecordPeak(benchmark::State& state, const Launch& launch, Peaks& into)
+{
+    state.SetIterationTime(launch.seconds);
+    state.counters["peak_MB"] = launch.peakKb / 1024.0;
+    state.counters["shown_MB"] = launch.shownPeakKb / 1024.0;
+    state.counters["cpu_ms"] = launch.cpuSeconds * 1000;
+    into.settled.push_back(launch.peakKb / 1024.0);
+    into.shown.push_back(launch.shownPeakKb / 1024.0);
+}
+
+void NewProjectPeak(benchmark::State& state, int renderer, Peaks& into)
 {
     for (auto _ : state) {
-        const Launch launch = Run(Beside("vzstudio"), "Vorl Zask Studio 5.0 - Untitled", true, true, 4, {}, renderer);
-        if (launch.seconds < 0 || launch.peakKb < 0) {
+        const Launch launch =
+            Run(Beside("vzstudio"), "Vorl Zask Studio 5.0 - Untitled", true, true, 4, {}, renderer, kSettleMs);
+        if (launch.seconds < 0 || launch.peakKb < 0 || launch.shownPeakKb < 0) {
             state.SkipWithError("no main window or no time report");
             return;
         }
-        state.SetIterationTime(launch.seconds);
-        state.counters["peak_MB"] = launch.peakKb / 1024.0;
-        state.counters["cpu_ms"] = launch.cpuSeconds * 1000;
-        into.push_back(launch.peakKb / 1024.0);
+        RecordPeak(state, launch, into);
     }
 }
 
@@ -285,15 +334,12 @@ BENCHMARK(BM_StartupPeakMemoryVzStudio)->UseManualTime()->Iterations(1)->Repetit
 void BM_StartupPeakMemoryPencil2D(benchmark::State& state)
 {
     for (auto _ : state) {
-        const Launch launch = Run("/usr/bin/pencil2d", "*Pencil2D", false, true);
-        if (launch.seconds < 0 || launch.peakKb < 0) {
+        const Launch launch = Run("/usr/bin/pencil2d", "*Pencil2D", false, true, 4, {}, 0, kSettleMs);
+        if (launch.seconds < 0 || launch.peakKb < 0 || launch.shownPeakKb < 0) {
             state.SkipWithError("no Pencil2D window (apt-get install pencil2d) or no time report");
             return;
         }
-        state.SetIterationTime(launch.seconds);
-        state.counters["peak_MB"] = launch.peakKb / 1024.0;
-        state.counters["cpu_ms"] = launch.cpuSeconds * 1000;
-        g_pencilPeak.push_back(launch.peakKb / 1024.0);
+        RecordPeak(state, launch, g_pencilPeak);
     }
 }
 BENCHMARK(BM_StartupPeakMemoryPencil2D)->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
@@ -309,20 +355,18 @@ BENCHMARK(BM_StartupPeakMemoryVzStudioQPainter)->UseManualTime()->Iterations(1)-
 // shown window without a document: no drawing view is open. Once as it starts, once with the window system's
 // OpenGL integration off (QT_XCB_GL_INTEGRATION=none), which shows what the
 // OpenGL set-up made before the start page costs.
-std::vector<double> g_vzStartPagePeak, g_vzStartPageNoGLPeak, g_vzStartPageQPainterPeak;
+Peaks g_vzStartPagePeak, g_vzStartPageNoGLPeak, g_vzStartPageQPainterPeak;
 
-void StartPagePeak(benchmark::State& state, const QStringList& extra, std::vector<double>& into, int renderer = 0)
+void StartPagePeak(benchmark::State& state, const QStringList& extra, Peaks& into, int renderer = 0)
 {
     for (auto _ : state) {
-        const Launch launch = Run(Beside("vzstudio"), "Vorl Zask Studio 5.0", true, true, 0, extra, renderer);
-        if (launch.seconds < 0 || launch.peakKb < 0) {
+        const Launch launch =
+            Run(Beside("vzstudio"), "Vorl Zask Studio 5.0", true, true, 0, extra, renderer, kSettleMs);
+        if (launch.seconds < 0 || launch.peakKb < 0 || launch.shownPeakKb < 0) {
             state.SkipWithError("no start page or no time report");
             return;
         }
-        state.SetIterationTime(launch.seconds);
-        state.counters["peak_MB"] = launch.peakKb / 1024.0;
-        state.counters["cpu_ms"] = launch.cpuSeconds * 1000;
-        into.push_back(launch.peakKb / 1024.0);
+        RecordPeak(state, launch, into);
     }
 }
 
@@ -413,22 +457,23 @@ int main(int argc, char** argv)
         std::printf("  ratio vzstudio / bare Qt: %.2f\n", vz / peer);
     if (!g_vzRuns.empty())
         ReportWhereTimeGoes();
-    if (!g_vzPeak.empty() && !g_pencilPeak.empty()) {
-        const double a = Median(g_vzPeak), b = Median(g_pencilPeak);
-        std::printf("\nPeak resident memory at start-up (/usr/bin/time -v, median):\n");
-        std::printf("  vzstudio  %.1f MB\n  Pencil2D  %.1f MB\n  ratio vzstudio / Pencil2D: %.2f\n", a, b, a / b);
-        if (!g_vzPeakQPainter.empty())
-            std::printf("  vzstudio new project, QPainter back end  %.1f MB (%.2f x Pencil2D)\n",
-                        Median(g_vzPeakQPainter), Median(g_vzPeakQPainter) / b);
-        if (!g_vzStartPagePeak.empty())
-            std::printf("  vzstudio start page  %.1f MB (%.2f x Pencil2D)\n", Median(g_vzStartPagePeak),
-                        Median(g_vzStartPagePeak) / b);
-        if (!g_vzStartPageNoGLPeak.empty())
-            std::printf("  vzstudio start page, no OpenGL integration  %.1f MB (%.2f x Pencil2D)\n",
-                        Median(g_vzStartPageNoGLPeak), Median(g_vzStartPageNoGLPeak) / b);
-        if (!g_vzStartPageQPainterPeak.empty())
-            std::printf("  vzstudio start page, QPainter back end  %.1f MB (%.2f x Pencil2D)\n",
-                        Median(g_vzStartPageQPainterPeak), Median(g_vzStartPageQPainterPeak) / b);
+    if (!g_vzPeak.settled.empty() && !g_pencilPeak.settled.empty()) {
+        const double shownPeer = Median(g_pencilPeak.shown), settledPeer = Median(g_pencilPeak.settled);
+        std::printf("\nPeak resident memory at start-up (/usr/bin/time -v, median MB and x Pencil2D):\n");
+        std::printf("  %-44s %16s %24s\n", "", "to the shown window", "to 3 s after it showed");
+        auto row = [&](const char* name, const Peaks& peaks) {
+            if (peaks.settled.empty())
+                return;
+            const double shown = Median(peaks.shown), settled = Median(peaks.settled);
+            std::printf("  %-44s %8.1f (%.2f x) %14.1f (%.2f x)\n", name, shown, shown / shownPeer, settled,
+                        settled / settledPeer);
+        };
+        row("Pencil2D", g_pencilPeak);
+        row("vzstudio new project, OpenGL back end", g_vzPeak);
+        row("vzstudio new project, QPainter back end", g_vzPeakQPainter);
+        row("vzstudio start page", g_vzStartPagePeak);
+        row("vzstudio start page, no OpenGL integration", g_vzStartPageNoGLPeak);
+        row("vzstudio start page, QPainter back end", g_vzStartPageQPainterPeak);
     }
     // VZ_BENCH_LINES=1: the console lines of the median run with their times.
     if (qEnvironmentVariableIsSet("VZ_BENCH_LINES") && !g_vzRuns.empty()) {
