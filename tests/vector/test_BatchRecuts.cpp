@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace {
 
 struct HeldCase {
@@ -63,5 +65,62 @@ INSTANTIATE_TEST_SUITE_P(
         // Ending on the diagonal's far piece: that piece is cut there.
         HeldCase{"EndingOnIt", 60, 60, 100, 20, GR_Point2d(60, 60), 6, 3}),
     [](const ::testing::TestParamInfo<HeldCase>& i) { return std::string(i.param.name); });
+
+} // namespace
+
+namespace {
+
+// Bit for bit, as a cut point is kept.
+bool samePoint(const GR_Point2d& a, const GR_Point2d& b)
+{
+    return std::memcmp(&a.x, &b.x, sizeof a.x) == 0 && std::memcmp(&a.y, &b.y, sizeof a.y) == 0;
+}
+
+// A line drawn across a stroke that the same batch copies into another
+// layer: the stroke and its copy share their path and are searched once, as
+// a group, after the line. So the line is not searched against the stroke
+// as well, and every cut is the one the stroke's own search finds.
+TEST(BatchRecuts, AStrokeCopiedInTheBatchIsSearchedOnceWithItsCopy)
+{
+    const GR_BezierPath2d held = MakePath({{0, 0.125}, {100, 33.375}});
+    const GR_BezierPath2d line = MakePath({{10, 50}, {70, -0.125}});
+    GR_BezierPath2d::IntersectionVector fromHeld, fromLine;
+    ASSERT_EQ(held.GetIntersections(line, false, fromHeld), 1);
+    ASSERT_EQ(line.GetIntersections(held, false, fromLine), 1);
+    // The two searches put the crossing a hair apart: which one cut shows.
+    ASSERT_FALSE(samePoint(fromHeld[0].first.point, fromLine[0].first.point));
+
+    GR_VectorDrawingObj d;
+    GR_Layer* layer = vt::AddLayer(d);
+    GR_Layer* other = vt::AddLayer(d);
+    GR_VectorStroke* original = vt::AddStyledStroke(layer, held, GR_LineStyle::ThinLine);
+    ASSERT_NE(original, nullptr);
+    GR_DrawingAccess access(nullptr);
+    access.SetCurrentDrawing(&d);
+    access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+    // The batch's first pass, step by step: the line, then the copy.
+    auto* drawn = new GR_VectorStroke(et::Line({{10, 50}, {70, -0.125}}, GR_LineStyle::ThinLine), layer);
+    auto* copy = new GR_VectorStroke(*original);
+    copy->SetToLayer(other);
+    GR_DrawingAccess::OperationMap map{{drawn, GR_DrawingAccess::Inserted}, {copy, GR_DrawingAccess::Inserted}};
+    access.ExecuteOperations(map);
+    ASSERT_EQ(map.size(), 2u);
+    ASSERT_EQ(map.begin()->first, drawn);
+    GR_DrawingAccess::IntersectionSet cuts;
+    access.FindIntersections(map, cuts);
+    EXPECT_TRUE(map.empty());
+
+    ASSERT_EQ(cuts.size(), 2u);
+    for (const GR_DrawingAccess::Intersection& c : cuts)
+        EXPECT_TRUE(samePoint(c.point, fromHeld[0].first.point));
+    EXPECT_EQ(cuts.begin()->stroke, original);
+    EXPECT_EQ(cuts.begin()->parameter, fromHeld[0].first.ratio);
+    EXPECT_EQ(std::next(cuts.begin())->stroke, drawn);
+    EXPECT_EQ(std::next(cuts.begin())->parameter, fromHeld[0].second.ratio);
+    // (The strokes stay in their layers, uncut, for the drawing to free.)
+    access.EndOperations(true);
+    EXPECT_EQ(layer->GetStrokeCount(), 2u);
+    EXPECT_EQ(other->GetStrokeCount(), 1u);
+}
 
 } // namespace
