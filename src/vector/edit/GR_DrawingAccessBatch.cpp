@@ -344,6 +344,9 @@ void GR_DrawingAccess::FindIntersections(OperationMap& map, IntersectionSet& cut
         const bool tabled = path.GetNumPointsOnCurve() >= kIndexedBoxesFrom;
         for (GR_VectorStroke* T : candidates)
             T->ClearFlag(GR_VectorStroke::Visited);
+        // S has the map's lowest serial: a stroke older than S is not in it
+        // (nearly every stroke met is older, and the lookup is a tree walk).
+        const uint64_t oldestPending = S->GetSerial();
 
         for (GR_VectorStroke* T : candidates) {
             if (T->HasFlag(GR_VectorStroke::Visited))
@@ -351,7 +354,7 @@ void GR_DrawingAccess::FindIntersections(OperationMap& map, IntersectionSet& cut
             bool pending = false;
             for (auto t = T->GetSharingStrokesBegin(); t != T->GetSharingStrokesEnd(); ++t) {
                 (*t)->SetFlag(GR_VectorStroke::Visited);
-                if (map.count(*t))
+                if ((*t)->GetSerial() >= oldestPending && map.count(*t))
                     pending = true;
             }
             if (pending || T->GetSharedPath() == S->GetSharedPath())
