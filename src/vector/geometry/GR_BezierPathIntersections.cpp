@@ -148,6 +148,14 @@ GR_Box2d GR_BezierPath2d::IntervalBoxes::GetBox(const Interval& i) const
 }
 
 namespace {
+// A path's first and last points, as GetFromPoint and GetToPoint give them,
+// read in place (a search of each piece a cut leaves asks for all four).
+GR_Point2d fromPoint(const GR_BezierPath2d& p) { return p.GetPoint(p.GetOnCurveIndex(0)); }
+GR_Point2d toPoint(const GR_BezierPath2d& p)
+{
+    return p.GetPoint(p.GetUniformDegree() ? p.GetNumPoints() - 1 : p.GetIndices().back());
+}
+
 // The whole intervals of a search of a against b, with the ends a shares
 // with b open unless shared ends count.
 bool wholeIntervals(const GR_BezierPath2d& a, const GR_BezierPath2d& b, bool sharedEnds,
@@ -158,8 +166,8 @@ bool wholeIntervals(const GR_BezierPath2d& a, const GR_BezierPath2d& b, bool sha
     ia = a.GetWholeInterval();
     ib = b.GetWholeInterval();
     if (!sharedEnds) {
-        GR_Point2d from = a.GetFromPoint(), to = a.GetToPoint();
-        GR_Point2d oFrom = b.GetFromPoint(), oTo = b.GetToPoint();
+        GR_Point2d from = fromPoint(a), to = toPoint(a);
+        GR_Point2d oFrom = fromPoint(b), oTo = toPoint(b);
         if (from == oFrom || from == oTo)
             ia.start = GR_Constants::Open;
         if (to == oFrom || to == oTo)
