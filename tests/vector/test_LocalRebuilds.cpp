@@ -1283,3 +1283,60 @@ TEST(LocalRebuilds, EveryRebuildGivesFreshSerialsInTheWholeBuildsOrder)
         before = after;
     }
 }
+
+// An insert into a built layer takes apart the components meeting the new
+// stroke's ends. Ends with a coordinate that is not a number give the joints
+// no strict order; whatever joint each end then lands in, and whatever the
+// rebuilds make of it, stays as it was (pinned), with finite strokes before,
+// among and after them, and after the odd ends are erased again.
+TEST(LocalRebuilds, NotANumberEndsTakeApartWhatTheyDidBefore)
+{
+    const LocalRebuilds on(true);
+    const double nan = std::nan("");
+    GR_VectorDrawingObj d;
+    GR_Layer* l = vt::AddLayer(d);
+    // A lattice of squares: faces, and joints of degree 2 to 4.
+    for (int i = 0; i <= 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            vt::AddSegment(l, 10.0 * i, 10.0 * j, 10.0 * i, 10.0 * (j + 1));
+            vt::AddSegment(l, 10.0 * j, 10.0 * i, 10.0 * (j + 1), 10.0 * i);
+        }
+    std::string record = Describe(l);
+    struct Step {
+        double x0, y0, x1, y1;
+        int erase; // >= 0: erase the stroke the step of that number made instead
+    };
+    const Step steps[] = {
+        {5, 5, 10, 10, -1},     {15, 15, 20, 20, -1},    {nan, 3, 20, 20, -1},   {3, nan, 10, 10, -1},
+        {25, 25, 30, 30, -1},   {nan, nan, 30, 30, -1},  {nan, 7, 40, 40, -1},   {35, 35, 40, 40, -1},
+        {0, 0, nan, 1, -1},     {30, 0, 40, 10, -1},     {0, 0, 0, 0, 2},        {0, 0, 0, 0, 3},
+        {12, 2, 20, 0, -1},     {0, 0, 0, 0, 5},         {0, 0, 0, 0, 6},        {0, 0, 0, 0, 8},
+        {22, 2, 30, 0, -1},     {nan, 9, 22, 2, -1},     {0, 0, 0, 0, 17},       {2, 38, 0, 40, -1},
+        // The other end opens a joint before every other one.
+        {nan, 4, -10, -10, -1}, {-10, -10, -20, -5, -1}, {0, 0, 0, 0, 20},       {1, nan, -30, -30, -1},
+        {nan, 6, -40, -40, -1}, {-40, -40, -30, -30, -1},
+    };
+    std::vector<GR_VectorStroke*> made;
+    for (std::size_t k = 0; k < std::size(steps); ++k) {
+        const Step& s = steps[k];
+        if (s.erase >= 0) {
+            GR_VectorStroke* gone = made[std::size_t(s.erase)];
+            made.push_back(nullptr);
+            ASSERT_NE(gone, nullptr) << k;
+            l->Erase(gone);
+            delete gone;
+            made[std::size_t(s.erase)] = nullptr;
+        } else {
+            made.push_back(AddPath(l, MakePath({{s.x0, s.y0}, {s.x1, s.y1}})));
+            ASSERT_NE(made.back(), nullptr) << k;
+        }
+        record += "\nstep " + std::to_string(k) + "\n" + Describe(l);
+        for (const auto& [point, joint] : l->GetJoints())
+            record += " j" + std::to_string(joint.GetJointDegree());
+    }
+    // FNV-1a of the whole record.
+    uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : record)
+        h = (h ^ c) * 1099511628211ull;
+    EXPECT_EQ(h, 1895834387020199599ull) << record.size();
+}
