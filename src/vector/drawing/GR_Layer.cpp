@@ -9,6 +9,10 @@
 #include <cmath>
 #include <memory>
 
+namespace {
+bool isNan(const GR_Point2d& p) { return std::isnan(p.x) || std::isnan(p.y); }
+} // namespace
+
 uint64_t GR_NextSerial()
 {
     static uint64_t s_serial = 0;
@@ -37,6 +41,7 @@ GR_Layer::~GR_Layer()
     m_byColor.clear();
     FreeStrokes();
     m_joints.clear();
+    m_nanJoints = 0;
     if (m_canvasObjId != 0 && VS_CanvasObjRegisterIntrf::_instance)
         VS_CanvasObjRegisterIntrf::_instance->DestroyAllCanvasObj(
             VS_CanvasObjIdFriend::CreateCanvasObjId(m_canvasObjId));
@@ -65,20 +70,24 @@ bool GR_Layer::Insert(GR_VectorStroke* stroke, GR_VectorStroke* before)
     Hold(stroke);
     if (m_journal)
         m_journal->Inserted(stroke);
-    FixJoint(stroke);
+    GR_Point2d ends[2];
+    const GR_Joint* joints[2];
+    FixJoints(stroke, ends, joints);
     if (m_boxCurrent)
         m_box.Add(stroke->GetBox());
-    const GR_Point2d ends[2] = {GR_StrokeAccess(stroke, 0).GetJointPosition(),
-                                GR_StrokeAccess(stroke, 1).GetJointPosition()};
     for (const GR_Point2d& p : ends)
         NoteChangedJoint(p);
     if (!m_built || !LocalRebuilds()) {
         ResetTopology();
         return true;
     }
+    // The joints just entered are the ones a search finds again, unless a
+    // point that is not a number makes the order no order: then the search
+    // decides, as it always did.
+    const bool found = m_nanJoints == 0 && !isNan(ends[0]) && !isNan(ends[1]);
     // The components meeting the new stroke at its ends are rebuilt with it.
-    for (const GR_Point2d& p : ends) {
-        const GR_Joint* joint = FindJoint(p);
+    for (int e = 0; e < 2; ++e) {
+        const GR_Joint* joint = found ? joints[e] : FindJoint(ends[e]);
         if (!joint || joint->IsEmpty())
             continue;
         const GR_StrokeAccess first = joint->GetFirst();
@@ -215,8 +224,11 @@ void GR_Layer::Erase(GR_VectorStroke* stroke)
         if (it == m_joints.end())
             continue;
         it->second.RemoveStroke(stroke, e);
-        if (it->second.IsEmpty())
+        if (it->second.IsEmpty()) {
+            if (isNan(it->first))
+                --m_nanJoints;
             m_joints.erase(it);
+        }
     }
     if (!local)
         ResetTopology();
@@ -412,6 +424,13 @@ const GR_Joint* GR_Layer::FindJoint(const GR_Point2d& p) const
 
 void GR_Layer::FixJoint(GR_VectorStroke* stroke)
 {
+    GR_Point2d ends[2];
+    const GR_Joint* joints[2];
+    FixJoints(stroke, ends, joints);
+}
+
+void GR_Layer::FixJoints(GR_VectorStroke* stroke, GR_Point2d (&ends)[2], const GR_Joint* (&joints)[2])
+{
     for (int e = 0; e < 2; ++e) {
         GR_StrokeAccess a(stroke, e);
         const GR_Point2d p = a.GetJointPosition();
@@ -419,9 +438,14 @@ void GR_Layer::FixJoint(GR_VectorStroke* stroke)
         // the point comparisons of a second search were a large share of an
         // insert.
         auto it = m_joints.lower_bound(p);
-        if (it == m_joints.end() || m_joints.key_comp()(p, it->first))
+        if (it == m_joints.end() || m_joints.key_comp()(p, it->first)) {
             it = m_joints.emplace_hint(it, p, GR_Joint(stroke, e));
+            if (isNan(p))
+                ++m_nanJoints;
+        }
         it->second.InsertStroke(stroke, e);
+        ends[e] = p;
+        joints[e] = &it->second;
     }
 }
 
@@ -481,6 +505,7 @@ GR_Layer* GR_Layer::CloneInto(GR_VectorDrawingObj* drawing) const
     auto mapped = [](const GR_StrokeAccess& a) {
         return a.IsNull() ? GR_StrokeAccess() : GR_StrokeAccess(a.GetStroke()->m_copy, a.GetExtremity());
     };
+    layer->m_nanJoints = m_nanJoints;
     for (const auto& [point, joint] : m_joints)
         layer->m_joints.emplace_hint(layer->m_joints.end(), point, GR_Joint(mapped(joint.GetFirst()).GetStroke(),
                                                                            joint.GetFirst().GetExtremity()));

@@ -214,6 +214,9 @@ private:
     // when first asked for after a build).
     void UpdateTraversal() const;
     void NoteChangedJoint(const GR_Point2d& p);
+    // Enters the stroke's ends into the joints (FixJoint), giving each end's
+    // point and the joint it is now in.
+    void FixJoints(GR_VectorStroke* stroke, GR_Point2d (&ends)[2], const GR_Joint* (&joints)[2]);
     // The stroke enters or leaves the list; it changed its layer or its line.
     void Hold(GR_VectorStroke* stroke);
     void Release(GR_VectorStroke* stroke);
@@ -240,6 +243,9 @@ private:
     std::set<std::pair<const GR_Color*, GR_VectorStroke*>> m_byColor;
     bool m_colorPassRunning = false;
     JointMap m_joints;
+    // How many joints sit at a point with a coordinate that is not a number:
+    // only while there are none do the joints' points keep a strict order.
+    std::size_t m_nanJoints = 0;
     mutable bool m_built = false;
     mutable ComponentVector m_topLevel;
     mutable ComponentVector m_components;
