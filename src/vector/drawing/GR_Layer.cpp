@@ -22,6 +22,7 @@ uint64_t GR_NextSerial()
 GR_Layer::GR_Layer(GR_VectorDrawingObj* drawing, LayerType type)
     : m_drawing(drawing), m_type(type), m_serial(GR_NextSerial())
 {
+    m_lastTail = m_joints.end();
     // No strokes: the empty box is their union, kept from here on as they
     // come in (a loaded layer has its box without a second pass).
     m_boxCurrent = true;
@@ -40,6 +41,7 @@ GR_Layer::~GR_Layer()
     m_colored.clear();
     m_byColor.clear();
     FreeStrokes();
+    m_lastTail = m_joints.end();
     m_joints.clear();
     m_nanJoints = 0;
     if (m_canvasObjId != 0 && VS_CanvasObjRegisterIntrf::_instance)
@@ -227,6 +229,8 @@ void GR_Layer::Erase(GR_VectorStroke* stroke)
         if (it->second.IsEmpty()) {
             if (isNan(it->first))
                 --m_nanJoints;
+            if (m_lastTail == it)
+                m_lastTail = m_joints.end();
             m_joints.erase(it);
         }
     }
@@ -431,19 +435,29 @@ void GR_Layer::FixJoint(GR_VectorStroke* stroke)
 
 void GR_Layer::FixJoints(GR_VectorStroke* stroke, GR_Point2d (&ends)[2], const GR_Joint* (&joints)[2])
 {
+    const auto less = m_joints.key_comp();
     for (int e = 0; e < 2; ++e) {
         GR_StrokeAccess a(stroke, e);
         const GR_Point2d p = a.GetJointPosition();
-        // One search: most ends of sparse art open a joint of their own, and
-        // the point comparisons of a second search were a large share of an
-        // insert.
-        auto it = m_joints.lower_bound(p);
-        if (it == m_joints.end() || m_joints.key_comp()(p, it->first)) {
-            it = m_joints.emplace_hint(it, p, GR_Joint(stroke, e));
-            if (isNan(p))
-                ++m_nanJoints;
+        // The pieces of a cut stroke come one after the other, each piece's
+        // head at the joint of the tail before it. While the points keep a
+        // strict order, a joint at a point equal to p is the one a search
+        // for p finds.
+        auto it = m_lastTail;
+        if (it == m_joints.end() || m_nanJoints != 0 || isNan(p) || less(p, it->first) || less(it->first, p)) {
+            // One search: most ends of sparse art open a joint of their own,
+            // and the point comparisons of a second search were a large share
+            // of an insert.
+            it = m_joints.lower_bound(p);
+            if (it == m_joints.end() || less(p, it->first)) {
+                it = m_joints.emplace_hint(it, p, GR_Joint(stroke, e));
+                if (isNan(p))
+                    ++m_nanJoints;
+            }
         }
         it->second.InsertStroke(stroke, e);
+        if (e == 1)
+            m_lastTail = it;
         ends[e] = p;
         joints[e] = &it->second;
     }

@@ -246,6 +246,8 @@ private:
     // How many joints sit at a point with a coordinate that is not a number:
     // only while there are none do the joints' points keep a strict order.
     std::size_t m_nanJoints = 0;
+    // The joint the last stroke's tail was entered in (end() once erased).
+    JointMap::iterator m_lastTail;
     mutable bool m_built = false;
     mutable ComponentVector m_topLevel;
     mutable ComponentVector m_components;
