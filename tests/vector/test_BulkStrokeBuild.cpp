@@ -359,3 +359,79 @@ TEST(BulkStrokeBuild, APathsBoxIsItsPointsAddedOneByOne)
         EXPECT_EQ(box.GetMaxYKind(), general.GetMaxYKind());
     }
 }
+
+// Every coordinate of a polyline rounded in one pass is the coordinate the
+// path's own rounding gives, bit for bit: signed zeros, the smallest floats,
+// exact half steps either side of zero, quotients at and around 2^31 steps,
+// the largest floats, infinities and not-a-number, on fine, coarse and odd
+// grids, each beside an ordinary coordinate and beside each other.
+TEST(BulkStrokeBuild, EveryCoordinateIsRoundedAsThePathsRounding)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float big = std::numeric_limits<float>::max();
+    const float tiny = std::numeric_limits<float>::denorm_min();
+    const float least = std::numeric_limits<float>::min();
+    std::vector<float> special = {0.0f, -0.0f, tiny, -tiny, least, -least, 1.0f, -1.0f, big, -big, inf, -inf, nan};
+    const double grids[] = {GR_ROUND_STEP, 1.0 / (1 << 20), 0.1, 3.0, 1e-30, 1e30};
+    for (const double grid : grids) {
+        // Half steps, and the floats next to them.
+        for (int k = -3; k <= 3; ++k) {
+            const float half = float((k + 0.5) * grid);
+            special.push_back(half);
+            special.push_back(std::nextafter(half, inf));
+            special.push_back(std::nextafter(half, -inf));
+        }
+        // Around 2^31 steps from zero, either side.
+        for (const double steps : {2147483648.0, 2147483647.0, 2147483646.5, 2147483649.0, 4294967296.0}) {
+            const float at = float(steps * grid);
+            for (const float v : {at, std::nextafter(at, inf), std::nextafter(at, 0.0f)}) {
+                special.push_back(v);
+                special.push_back(-v);
+            }
+        }
+    }
+    std::mt19937 rng(77);
+    std::vector<float> ordinary;
+    for (int i = 0; i < 400; ++i) {
+        // Any bit pattern: every exponent and sign.
+        const uint32_t bits = rng();
+        float v;
+        std::memcpy(&v, &bits, sizeof v);
+        ordinary.push_back(v);
+        ordinary.push_back(float(std::uniform_real_distribution<double>(-5000.0, 5000.0)(rng)));
+    }
+    int points = 0;
+    for (const double grid : grids) {
+        SCOPED_TRACE(grid);
+        std::vector<GR_Point2d> row;
+        for (std::size_t i = 0; i < special.size(); ++i) {
+            const float other = ordinary[i % ordinary.size()];
+            row.push_back({special[i], other});
+            row.push_back({other, special[i]});
+            row.push_back({special[i], special[(i * 7 + 3) % special.size()]});
+        }
+        for (std::size_t i = 0; i + 1 < ordinary.size(); i += 2)
+            row.push_back({ordinary[i], ordinary[i + 1]});
+        // Paths of at most a few hundred points, as strokes are.
+        for (std::size_t from = 0; from < row.size(); from += 300) {
+            const std::vector<GR_Point2d> part(row.begin() + long(from),
+                                               row.begin() + long(std::min(row.size(), from + 300)));
+            const GR_BezierPath2d path = bulkstroke::PathOf(part);
+            GR_BezierPath2d general = path;
+            general.Round(grid);
+            general.OptimizeMemory();
+            GR_BezierPath2d bulk;
+            GR_Box2d box;
+            ASSERT_TRUE(bulk.AssignRoundedPolyline(path, grid, box));
+            EXPECT_TRUE(bulkstroke::SameForm(bulk, general));
+            const GR_Box2d expected = general.GetBox();
+            EXPECT_TRUE(bulkstroke::SameBits(box.GetMin().x, expected.GetMin().x) &&
+                        bulkstroke::SameBits(box.GetMin().y, expected.GetMin().y) &&
+                        bulkstroke::SameBits(box.GetMax().x, expected.GetMax().x) &&
+                        bulkstroke::SameBits(box.GetMax().y, expected.GetMax().y));
+            points += int(part.size());
+        }
+    }
+    EXPECT_GT(points, 3000);
+}
