@@ -4,12 +4,43 @@
 #include <cmath>
 #include <stdexcept>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 bool IsIntegral(double t) { return t == std::floor(t); }
 
 // Local, so a loop over many points keeps it inline.
 inline float RoundToGrid(float v, double grid) { return float(std::floor(double(v) / grid + 0.5) * grid); }
+
+// A point's two coordinates rounded as RoundToGrid rounds each, both at once.
+// While a quotient is within 2^31 steps of zero its floor is the truncation
+// back from a 32-bit integer, less one below a negative fraction: the same
+// value, and never a negative zero (the quotient plus one half is never -0).
+// Larger quotients, infinities and not-a-number go through RoundToGrid.
+inline GR_BezierPath2d::Point RoundPointToGrid(const GR_BezierPath2d::Point& p, double grid)
+{
+    GR_BezierPath2d::Point r;
+#if defined(__SSE2__)
+    const __m128d g = _mm_set1_pd(grid);
+    const __m128d v = _mm_set_pd(double(p.y), double(p.x));
+    const __m128d q = _mm_add_pd(_mm_div_pd(v, g), _mm_set1_pd(0.5));
+    const __m128d size = _mm_andnot_pd(_mm_set1_pd(-0.0), q);
+    if (_mm_movemask_pd(_mm_cmplt_pd(size, _mm_set1_pd(2147483648.0))) == 3) {
+        const __m128d t = _mm_cvtepi32_pd(_mm_cvttpd_epi32(q));
+        const __m128d f = _mm_sub_pd(t, _mm_and_pd(_mm_cmplt_pd(q, t), _mm_set1_pd(1.0)));
+        const __m128d m = _mm_mul_pd(f, g);
+        r.x = float(_mm_cvtsd_f64(m));
+        r.y = float(_mm_cvtsd_f64(_mm_unpackhi_pd(m, m)));
+        return r;
+    }
+#endif
+    r.x = RoundToGrid(p.x, grid);
+    r.y = RoundToGrid(p.y, grid);
+    return r;
+}
 
 }  // namespace
 
@@ -368,16 +399,12 @@ bool GR_BezierPath2d::AssignRoundedPolyline(const GR_BezierPath2d& o, double gri
     }
     m_points.clear();
     m_points.reserve(n);
-    Point first;
-    first.x = RoundToGrid(o.m_points[0].x, grid);
-    first.y = RoundToGrid(o.m_points[0].y, grid);
+    const Point first = RoundPointToGrid(o.m_points[0], grid);
     m_points.push_back(first);
     // GetBox's comparisons, in its order, on the points as they are stored.
     GR_Point2d lo = first.Get(), hi = lo;
     for (size_t i = 1; i < n; ++i) {
-        Point p;
-        p.x = RoundToGrid(o.m_points[i].x, grid);
-        p.y = RoundToGrid(o.m_points[i].y, grid);
+        const Point p = RoundPointToGrid(o.m_points[i], grid);
         m_points.push_back(p);
         growBox(lo, hi, p.Get());
     }
