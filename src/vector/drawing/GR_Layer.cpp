@@ -184,7 +184,10 @@ void GR_Layer::InsertAll(const std::vector<GR_VectorStroke*>& strokes, std::vect
     std::stable_sort(ends.begin(), ends.end(), endLess);
     for (std::size_t i = 0; i < ends.size();) {
         auto it = m_joints.emplace_hint(m_joints.end(), ends[i].Point(), GR_Joint(ends[i].stroke, ends[i].extremity));
-        std::size_t j = i;
+        // A new joint's first access: its circle is itself, as
+        // GR_Joint::InsertStroke makes it; dense art has little else.
+        ends[i].stroke->SetRightTurnLink(ends[i].extremity, GR_StrokeAccess(ends[i].stroke, ends[i].extremity));
+        std::size_t j = i + 1;
         for (; j < ends.size() && !endLess(ends[i], ends[j]); ++j)
             it->second.InsertStroke(ends[j].stroke, ends[j].extremity);
         i = j;
@@ -444,6 +447,7 @@ void GR_Layer::FixJoints(GR_VectorStroke* stroke, GR_Point2d (&ends)[2], const G
         // strict order, a joint at a point equal to p is the one a search
         // for p finds.
         auto it = m_lastTail;
+        bool fresh = false;
         if (it == m_joints.end() || m_nanJoints != 0 || isNan(p) || less(p, it->first) || less(it->first, p)) {
             // One search: most ends of sparse art open a joint of their own,
             // and the point comparisons of a second search were a large share
@@ -451,11 +455,17 @@ void GR_Layer::FixJoints(GR_VectorStroke* stroke, GR_Point2d (&ends)[2], const G
             it = m_joints.lower_bound(p);
             if (it == m_joints.end() || less(p, it->first)) {
                 it = m_joints.emplace_hint(it, p, GR_Joint(stroke, e));
+                fresh = true;
                 if (isNan(p))
                     ++m_nanJoints;
             }
         }
-        it->second.InsertStroke(stroke, e);
+        // A new joint's first access closes its circle on itself, as
+        // GR_Joint::InsertStroke makes it.
+        if (fresh)
+            stroke->SetRightTurnLink(e, GR_StrokeAccess(stroke, e));
+        else
+            it->second.InsertStroke(stroke, e);
         if (e == 1)
             m_lastTail = it;
         ends[e] = p;
