@@ -308,3 +308,73 @@ TEST(DrawingModel, LayerHandsBackItsCanvasObjectId)
 }
 
 } // namespace
+
+// A stroke keeps, of the data it is made from (and a copy of the stroke it
+// is copied from, in its drawing or another's), the colours, line, cut ends
+// and the pen as SetPenAttributes takes it: maximum, smoothing and shape; the
+// minimum only while the pen follows the pressure; no path of its own.
+TEST(DrawingModel, StrokesKeepTheAttributesOfTheirData)
+{
+    const UT_SharedPtr<GR_Color> red = GR_Color::CreateWith(CM_ColorId_t(5));
+    const UT_SharedPtr<GR_Color> blue = GR_Color::CreateWith(CM_ColorId_t(7));
+    struct Case {
+        UT_SharedPtr<GR_Color> left, right;
+        GR_LineStyle line;
+        bool headCut, tailCut, pressure;
+        unsigned minimum, maximum, smoothing;
+        int shape;
+    };
+    const Case cases[] = {
+        {{}, {}, GR_LineStyle(GR_LineStyle::NoLine, CM_ColorId_t(0), 1.0f, true), false, false, true, 3, 12, 2, 0},
+        {red, {}, GR_LineStyle(GR_LineStyle::ThinLine, CM_ColorId_t(2), 0.0f, false), true, false, false, 4, 9, 3, 2},
+        {{}, blue, GR_LineStyle(GR_LineStyle::ThickLine, CM_ColorId_t(3), 4.5f, true), false, true, true, 1, 30, 7, 1},
+        {red, blue, GR_LineStyle(GR_LineStyle::CuttingLine, CM_ColorId_t(-1), 2.0f, false), true, true, false, 8, 8, 0,
+         3},
+        {blue, blue, GR_LineStyle(GR_LineStyle::ThickLine, CM_ColorId_t(9), 0.75f, true), true, false, true, 0, 1000,
+         10, 5},
+    };
+    GR_VectorDrawingObj d;
+    GR_Layer* layer = AddLayer(d);
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        SCOPED_TRACE(k);
+        const Case& c = cases[k];
+        GR_StrokeData data;
+        data.GetPath() = MakePath({{0.0 + double(k), 0}, {10, 3.0 + double(k)}});
+        data.SetColor(c.left, 0);
+        data.SetColor(c.right, 1);
+        data.SetLineStyle(c.line);
+        data.SetHeadCut(c.headCut);
+        data.SetTailCut(c.tailCut);
+        CPenStyle pen(c.minimum, c.maximum, c.smoothing, c.shape, UT_String("named"));
+        pen.SetPressure(c.pressure);
+        pen.SetColorID(CM_ColorId_t(11));
+        data.SetPenAttributes(pen);
+        const CPenStyle fresh;
+        auto check = [&](const GR_VectorStroke& s) {
+            const GR_StrokeData& a = s.GetAttributes();
+            EXPECT_EQ(a.GetColor(0).get(), c.left.get());
+            EXPECT_EQ(a.GetColor(1).get(), c.right.get());
+            EXPECT_TRUE(a.GetLineStyle() == c.line);
+            EXPECT_EQ(a.GetHeadCut(), c.headCut);
+            EXPECT_EQ(a.GetTailCut(), c.tailCut);
+            EXPECT_EQ(a.GetPen().GetMaxSize(), c.maximum);
+            EXPECT_EQ(a.GetPen().GetMinSize(), c.pressure ? c.minimum : c.maximum);
+            EXPECT_EQ(a.GetPen().GetSmoothing(), c.smoothing);
+            EXPECT_EQ(a.GetPen().GetShape(), c.shape);
+            EXPECT_EQ(a.GetPen().GetPressure(), fresh.GetPressure());
+            EXPECT_EQ(a.GetPen().GetColorID(), fresh.GetColorID());
+            EXPECT_TRUE(a.GetPen().GetName() == fresh.GetName());
+            EXPECT_EQ(a.GetPath().GetNumPoints(), 0u);
+        };
+        auto* made = new GR_VectorStroke(data, layer);
+        check(*made);
+        const GR_VectorStroke copy(*made);
+        check(copy);
+        ASSERT_TRUE(layer->Insert(made));
+        const std::unique_ptr<GR_VectorDrawingObj> other = d.CloneContent();
+        const GR_Layer* copied = other->GetLayerAt(0u);
+        ASSERT_NE(copied, nullptr);
+        ASSERT_EQ(copied->GetStrokeCount(), k + 1);
+        check(*copied->GetStrokes().back());
+    }
+}
