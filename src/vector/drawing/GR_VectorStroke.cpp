@@ -10,6 +10,12 @@ GR_StrokeData::GR_StrokeData() : m_lineStyle(GR_LineStyle::NoLine, CM_ColorId_t(
 
 GR_StrokeData::GR_StrokeData(const GR_StrokeData& o) = default;
 
+GR_StrokeData::GR_StrokeData(AttributesOf, const GR_StrokeData& o)
+    : m_color{o.m_color[0], o.m_color[1]}, m_lineStyle(o.m_lineStyle), m_headCut(o.m_headCut), m_tailCut(o.m_tailCut)
+{
+    SetPenAttributes(o.m_pen);
+}
+
 GR_StrokeData& GR_StrokeData::operator=(const GR_StrokeData& o) = default;
 
 GR_StrokeData::~GR_StrokeData() = default;
@@ -109,14 +115,11 @@ bool GR_StrokeAccess::SerialLess::operator()(const GR_StrokeAccess& a, const GR_
 // ---- GR_VectorStroke ----
 
 GR_VectorStroke::GR_VectorStroke(const GR_StrokeData& data, GR_Layer* layer)
-    : m_layer(layer), m_toLayer(layer), m_serial(GR_NextSerial())
+    : m_layer(layer),
+      m_toLayer(layer),
+      m_attributes(GR_StrokeData::AttributesOf(), data),
+      m_serial(GR_NextSerial())
 {
-    m_attributes.SetHeadCut(data.GetHeadCut());
-    m_attributes.SetTailCut(data.GetTailCut());
-    m_attributes.SetColor(data.GetColor(0), 0);
-    m_attributes.SetColor(data.GetColor(1), 1);
-    m_attributes.SetLineStyle(data.GetLineStyle());
-    m_attributes.SetPenAttributes(data.GetPen());
     m_toLayer->GetDrawing()->Insert(this, data);
     ComputeTangents();
 }
@@ -126,27 +129,19 @@ GR_VectorStroke::GR_VectorStroke(const GR_VectorStroke& o)
       m_layer(o.m_layer),
       m_toLayer(o.m_toLayer),
       m_flags(o.m_flags),
+      m_attributes(GR_StrokeData::AttributesOf(), o.m_attributes),
       m_serial(GR_NextSerial())
 {
-    m_attributes.SetHeadCut(o.m_attributes.GetHeadCut());
-    m_attributes.SetTailCut(o.m_attributes.GetTailCut());
-    m_attributes.SetColor(o.GetColor(0), 0);
-    m_attributes.SetColor(o.GetColor(1), 1);
-    m_attributes.SetLineStyle(o.GetLineStyle());
-    m_attributes.SetPenAttributes(o.m_attributes.GetPen());
     m_toLayer->GetDrawing()->Copy(this, &o);
     ComputeTangents();
 }
 
 GR_VectorStroke::GR_VectorStroke(const GR_VectorStroke& o, GR_Layer* layer, GR_SharedPath* entry)
-    : m_layer(layer), m_toLayer(layer), m_serial(GR_NextSerial())
+    : m_layer(layer),
+      m_toLayer(layer),
+      m_attributes(GR_StrokeData::AttributesOf(), o.m_attributes),
+      m_serial(GR_NextSerial())
 {
-    m_attributes.SetHeadCut(o.m_attributes.GetHeadCut());
-    m_attributes.SetTailCut(o.m_attributes.GetTailCut());
-    m_attributes.SetColor(o.GetColor(0), 0);
-    m_attributes.SetColor(o.GetColor(1), 1);
-    m_attributes.SetLineStyle(o.GetLineStyle());
-    m_attributes.SetPenAttributes(o.m_attributes.GetPen());
     entry->strokes.insert(this);
     m_shared = entry;
     // The same path: the same tangents.

@@ -57,6 +57,12 @@ public:
     void Load(CPersistentStore& store, bool withPath);
 
 private:
+    friend class GR_VectorStroke;
+    // A stroke's own attributes from the other's: its colours, line and cut
+    // ends, and its pen as SetPenAttributes takes it; no path.
+    struct AttributesOf {};
+    GR_StrokeData(AttributesOf, const GR_StrokeData& o);
+
     UT_SharedPtr<GR_Color> m_color[2];
     GR_LineStyle m_lineStyle;
     CPenStyle m_pen;
