@@ -140,22 +140,6 @@ void GR_BezierPath2d::SetPoint(unsigned i, const GR_Point2d& p) { m_points[i].Se
 void GR_BezierPath2d::SetFromPoint(const GR_Point2d& p) { m_points[GetOnCurveIndex(0)].SetPoint(p); }
 void GR_BezierPath2d::SetToPoint(const GR_Point2d& p) { m_points[GetBackIndex()].SetPoint(p); }
 
-namespace {
-// One point of a box's closed additions: a later equal value (a signed zero)
-// replaces the earlier; a value that is not a number never does.
-inline void growBox(GR_Point2d& lo, GR_Point2d& hi, const GR_Point2d& p)
-{
-    if (lo.x >= p.x)
-        lo.x = p.x;
-    if (lo.y >= p.y)
-        lo.y = p.y;
-    if (p.x >= hi.x)
-        hi.x = p.x;
-    if (p.y >= hi.y)
-        hi.y = p.y;
-}
-} // namespace
-
 GR_Box2d GR_BezierPath2d::GetBox() const
 {
     // The box's closed additions point by point, every side closed.
@@ -164,7 +148,7 @@ GR_Box2d GR_BezierPath2d::GetBox() const
         return box;
     GR_Point2d lo = m_points.front().Get(), hi = lo;
     for (size_t i = 1; i < m_points.size(); ++i)
-        growBox(lo, hi, m_points[i].Get());
+        GR_Box2d::GrowClosed(lo, hi, m_points[i].Get());
     return box.SetPoints(lo, hi);
 }
 
@@ -406,7 +390,7 @@ bool GR_BezierPath2d::AssignRoundedPolyline(const GR_BezierPath2d& o, double gri
     for (size_t i = 1; i < n; ++i) {
         const Point p = RoundPointToGrid(o.m_points[i], grid);
         m_points.push_back(p);
-        growBox(lo, hi, p.Get());
+        GR_Box2d::GrowClosed(lo, hi, p.Get());
     }
     std::vector<uint16_t>().swap(m_indices);
     m_uniformDegree = 1;

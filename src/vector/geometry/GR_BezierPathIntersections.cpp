@@ -20,24 +20,6 @@ GR_BezierPath2d::Interval GR_BezierPath2d::GetWholeInterval() const
     return i;
 }
 
-namespace {
-// The sides AddClosed leaves after its first point, for one more point (a
-// later equal value replaces the earlier, a value that is not a number never
-// does), worked out in place: a tabled interval closed at both ends is a box
-// of closed additions only, and its sides are set at once.
-inline void growClosed(GR_Point2d& lo, GR_Point2d& hi, const GR_Point2d& p)
-{
-    if (lo.x >= p.x)
-        lo.x = p.x;
-    if (lo.y >= p.y)
-        lo.y = p.y;
-    if (p.x >= hi.x)
-        hi.x = p.x;
-    if (p.y >= hi.y)
-        hi.y = p.y;
-}
-} // namespace
-
 GR_Box2d GR_BezierPath2d::GetBox(const Interval& i) const
 {
     GR_Box2d box;
@@ -132,15 +114,15 @@ GR_Box2d GR_BezierPath2d::IntervalBoxes::GetBox(const Interval& i) const
         const GR_Point2d least(std::min(a.x, b.x), std::min(a.y, b.y));
         const GR_Point2d greatest(std::max(c.x, d.x), std::max(c.y, d.y));
         if (closed) {
-            growClosed(lo, hi, least);
-            growClosed(lo, hi, greatest);
+            GR_Box2d::GrowClosed(lo, hi, least);
+            GR_Box2d::GrowClosed(lo, hi, greatest);
         } else {
             box.AddClosed(least);
             box.AddClosed(greatest);
         }
     }
     if (closed) {
-        growClosed(lo, hi, m_path->GetPoint(e));
+        GR_Box2d::GrowClosed(lo, hi, m_path->GetPoint(e));
         return box.SetPoints(lo, hi);
     }
     box.Add(m_path->GetPoint(e), i.end);

@@ -162,6 +162,21 @@ public:
     GR_Box2d& Add(const GR_Box2d& o);
     GR_Box2d& SetPoints(const GR_Point2d& lo, const GR_Point2d& hi);
     GR_Box2d& Enlarge(double margin);
+    // The sides AddClosed leaves for one more point after the first, kept
+    // apart so a loop over many points can set the box once at its end: a
+    // later equal value (a signed zero) replaces the earlier; a value that is
+    // not a number never does.
+    static void GrowClosed(GR_Point2d& lo, GR_Point2d& hi, const GR_Point2d& p)
+    {
+        if (lo.x >= p.x)
+            lo.x = p.x;
+        if (lo.y >= p.y)
+            lo.y = p.y;
+        if (p.x >= hi.x)
+            hi.x = p.x;
+        if (p.y >= hi.y)
+            hi.y = p.y;
+    }
 
     double GetWidth() const;
     double GetHeight() const;
