@@ -53,13 +53,34 @@ long long RunQueueWaitMs()
     return ns / 1000000;
 }
 
+// Milliseconds during which some task of the machine was stalled on memory
+// or on the disk (the kernel's pressure totals). A thread waiting for a page
+// to be read back is on no run queue, yet cannot run either: when memory runs
+// short, the server's own code is such a page.
+long long PressureStallMs()
+{
+    long long us = 0;
+    for (const char* name : {"/proc/pressure/memory", "/proc/pressure/io"}) {
+        QFile file(QString::fromLatin1(name));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        // "some avg10=0.00 avg60=0.00 avg300=0.00 total=<microseconds>"
+        const QByteArray some = file.readLine();
+        const int at = some.indexOf("total=");
+        if (at >= 0)
+            us += some.mid(at + 6).trimmed().toLongLong();
+    }
+    return us / 1000;
+}
+
 // Waits for the answer for 10 s of the time the server could run: on a
-// loaded machine the wall clock alone stops a server that had no processor.
-// At least a sixth of the wall clock counts, so the wait always ends.
+// loaded machine the wall clock alone stops a server that had no processor
+// or waited for its memory. At least a sixth of the wall clock counts, so
+// the wait always ends.
 bool WaitReadable(int fd)
 {
     const auto start = std::chrono::steady_clock::now();
-    const long long waitedAtStart = RunQueueWaitMs();
+    const long long waitedAtStart = RunQueueWaitMs(), stalledAtStart = PressureStallMs();
     for (;;) {
         pollfd p{fd, POLLIN, 0};
         const int ready = ::poll(&p, 1, 250);
@@ -69,7 +90,8 @@ bool WaitReadable(int fd)
             return false;
         const long long wall =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-        if (std::max(wall - (RunQueueWaitMs() - waitedAtStart), wall / 6) >= 10000)
+        const long long couldNotRun = (RunQueueWaitMs() - waitedAtStart) + (PressureStallMs() - stalledAtStart);
+        if (std::max(wall - couldNotRun, wall / 6) >= 10000)
             return false;
     }
 }
