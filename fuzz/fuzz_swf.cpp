@@ -332,7 +332,7 @@ double UseFontsAndText(flaMovie& movie)
                 continue;
             for (const flaSubGeometry* sub : t->getDrawing().GetSubGeometries())
                 for (const auto& s : sub->GetStrokes())
-                    for (const flaPoint& p : *s.stroke)
+                    for (const flaPoint& p : s.stroke)
                         sum += double(p.x) + double(p.y);
             for (const auto& r : t->getRecords())
                 if (const flaFont* f = movie.getBloatedFont(r.fontId))
@@ -353,7 +353,7 @@ void Use(flaMovie& movie, bool again)
                 continue;
             for (const flaSubGeometry* sub : g->GetSubGeometries())
                 for (const auto& s : sub->GetStrokes())
-                    for (const flaPoint& p : *s.stroke)
+                    for (const flaPoint& p : s.stroke)
                         sum += double(p.x) + double(p.y);
             shapes.push_back(g);
         }
@@ -388,7 +388,7 @@ void Use(flaMovie& movie, bool again)
         size_t points = 0;
         for (const flaSubGeometry* sub : g->GetSubGeometries())
             for (const auto& s : sub->GetStrokes())
-                points += s.stroke->size();
+                points += s.stroke.size();
         pieces += double(points) * (2.0 + (std::isfinite(extent) ? extent : 1e30) / 65535.0);
     }
     if (!(pieces < 2e6))

@@ -314,10 +314,57 @@ void flaColorList::DeleteAllElements()
     clear();
 }
 
+void flaTransformPoints(std::span<flaPoint> points, const flaMatrix& m)
+{
+    for (flaPoint& p : points)
+        p = {m.a * p.x + m.c * p.y + m.tx, m.b * p.x + m.d * p.y + m.ty};
+}
+
 void flaStroke::Transform(const flaMatrix& m)
 {
-    for (flaPoint& p : *this)
-        p = {m.a * p.x + m.c * p.y + m.tx, m.b * p.x + m.d * p.y + m.ty};
+    flaTransformPoints(*this, m);
+}
+
+// ---------------------------------------------------------------- point store
+
+void flaPointStore::addBlock(size_t atLeast)
+{
+    const size_t size = std::max(atLeast, m_nextSize);
+    // The points are written before they are read: no need to set them.
+    auto* block = std::allocator<flaPoint>().allocate(size);
+    m_blocks.emplace_back(block, size);
+    m_next = block;
+    m_end = block + size;
+    m_nextSize = std::min(size * 2, std::max(size, kLargestBlock));
+}
+
+flaPoint* flaPointStore::Take(size_t count)
+{
+    if (size_t(m_end - m_next) < count)
+        addBlock(count);
+    flaPoint* at = m_next;
+    m_next += count;
+    return at;
+}
+
+flaPoint* flaPointStore::Grow(size_t count)
+{
+    const flaPoint* from = m_next;
+    // The rest of the old block is left unused: every run before this one
+    // stays where it is.
+    addBlock(2 * count + 1);
+    if (count > 0)
+        std::memcpy(m_next, from, count * sizeof(flaPoint));
+    return m_next;
+}
+
+void flaPointStore::Clear()
+{
+    for (const auto& [block, size] : m_blocks)
+        std::allocator<flaPoint>().deallocate(block, size);
+    m_blocks.clear();
+    m_next = m_end = nullptr;
+    m_nextSize = kFirstBlock;
 }
 
 int GetColourIndex(const flaColor* colour, const flaColorList& list)
@@ -351,62 +398,6 @@ std::string intToString(int value)
 
 // ---------------------------------------------------------------- sub-geometries
 
-flaSubGeometry::StrokeStyle::StrokeStyle(flaStroke* stroke, flaStyle* style, int fill0, int fill1, int line)
-    : stroke(stroke), style(style), fill0Index(fill0), fill1Index(fill1), lineIndex(line)
-{
-}
-
-flaSubGeometry::StrokeStyle::StrokeStyle(const StrokeStyle& other)
-    : stroke(new flaStroke(*other.stroke)), style(new flaStyle(*other.style)), fill0Index(other.fill0Index),
-      fill1Index(other.fill1Index), lineIndex(other.lineIndex)
-{
-}
-
-flaSubGeometry::StrokeStyle::StrokeStyle(StrokeStyle&& other) noexcept
-    : stroke(other.stroke), style(other.style), fill0Index(other.fill0Index), fill1Index(other.fill1Index),
-      lineIndex(other.lineIndex)
-{
-    other.stroke = nullptr;
-    other.style = nullptr;
-}
-
-flaSubGeometry::StrokeStyle& flaSubGeometry::StrokeStyle::operator=(StrokeStyle&& other) noexcept
-{
-    if (this != &other) {
-        delete stroke;
-        delete style;
-        stroke = other.stroke;
-        style = other.style;
-        other.stroke = nullptr;
-        other.style = nullptr;
-        fill0Index = other.fill0Index;
-        fill1Index = other.fill1Index;
-        lineIndex = other.lineIndex;
-    }
-    return *this;
-}
-
-flaSubGeometry::StrokeStyle& flaSubGeometry::StrokeStyle::operator=(const StrokeStyle& other)
-{
-    if (this != &other) {
-        flaStroke* s = new flaStroke(*other.stroke);
-        flaStyle* t = new flaStyle(*other.style);
-        delete stroke;
-        delete style;
-        stroke = s;
-        style = t;
-        fill0Index = other.fill0Index;
-        fill1Index = other.fill1Index;
-        lineIndex = other.lineIndex;
-    }
-    return *this;
-}
-
-flaSubGeometry::StrokeStyle::~StrokeStyle()
-{
-    delete stroke;
-    delete style;
-}
 
 flaSubGeometry::flaSubGeometry(flaGeometry* owner, int fillBase, int lineBase)
     : m_owner(owner), m_fillBase(fillBase), m_lineBase(lineBase)
@@ -480,20 +471,24 @@ flaColor* flaSubGeometry::CreateGradientColour(flaColor::ColorType kind, const f
 
 void flaSubGeometry::AddStroke(flaStroke* stroke, flaStyle* style)
 {
-    if (stroke == nullptr || style == nullptr) {
-        delete stroke;
-        delete style;
+    std::unique_ptr<flaStroke> points(stroke);
+    std::unique_ptr<flaStyle> kept(style);
+    if (stroke == nullptr || style == nullptr)
         return;
-    }
+    m_givenStrokes.reserve(m_givenStrokes.size() + 1);
+    m_givenStyles.reserve(m_givenStyles.size() + 1);
+    m_givenStrokes.push_back(std::move(points));
+    m_givenStyles.push_back(std::move(kept));
     if (m_owner)
-        m_owner->UpdateBBox(stroke);
-    AddStroke(stroke, style, GetColourIndex(style->fillStyle0, m_fills), GetColourIndex(style->fillStyle1, m_fills),
-              GetColourIndex(style->lineStyle, m_lines));
+        m_owner->UpdateBBox(*stroke);
+    AddStroke(std::span<flaPoint>(stroke->data(), stroke->size()), *style, GetColourIndex(style->fillStyle0, m_fills),
+              GetColourIndex(style->fillStyle1, m_fills), GetColourIndex(style->lineStyle, m_lines));
 }
 
-void flaSubGeometry::AddStroke(flaStroke* stroke, flaStyle* style, int fill0Index, int fill1Index, int lineIndex)
+void flaSubGeometry::AddStroke(std::span<flaPoint> points, const flaStyle& style, int fill0Index, int fill1Index,
+                               int lineIndex)
 {
-    m_strokes.emplace_back(stroke, style, fill0Index, fill1Index, lineIndex); // takes the pair over
+    m_strokes.push_back(StrokeStyle{points, style, fill0Index, fill1Index, lineIndex});
 }
 
 void flaSubGeometry::resetColor(const flaRGBA* colour)
@@ -504,9 +499,7 @@ void flaSubGeometry::resetColor(const flaRGBA* colour)
     black.alpha = 255;
     flaColor* fill = CreateSolidColour(colour ? *colour : black, 0);
     for (StrokeStyle& s : m_strokes) {
-        auto* style = new flaStyle(s.style->straight, nullptr, fill, nullptr);
-        delete s.style;
-        s.style = style;
+        s.style = flaStyle(s.style.straight, nullptr, fill, nullptr);
         s.fill0Index = 0;
         s.fill1Index = 1;
         s.lineIndex = 0;
@@ -515,8 +508,19 @@ void flaSubGeometry::resetColor(const flaRGBA* colour)
 
 void flaSubGeometry::copyStrokeData(const flaSubGeometry& other)
 {
-    if (&other != this)
-        m_strokes = other.m_strokes;
+    if (&other == this)
+        return;
+    // A copy of every point, in this geometry's store: the other may go first.
+    m_strokes.clear();
+    m_strokes.reserve(other.m_strokes.size());
+    flaPointStore& store = m_owner->GetPointStore();
+    for (const StrokeStyle& s : other.m_strokes) {
+        flaPoint* at = store.Take(s.stroke.size());
+        if (!s.stroke.empty())
+            std::memcpy(at, s.stroke.data(), s.stroke.size_bytes());
+        m_strokes.push_back(StrokeStyle{std::span<flaPoint>(at, s.stroke.size()), s.style, s.fill0Index,
+                                        s.fill1Index, s.lineIndex});
+    }
 }
 
 float flaSubGeometry::GetMaxLineWidth(float start) const
@@ -598,8 +602,8 @@ void flaSubGeometry::DumpStrokeList(flaDump& dump, int fillBits, int lineBits) c
     flaStyle previous(1, nullptr, nullptr, nullptr);
     FieldRun out(dump);
     for (const StrokeStyle& s : m_strokes) {
-        const flaStyle& style = *s.style;
-        const flaStroke& stroke = *s.stroke;
+        const flaStyle& style = s.style;
+        const std::span<const flaPoint> stroke = s.stroke;
         if (style.fillStyle0 == style.fillStyle1 && style.lineStyle == nullptr)
             continue; // invisible
         if (stroke.empty())
@@ -697,12 +701,10 @@ flaSubGeometry* flaGeometry::AddChildGeometry()
     return m_subGeometries.back();
 }
 
-void flaGeometry::UpdateBBox(const flaStroke* stroke)
+void flaGeometry::UpdateBBox(std::span<const flaPoint> stroke)
 {
-    if (stroke == nullptr)
-        return;
     double minX = m_bounds.MinX(), maxX = m_bounds.MaxX(), minY = m_bounds.MinY(), maxY = m_bounds.MaxY();
-    for (const flaPoint& p : *stroke) {
+    for (const flaPoint& p : stroke) {
         minX = std::min(minX, double(p.x));
         maxX = std::max(maxX, double(p.x));
         minY = std::min(minY, double(p.y));
@@ -728,9 +730,7 @@ void flaGeometry::Transform(const flaMatrix& m)
     double minX = none.MinX(), maxX = none.MaxX(), minY = none.MinY(), maxY = none.MaxY();
     for (flaSubGeometry* sub : m_subGeometries) {
         for (flaSubGeometry::StrokeStyle& s : sub->m_strokes) {
-            if (s.stroke == nullptr)
-                continue;
-            for (flaPoint& p : *s.stroke) {
+            for (flaPoint& p : s.stroke) {
                 p = {m.a * p.x + m.c * p.y + m.tx, m.b * p.x + m.d * p.y + m.ty};
                 minX = std::min(minX, double(p.x));
                 maxX = std::max(maxX, double(p.x));
@@ -803,31 +803,24 @@ void flaGeometry::DumpCharacterInFile(flaDump& dump) const
 
 flaGeometryCurrentParserVariable::flaGeometryCurrentParserVariable(flaGeometry* geometry, float scale,
                                                                    flaSubGeometry* sub)
-    : geometry(geometry), current(sub), stroke(new flaStroke), scale(scale)
+    : geometry(geometry), current(sub), store(&geometry->GetPointStore()), runBegin(store->Next()),
+      runEnd(runBegin), limit(store->Limit()), scale(scale)
 {
 }
 
-flaGeometryCurrentParserVariable::~flaGeometryCurrentParserVariable()
+void flaGeometryCurrentParserVariable::grow()
 {
-    delete stroke;
-}
-
-void flaGeometryCurrentParserVariable::NewStroke()
-{
-    // Room for a few edges at once: most runs are short, and growing a point
-    // list from one point up allocates it again at every doubling.
-    if (stroke == nullptr) {
-        stroke = new flaStroke;
-        stroke->reserve(8);
-    }
+    const size_t count = RunSize();
+    runBegin = store->Grow(count);
+    runEnd = runBegin + count;
+    limit = store->Limit();
 }
 
 void flaGeometryCurrentParserVariable::AddStrokeToGeometry()
 {
-    if (stroke == nullptr)
-        return;
-    if (stroke->size() < 2) {
-        stroke->clear();
+    const size_t count = RunSize();
+    if (count < 2) {
+        runEnd = runBegin;
         return;
     }
     // An index past its list (a damaged file) names no style.
@@ -835,10 +828,12 @@ void flaGeometryCurrentParserVariable::AddStrokeToGeometry()
     const int f0 = valid(current->GetFills(), fill0), f1 = valid(current->GetFills(), fill1),
               l = valid(current->GetLines(), line);
     auto pick = [](const flaColorList& list, int index) { return index ? list[size_t(index) - 1] : nullptr; };
-    auto* style = new flaStyle(straight, pick(current->GetFills(), f0), pick(current->GetFills(), f1),
-                               pick(current->GetLines(), l));
-    current->AddStroke(stroke, style, f0, f1, l);
-    stroke = nullptr;
+    current->AddStroke(std::span<flaPoint>(runBegin, count),
+                       flaStyle(straight, pick(current->GetFills(), f0), pick(current->GetFills(), f1),
+                                pick(current->GetLines(), l)),
+                       f0, f1, l);
+    store->Keep(runEnd);
+    runBegin = runEnd;
 }
 
 // The shape records' bit fields, read straight from the reader's bytes with
@@ -949,19 +944,15 @@ namespace {
 {
     if (state.straight != wanted) {
         state.AddStrokeToGeometry();
-        state.NewStroke();
-        state.stroke->clear();
         state.AddPen(x, y);
         state.straight = wanted;
     }
-    if (state.stroke == nullptr)
-        state.NewStroke();
 }
 
 [[gnu::always_inline]] inline void addStraight(flaGeometryCurrentParserVariable& state, int& x, int& y, int dx, int dy)
 {
     // An edge with no move before it starts where the pen is.
-    if (state.stroke->empty())
+    if (state.RunSize() == 0)
         state.AddPen(x, y);
     x += dx;
     y += dy;
@@ -971,7 +962,7 @@ namespace {
 [[gnu::always_inline]] inline void addCurve(flaGeometryCurrentParserVariable& state, int& x, int& y, int cdx, int cdy,
                                             int adx, int ady)
 {
-    if (state.stroke->size() != 1)
+    if (state.RunSize() != 1)
         state.AddPen(x, y);
     x += cdx;
     y += cdy;
@@ -1031,8 +1022,7 @@ namespace {
             x = bits.GetSBits(n);
             y = bits.GetSBits(n);
         }
-        state.NewStroke();
-        state.stroke->clear();
+        state.ClearRun();
         state.AddPen(x, y);
         if (flags & 0x02)
             state.fill0 = static_cast<int>(bits.GetBits(state.fillBits));
@@ -1094,6 +1084,9 @@ bool flaGeometry::BuildBloated()
     m_bounds = flaBoundingBox();
     flaRead& reader = *m_pending;
     reader.Rewind();
+    // Room for the points of most shapes at once: an edge record takes at
+    // least a byte or so per point.
+    m_points.Expect(reader.GetLength() / 2);
     try {
         SRECT rect;
         reader.GetRect(&rect);
@@ -1123,6 +1116,7 @@ void flaGeometry::DestroyBloated()
     for (flaSubGeometry* sub : m_subGeometries)
         delete sub;
     m_subGeometries.clear();
+    m_points.Clear();
     m_decoded = false;
 }
 

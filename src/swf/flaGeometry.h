@@ -7,9 +7,13 @@
 #include "swf/flaPalette.h"
 #include "swf/flaTypes.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 class flaDump;
@@ -86,6 +90,44 @@ public:
     void Transform(const flaMatrix& m);
 };
 
+// Moves every point through the matrix.
+void flaTransformPoints(std::span<flaPoint> points, const flaMatrix& m);
+
+// The points of a geometry's edges, in blocks that never move: an edge's
+// points stay where they were put until the geometry lets them all go. A
+// shape's edges then cost no allocation each.
+class flaPointStore {
+public:
+    flaPointStore() = default;
+    ~flaPointStore() { Clear(); }
+    flaPointStore(const flaPointStore&) = delete;
+    flaPointStore& operator=(const flaPointStore&) = delete;
+
+    // Room for count points together, kept.
+    flaPoint* Take(size_t count);
+    // Where the next points go, and the end of the room there: the decoder
+    // writes a run in place and keeps it (Keep) once it is complete.
+    flaPoint* Next() const { return m_next; }
+    flaPoint* Limit() const { return m_end; }
+    void Keep(flaPoint* end) { m_next = end; }
+    // The run of count points at Next(), moved to a block with room for at
+    // least one more; returns where it now starts.
+    flaPoint* Grow(size_t count);
+    // The first block's size in points, when none is held yet.
+    void Expect(size_t count) { m_nextSize = std::max(m_nextSize, count); }
+    void Clear();
+
+private:
+    void addBlock(size_t atLeast);
+
+    std::vector<std::pair<flaPoint*, size_t>> m_blocks;
+    flaPoint* m_next = nullptr;
+    flaPoint* m_end = nullptr;
+    size_t m_nextSize = kFirstBlock;
+    static constexpr size_t kFirstBlock = 256;
+    static constexpr size_t kLargestBlock = size_t(1) << 16;
+};
+
 class flaStyle {
 public:
     flaStyle() = default;
@@ -105,16 +147,8 @@ class flaShapeBits;
 class flaSubGeometry {
 public:
     struct StrokeStyle {
-        StrokeStyle(flaStroke* stroke, flaStyle* style, int fill0, int fill1, int line);
-        StrokeStyle(const StrokeStyle& other);
-        // Moves hand the pair over: a growing stroke list must not copy
-        // every edge it already holds.
-        StrokeStyle(StrokeStyle&& other) noexcept;
-        StrokeStyle& operator=(const StrokeStyle& other);
-        StrokeStyle& operator=(StrokeStyle&& other) noexcept;
-        ~StrokeStyle();
-        flaStroke* stroke;
-        flaStyle* style;
+        std::span<flaPoint> stroke; // in the owner's point store
+        flaStyle style;
         int32_t fill0Index, fill1Index, lineIndex; // 1-based, 0 when absent
     };
 
@@ -130,11 +164,13 @@ public:
                                    long long colourId);
 
     // Takes ownership of both: the pair stays where it is, good as long as
-    // the sub-geometry holds it.
+    // the sub-geometry holds it, and the edge's points are the stroke's own.
     void AddStroke(flaStroke* stroke, flaStyle* style);
-    // The same with the style's list positions already known (the decoder's,
-    // which takes the owner's bounds once the shape is complete).
-    void AddStroke(flaStroke* stroke, flaStyle* style, int fill0Index, int fill1Index, int lineIndex);
+    // Points already in the owner's store, with the style's list positions
+    // known (the decoder's, which takes the owner's bounds once the shape is
+    // complete).
+    void AddStroke(std::span<flaPoint> points, const flaStyle& style, int fill0Index, int fill1Index,
+                   int lineIndex);
     void resetColor(const flaRGBA* colour);
     void copyStrokeData(const flaSubGeometry& other);
     float GetMaxLineWidth(float start) const;
@@ -158,6 +194,9 @@ private:
     flaColor* append(flaColorList& list, int base, bool isLine);
 
     std::vector<StrokeStyle> m_strokes;
+    // The strokes and styles handed over by AddStroke.
+    std::vector<std::unique_ptr<flaStroke>> m_givenStrokes;
+    std::vector<std::unique_ptr<flaStyle>> m_givenStyles;
     flaGeometry* m_owner;
     flaColorList m_fills;
     flaColorList m_lines;
@@ -183,7 +222,7 @@ public:
     flaSubGeometry* AddChildGeometry();
     // Moves every point; the bounds become those of the moved points.
     void Transform(const flaMatrix& m);
-    void UpdateBBox(const flaStroke* stroke);
+    void UpdateBBox(std::span<const flaPoint> stroke);
     // The bounds of the points as they are, from nothing.
     void TakeBounds();
     float GetMaxLineWidth() const;
@@ -206,11 +245,14 @@ public:
     // them. A damaged record fails with flaRead::formatError.
     void ParseShapeRecords(bool hasAlpha, flaRead& reader, flaGeometryCurrentParserVariable& state);
 
+    flaPointStore& GetPointStore() { return m_points; }
+
 protected:
     // Returns true at the end record; x and y are the pen in twips.
     bool ParseShapeRecord(int& x, int& y, bool hasAlpha, flaShapeBits& bits, flaGeometryCurrentParserVariable& state);
 
     std::vector<flaSubGeometry*> m_subGeometries;
+    flaPointStore m_points;
     flaRead* m_pending = nullptr;
     bool m_decoded = false;
     flaBoundingBox m_bounds;
@@ -227,23 +269,37 @@ public:
     flaGeometryBackground(int characterId, double aspect);
 };
 
+// The decoder's state. The run of edges being read is written straight into
+// the geometry's point store, where it stays once handed over.
 class flaGeometryCurrentParserVariable {
 public:
     flaGeometryCurrentParserVariable(flaGeometry* geometry, float scale, flaSubGeometry* sub);
-    ~flaGeometryCurrentParserVariable();
     flaGeometryCurrentParserVariable(const flaGeometryCurrentParserVariable&) = delete;
     flaGeometryCurrentParserVariable& operator=(const flaGeometryCurrentParserVariable&) = delete;
 
-    void NewStroke();
+    // Hands the run over when it has an edge, and starts an empty one.
     void AddStrokeToGeometry();
-    void AddPen(int x, int y) { stroke->AddPoint(float(x) * scale, float(y) * scale); }
+    void AddPen(int x, int y)
+    {
+        if (runEnd == limit)
+            grow();
+        *runEnd++ = flaPoint{float(x) * scale, float(y) * scale};
+    }
+    void ClearRun() { runEnd = runBegin; }
+    size_t RunSize() const { return size_t(runEnd - runBegin); }
 
     int fillBits = 0;
     int lineBits = 0;
     flaGeometry* geometry;
     flaSubGeometry* current;
-    flaStroke* stroke = nullptr;
+    flaPointStore* store;
+    flaPoint* runBegin;
+    flaPoint* runEnd;
+    flaPoint* limit;
     float scale;
     int fill0 = 0, fill1 = 0, line = 0;
     int straight = 1;
+
+private:
+    void grow();
 };

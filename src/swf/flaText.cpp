@@ -164,7 +164,7 @@ void flaGlyphGeometry::copyStrokeData(const flaGeometry& source, const flaMatrix
         sub->resetColor(colour);
         for (const flaSubGeometry::StrokeStyle& s : sub->GetStrokes()) {
             if (matrix)
-                s.stroke->Transform(*matrix);
+                flaTransformPoints(s.stroke, *matrix);
             UpdateBBox(s.stroke);
         }
     }
@@ -577,7 +577,7 @@ bool flaTextGeometry::BuildBloated(const flaMovie& movie)
                     const flaGlyphGeometry& glyph = *font->getGlyphs()[size_t(e.index)];
                     for (const flaSubGeometry* sub : glyph.GetSubGeometries())
                         for (const auto& stroke : sub->GetStrokes())
-                            points += stroke.stroke->size() + 1;
+                            points += stroke.stroke.size() + 1;
                     if (points > kMaxOutlinePoints) {
                         qCWarning(lcSwf, "SWF text expands to more glyph outlines than the reader keeps");
                         m_outlines.DestroyBloated();

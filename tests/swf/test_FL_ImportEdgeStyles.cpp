@@ -108,29 +108,29 @@ TEST(FlashImportEdgeStyles, EveryEdgeGetsWhatItsOwnStylesConvertTo)
         SCOPED_TRACE(testing::Message() << "edge " << i);
         const flaSubGeometry::StrokeStyle& edge = part->GetStrokes()[i];
         GR_BezierPath2d start;
-        start.Append(ConvertPoint(edge.stroke->front(), matrix), true);
+        start.Append(ConvertPoint(edge.stroke.front(), matrix), true);
         start.Round(1.0 / 1024.0);
         const auto found = byStart.find({start.GetPoint(0).x, start.GetPoint(0).y});
         ASSERT_NE(found, byStart.end());
         const GR_StrokeData& s = *found->second;
         // The edge's styles on their own, as the first edge of a shape.
         palette.ClearTemporaryMap();
-        importedgestyles::ExpectSameColour(s.GetColor(0), palette.ConvertColor(edge.style->fillStyle0, matrix));
-        importedgestyles::ExpectSameColour(s.GetColor(1), palette.ConvertColor(edge.style->fillStyle1, matrix));
+        importedgestyles::ExpectSameColour(s.GetColor(0), palette.ConvertColor(edge.style.fillStyle0, matrix));
+        importedgestyles::ExpectSameColour(s.GetColor(1), palette.ConvertColor(edge.style.fillStyle1, matrix));
         const UT_SharedPtr<GR_Color> line =
-            edge.style->lineStyle ? palette.ConvertColor(edge.style->lineStyle, matrix) : UT_SharedPtr<GR_Color>();
+            edge.style.lineStyle ? palette.ConvertColor(edge.style.lineStyle, matrix) : UT_SharedPtr<GR_Color>();
         if (!line) {
             EXPECT_EQ(s.GetLineStyle().GetLineType(), GR_LineStyle::NoLine);
             continue;
         }
         EXPECT_EQ(s.GetLineStyle().GetColorID(), line->GetColorID());
-        if (edge.style->lineStyle->IsHairLine()) {
+        if (edge.style.lineStyle->IsHairLine()) {
             EXPECT_EQ(s.GetLineStyle().GetLineType(), GR_LineStyle::Hairline);
         } else {
             EXPECT_EQ(s.GetLineStyle().GetLineType(), GR_LineStyle::ThickLine);
             EXPECT_EQ(s.GetLineStyle().GetRawThickness(),
                       GR_LineStyle(GR_LineStyle::ThickLine, line->GetColorID(),
-                                   scale * edge.style->lineStyle->width * 0.5f, true)
+                                   scale * edge.style.lineStyle->width * 0.5f, true)
                           .GetRawThickness());
         }
     }

@@ -89,7 +89,7 @@ void Curve(BitString& b, int cx, int cy, int ax, int ay)
     b.bits("10").field(14, 4).field(cx, 16).field(cy, 16).field(ax, 16).field(ay, 16);
 }
 
-std::vector<std::pair<int, int>> Twips(const flaStroke& s)
+std::vector<std::pair<int, int>> Twips(std::span<const flaPoint> s)
 {
     std::vector<std::pair<int, int>> out;
     for (const flaPoint& p : s)
@@ -351,6 +351,95 @@ TEST(flaGeometry, WriterRecords)
     }
 }
 
+// Runs of edges long and short, one after another: every decoded point is
+// where the records put the pen, whatever the run's length or the runs
+// before it.
+TEST(flaGeometry, DecodedRunsKeepEveryPoint)
+{
+    struct Run {
+        bool straight;
+        int edges;
+        bool move;         // a style change with a move starts it, else the kind changes
+        bool small = false; // the shortest records: one-coordinate moves of 2-bit fields
+    };
+    struct Case {
+        const char* name;
+        std::vector<Run> runs;
+    };
+    std::vector<Run> singles;
+    for (int i = 0; i < 600; ++i)
+        singles.push_back({true, 1, true});
+    const std::vector<Case> cases = {
+        {"one long straight run", {{true, 700, true}}},
+        {"one long curved run", {{false, 900, true}}},
+        {"runs of every size", {{true, 255, true}, {false, 130, false}, {true, 257, false}, {false, 1, true},
+                                {true, 513, true}, {false, 400, false}, {true, 1, false}, {true, 2, true}}},
+        {"many single edges", singles},
+        {"long runs of the shortest records", {{true, 3000, true, true}, {false, 20, false}, {true, 5000, false, true}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        uint32_t seed = 12345;
+        auto delta = [&] {
+            seed = seed * 1103515245u + 12345u;
+            const int v = int((seed >> 16) % 601u) - 300;
+            return v == 0 ? 7 : v;
+        };
+        BitString b;
+        b.field(0, 5).align();
+        b.u8(1).u8(0x00).u8(10).u8(20).u8(30).u8(40); // one solid fill
+        b.u8(0);                                      // no line
+        b.field(1, 4).field(0, 4);
+        std::vector<P> want;
+        int x = 0, y = 0;
+        for (size_t r = 0; r < c.runs.size(); ++r) {
+            const Run& run = c.runs[r];
+            if (run.move || r == 0) {
+                x = delta() * 10;
+                y = delta() * 10;
+                StyleChange(b, 1, 0, true, x, y, r == 0 ? 1 : -1);
+            }
+            P points{{x, y}};
+            for (int e = 0; e < run.edges; ++e) {
+                if (run.small) {
+                    const int d = delta() > 0 ? 1 : -2;
+                    const bool vertical = e % 2 != 0;
+                    b.bits("11").field(0, 4).bits("0").field(vertical, 1).field(d, 2);
+                    (vertical ? y : x) += d;
+                    points.emplace_back(x, y);
+                } else if (run.straight) {
+                    const int dx = delta(), dy = delta();
+                    Straight(b, dx, dy);
+                    x += dx;
+                    y += dy;
+                    points.emplace_back(x, y);
+                } else {
+                    const int cx = delta(), cy = delta(), ax = delta(), ay = delta();
+                    Curve(b, cx, cy, ax, ay);
+                    if (e > 0)
+                        points.emplace_back(x, y);
+                    points.emplace_back(x + cx, y + cy);
+                    x += cx + ax;
+                    y += cy + ay;
+                    points.emplace_back(x, y);
+                }
+            }
+            want.push_back(points);
+        }
+        b.bits("000000").align();
+        const auto g = Decode(b.bytes(), true);
+        ASSERT_EQ(g->GetSubGeometries().size(), 1u);
+        const auto& strokes = g->GetSubGeometries()[0]->GetStrokes();
+        ASSERT_EQ(strokes.size(), want.size());
+        for (size_t r = 0; r < want.size(); ++r) {
+            SCOPED_TRACE(r);
+            EXPECT_EQ(strokes[r].style.straight, c.runs[r].straight ? 1 : 0);
+            EXPECT_EQ(strokes[r].fill0Index, 1);
+            EXPECT_EQ(Twips(strokes[r].stroke), want[r]);
+        }
+    }
+}
+
 TEST(flaGeometry, DecoderCases)
 {
     // One solid fill (RGBA or RGB), one 1-twip line and one 40-twip line.
@@ -390,18 +479,18 @@ TEST(flaGeometry, DecoderCases)
     EXPECT_EQ(sub.GetLines()[1]->flashKey, (1u << 17) | 0x10000u | 5u);
     const auto& strokes = sub.GetStrokes();
     ASSERT_EQ(strokes.size(), 3u);
-    EXPECT_EQ(strokes[0].style->straight, 1);
-    EXPECT_EQ(Twips(*strokes[0].stroke), (P{{100, 100}, {110, 100}, {110, 110}}));
+    EXPECT_EQ(strokes[0].style.straight, 1);
+    EXPECT_EQ(Twips(strokes[0].stroke), (P{{100, 100}, {110, 100}, {110, 110}}));
     EXPECT_EQ(strokes[0].fill0Index, 1);
     EXPECT_EQ(strokes[0].lineIndex, 1);
-    EXPECT_EQ(strokes[1].style->straight, 0);
-    EXPECT_EQ(Twips(*strokes[1].stroke),
+    EXPECT_EQ(strokes[1].style.straight, 0);
+    EXPECT_EQ(Twips(strokes[1].stroke),
               (P{{110, 110}, {115, 115}, {120, 110}, {120, 110}, {121, 111}, {122, 112}}));
     // The fill-only change closed the curve run; the next edge starts at the same pen.
-    EXPECT_EQ(Twips(*strokes[2].stroke), (P{{122, 112}, {102, 112}}));
+    EXPECT_EQ(Twips(strokes[2].stroke), (P{{122, 112}, {102, 112}}));
     EXPECT_EQ(strokes[2].fill0Index, 0);
-    EXPECT_EQ(strokes[2].style->fillStyle0, nullptr);
-    EXPECT_EQ(strokes[2].style->lineStyle, sub.GetLines()[0]);
+    EXPECT_EQ(strokes[2].style.fillStyle0, nullptr);
+    EXPECT_EQ(strokes[2].style.lineStyle, sub.GetLines()[0]);
     // Bounds rebuilt from the points.
     EXPECT_DOUBLE_EQ(g->GetBounds().MinX(), 100);
     EXPECT_DOUBLE_EQ(g->GetBounds().MaxY(), 115);
@@ -547,23 +636,23 @@ TEST(flaGeometry, RoundTripThroughOurReaderAndSwfParser)
         ASSERT_EQ(got.GetStrokes().size(), want.GetStrokes().size());
         for (size_t k = 0; k < want.GetStrokes().size(); ++k) {
             const auto &w = want.GetStrokes()[k], &r = got.GetStrokes()[k];
-            EXPECT_EQ(r.style->straight, w.style->straight);
+            EXPECT_EQ(r.style.straight, w.style.straight);
             EXPECT_EQ(r.fill0Index, w.fill0Index);
             EXPECT_EQ(r.fill1Index, w.fill1Index);
             EXPECT_EQ(r.lineIndex, w.lineIndex);
             // The 5,000-pixel edge was written in two pieces: one more point.
             const bool split = s == 1 && k == 1;
-            ASSERT_EQ(r.stroke->size(), w.stroke->size() + (split ? 1 : 0));
-            for (size_t p = 0; p < w.stroke->size(); ++p) {
+            ASSERT_EQ(r.stroke.size(), w.stroke.size() + (split ? 1 : 0));
+            for (size_t p = 0; p < w.stroke.size(); ++p) {
                 if (split && p == 1)
                     break;
-                EXPECT_NEAR((*r.stroke)[p].x, (*w.stroke)[p].x - cx, twip);
-                EXPECT_NEAR((*r.stroke)[p].y, (*w.stroke)[p].y - cy, twip);
+                EXPECT_NEAR(r.stroke[p].x, w.stroke[p].x - cx, twip);
+                EXPECT_NEAR(r.stroke[p].y, w.stroke[p].y - cy, twip);
             }
         }
     }
     // The 5,000-pixel stroke ends within a twip of where it was drawn.
-    const flaStroke& longest = *read->GetSubGeometries()[1]->GetStrokes()[1].stroke;
+    const std::span<const flaPoint> longest = read->GetSubGeometries()[1]->GetStrokes()[1].stroke;
     EXPECT_NEAR(longest.back().x, 5310.0f / 550 - cx, twip);
 
     // swf-parser: the same styles and the same edge deltas as the bytes hold.
@@ -663,7 +752,7 @@ TEST(flaGeometry, RoundTripThroughOurReaderAndSwfParser)
     ASSERT_NE(again, nullptr);
     ASSERT_TRUE(again->BuildBloated());
     ASSERT_EQ(again->GetSubGeometries().size(), 2u);
-    const flaStroke& a = *again->GetSubGeometries()[1]->GetStrokes()[1].stroke;
+    const std::span<const flaPoint> a = again->GetSubGeometries()[1]->GetStrokes()[1].stroke;
     EXPECT_EQ(a.back().x, longest.back().x);
 }
 
@@ -672,7 +761,7 @@ TEST(flaGeometry, BackgroundCoversTheFrameAndMoviesForceItOnce)
     for (double aspect : {4.0 / 3.0, 0.5}) {
         SCOPED_TRACE(aspect);
         flaGeometryBackground bg(2, aspect);
-        const flaStroke& s = *bg.GetSubGeometries()[0]->GetStrokes()[0].stroke;
+        const std::span<const flaPoint> s = bg.GetSubGeometries()[0]->GetStrokes()[0].stroke;
         EXPECT_TRUE(s.front().x == s.back().x && s.front().y == s.back().y); // closed
         // The frame is x in [0, 1], y in [0, 1 / aspect], about either origin.
         EXPECT_LE(bg.GetBounds().MinX(), -1.0);
@@ -725,7 +814,7 @@ TEST(flaGeometry, TransformResetAndCopy)
     // Scale 3 by 12 (determinant 36) and a move: widths grow by 6.
     const flaMatrix m(3, 0, 0, 12, 5, 0);
     g.Transform(m);
-    EXPECT_EQ(Twips(*sub->GetStrokes()[0].stroke), (P{{8, 12}, {11, 12}}));
+    EXPECT_EQ(Twips(sub->GetStrokes()[0].stroke), (P{{8, 12}, {11, 12}}));
     EXPECT_FLOAT_EQ(line->width, 12.0f);
     EXPECT_EQ(bitmap->matrix, m);
     EXPECT_EQ(solid->matrix, flaMatrix());
@@ -739,17 +828,17 @@ TEST(flaGeometry, TransformResetAndCopy)
     flaSubGeometry* copy = other.AddChildGeometry();
     copy->copyStrokeData(*sub);
     ASSERT_EQ(copy->GetStrokes().size(), 1u);
-    EXPECT_NE(copy->GetStrokes()[0].stroke, sub->GetStrokes()[0].stroke); // a deep copy
-    EXPECT_EQ(copy->GetStrokes()[0].style->lineStyle, line);
+    EXPECT_NE(copy->GetStrokes()[0].stroke.data(), sub->GetStrokes()[0].stroke.data()); // a deep copy
+    EXPECT_EQ(copy->GetStrokes()[0].style.lineStyle, line);
 
     sub->resetColor(nullptr);
     ASSERT_EQ(sub->GetFills().size(), 1u);
     EXPECT_TRUE(sub->GetLines().empty());
     EXPECT_TRUE(sub->GetFills()[0]->colour == Rgba(0, 0, 0, 255));
     const auto& s = sub->GetStrokes()[0];
-    EXPECT_EQ(s.style->fillStyle0, nullptr);
-    EXPECT_EQ(s.style->fillStyle1, sub->GetFills()[0]);
-    EXPECT_EQ(s.style->lineStyle, nullptr);
+    EXPECT_EQ(s.style.fillStyle0, nullptr);
+    EXPECT_EQ(s.style.fillStyle1, sub->GetFills()[0]);
+    EXPECT_EQ(s.style.lineStyle, nullptr);
     EXPECT_EQ((std::vector<int>{s.fill0Index, s.fill1Index, s.lineIndex}), (std::vector<int>{0, 1, 0}));
     EXPECT_EQ(intToString(-42), "-42");
 }

@@ -133,16 +133,15 @@ void Decode(const Bytes& body, Digest& d, int& decoded)
         d.Add(int64_t(sub->GetFills().size()));
         d.Add(int64_t(sub->GetLines().size()));
         for (const flaSubGeometry::StrokeStyle& s : sub->GetStrokes()) {
-            d.Add(s.style ? s.style->straight : -1);
+            d.Add(s.style.straight);
             d.Add(s.fill0Index);
             d.Add(s.fill1Index);
             d.Add(s.lineIndex);
-            d.Add(int64_t(s.stroke ? s.stroke->size() : 0));
-            if (s.stroke)
-                for (const flaPoint& p : *s.stroke) {
-                    d.Add(std::llround(double(p.x) * 64));
-                    d.Add(std::llround(double(p.y) * 64));
-                }
+            d.Add(int64_t(s.stroke.size()));
+            for (const flaPoint& p : s.stroke) {
+                d.Add(std::llround(double(p.x) * 64));
+                d.Add(std::llround(double(p.y) * 64));
+            }
         }
     }
 }

@@ -75,8 +75,8 @@ std::string Decode(flaRead& reader)
     out += std::to_string(reader.GetBitPosition() - start) + ":";
     for (const flaSubGeometry* sub : g.GetSubGeometries())
         for (const flaSubGeometry::StrokeStyle& s : sub->GetStrokes()) {
-            out += "|" + std::to_string(s.style ? s.style->straight : -1);
-            for (const flaPoint& p : *s.stroke)
+            out += "|" + std::to_string(s.style.straight);
+            for (const flaPoint& p : s.stroke)
                 out += " " + std::to_string(std::llround(double(p.x) * 64)) + "," +
                        std::to_string(std::llround(double(p.y) * 64));
         }

@@ -244,7 +244,7 @@ TEST(SwfFonts, GlyphDataBeyond64KbTakesWideOffsets)
     ASSERT_NE(read, nullptr);
     ASSERT_EQ(read->getGlyphs().size(), size_t(glyphs));
     EXPECT_EQ(read->getCodes(), font->getCodes());
-    EXPECT_EQ(read->getGlyphs().back()->GetSubGeometries()[0]->GetStrokes()[0].stroke->size(), 400u);
+    EXPECT_EQ(read->getGlyphs().back()->GetSubGeometries()[0]->GetStrokes()[0].stroke.size(), 400u);
 
     const QJsonObject node = NodeTag(NodeTags(file), "DefineFont");
     EXPECT_EQ(node["glyphs"].toArray().size(), glyphs);
@@ -468,7 +468,7 @@ TEST(SwfFontDecoding, DefineFontHasGlyphsWithoutCodes)
     ASSERT_NE(font, nullptr);
     ASSERT_EQ(font->getGlyphs().size(), 2u);
     EXPECT_TRUE(font->getCodes().empty());
-    const flaStroke& edge = *font->getGlyphs()[1]->GetSubGeometries()[0]->GetStrokes()[0].stroke;
+    const std::span<const flaPoint> edge = font->getGlyphs()[1]->GetSubGeometries()[0]->GetStrokes()[0].stroke;
     ASSERT_EQ(edge.size(), 2u);
     EXPECT_NEAR(edge[0].x, 10 * kReadScale, 1e-7);
     EXPECT_NEAR(edge[1].x, 40 * kReadScale, 1e-7);
@@ -581,7 +581,7 @@ TEST(SwfFontDecoding, TextPlacesGlyphOutlinesAndAMissingFontAddsNone)
         const auto& subs = text->getDrawing().GetSubGeometries();
         ASSERT_EQ(subs.size(), 2u);
         // Scale 1024 / 1024, x offset 40 then + 50: the second glyph's edge starts at 10 + 90.
-        const flaStroke& second = *subs[1]->GetStrokes()[0].stroke;
+        const std::span<const flaPoint> second = subs[1]->GetStrokes()[0].stroke;
         EXPECT_NEAR(second[0].x, 100 * kReadScale, 1e-7);
         EXPECT_NEAR(second[0].y, 20 * kReadScale, 1e-7);
         EXPECT_EQ(subs[1]->GetFills()[0]->colour, (flaRGBA{255, 0, 0, 255}));
@@ -613,8 +613,8 @@ TEST(SwfFontDecoding, GlyphFillIndexWithinItsBits)
         ASSERT_EQ(sub.GetFills().size(), c.fills) << c.bits;
         const auto& stroke = sub.GetStrokes()[0];
         EXPECT_EQ(stroke.fill1Index, c.index);
-        ASSERT_NE(stroke.style->fillStyle1, nullptr);
-        EXPECT_EQ(stroke.style->fillStyle1->colour, Black());
+        ASSERT_NE(stroke.style.fillStyle1, nullptr);
+        EXPECT_EQ(stroke.style.fillStyle1->colour, Black());
     }
 }
 
@@ -763,8 +763,8 @@ TEST(SwfFontReference, DejaVuGlyphsReadBackByTheIndependentReader)
         std::vector<Edge> edges;
         for (const flaSubGeometry* sub : read->getGlyphs()[i]->GetSubGeometries())
             for (const auto& s : sub->GetStrokes()) {
-                const flaStroke& p = *s.stroke;
-                if (s.style->straight) {
+                const std::span<const flaPoint> p = s.stroke;
+                if (s.style.straight) {
                     for (size_t j = 1; j < p.size(); ++j)
                         edges.push_back({false, 0, 0, p[j].x / k, p[j].y / k});
                 } else {

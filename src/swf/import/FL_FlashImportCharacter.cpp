@@ -143,10 +143,8 @@ void FL_FlashImportCharacter::BuildLayer(GR_VectorDrawingObj* drawing, const fla
     } styled;
     try {
         for (const flaSubGeometry::StrokeStyle& edge : part.GetStrokes()) {
-            if (!edge.stroke || !edge.style)
-                continue;
-            const flaStroke& points = *edge.stroke;
-            if (edge.style->straight == 0) {
+            const std::span<const flaPoint> points = edge.stroke;
+            if (edge.style.straight == 0) {
                 data.GetPath().Clear();
                 for (size_t i = 0; i + 2 < points.size(); i += 3) {
                     GR_Bezier2d curve(2, GR_Constants::Closed, GR_Constants::Closed);
@@ -162,18 +160,18 @@ void FL_FlashImportCharacter::BuildLayer(GR_VectorDrawingObj* drawing, const fla
             }
             if (!Storable(data.GetPath()))
                 continue;
-            if (!styled.Holds(*edge.style)) {
-                styled.Take(*edge.style);
-                UT_SharedPtr<GR_Color> left = palette.ConvertColor(edge.style->fillStyle0, matrix),
-                                       right = palette.ConvertColor(edge.style->fillStyle1, matrix);
-                styled.converted[0] = !edge.style->fillStyle0 || left;
-                styled.converted[1] = !edge.style->fillStyle1 || right;
+            if (!styled.Holds(edge.style)) {
+                styled.Take(edge.style);
+                UT_SharedPtr<GR_Color> left = palette.ConvertColor(edge.style.fillStyle0, matrix),
+                                       right = palette.ConvertColor(edge.style.fillStyle1, matrix);
+                styled.converted[0] = !edge.style.fillStyle0 || left;
+                styled.converted[1] = !edge.style.fillStyle1 || right;
                 data.SetColor(left, 0);
                 data.SetColor(right, 1);
 
                 GR_LineStyle line(GR_LineStyle::NoLine, CM_ColorId_t(0), 1.0f, true);
                 styled.converted[2] = true;
-                if (const flaColor* lineColour = edge.style->lineStyle) {
+                if (const flaColor* lineColour = edge.style.lineStyle) {
                     // A line whose style got no palette colour stays no line: it
                     // has nothing to be drawn with.
                     const UT_SharedPtr<GR_Color> reference = palette.ConvertColor(lineColour, matrix);
