@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -186,5 +187,82 @@ TEST(FlashImportEdgeStyles, EdgesTheDrawingCannotStoreAreLeftOut)
         drawing.GetAllDataStrokes(raw);
         std::vector<std::unique_ptr<GR_StrokeData>> strokes(raw.begin(), raw.end());
         EXPECT_EQ(strokes.size(), storable ? 1u : 0u);
+    }
+}
+
+// Edges of equal paths share one registry entry, in one layer and across the
+// drawing's layers: each path has one entry, held by exactly the strokes of
+// its edges, and every stroke's ends are its path's.
+TEST(FlashImportEdgeStyles, EqualEdgesShareOneEntry)
+{
+    flaMovie movie;
+    movie.SetFrameSize(500, 400);
+    const VS_Matrix matrix = swfimport::ImportMatrix();
+    const std::vector<std::vector<flaPoint>> paths = {{{0.0f, 0.0f}, {0.1f, 0.0f}, {0.1f, 0.1f}},
+                                                      {{0.05f, 0.05f}, {0.2f, 0.05f}},
+                                                      {{0.1f, 0.1f}, {0.1f, 0.0f}, {0.0f, 0.0f}},
+                                                      {{0.01f, 0.01f}, {0.02f, 0.02f}, {0.03f, 0.01f}},
+                                                      {{0.3f, 0.3f}, {0.3f, 0.2f}}};
+    // Which path each edge takes, part by part: repeats within a part, and
+    // the second part's edges repeating the first's.
+    const std::vector<std::vector<int>> parts = {{0, 1, 0, 2, 1, 0, 3}, {1, 3, 4, 1, 4}};
+    flaGeometry shape(1);
+    flaRGBA red;
+    red.red = 255;
+    for (const std::vector<int>& edges : parts) {
+        flaSubGeometry* part = shape.AddChildGeometry();
+        flaColor* fill = part->CreateSolidColour(red, 0);
+        for (int k : edges) {
+            auto* stroke = new flaStroke;
+            for (const flaPoint& p : paths[size_t(k)])
+                stroke->AddPoint(p.x, p.y);
+            part->AddStroke(stroke, new flaStyle(1, nullptr, fill, nullptr));
+        }
+    }
+    CM_PaletteList list;
+    FL_FlashImportPalette palette(movie, list, UT_String("Movie"), 0);
+    palette.ImportShape(shape);
+    GR_VectorDrawingObj drawing;
+    for (const flaSubGeometry* part : shape.GetSubGeometries())
+        FL_FlashImportCharacter::BuildLayer(&drawing, *part, palette, matrix);
+    palette.ClearTemporaryMap();
+
+    // The strokes in the order they were made, with the path each took.
+    std::vector<std::pair<const GR_VectorStroke*, int>> made;
+    for (size_t l = 0; l < parts.size(); ++l) {
+        const GR_Layer* layer = drawing.GetLayerAt(unsigned(l));
+        ASSERT_NE(layer, nullptr);
+        std::vector<const GR_VectorStroke*> strokes(layer->GetStrokes().begin(), layer->GetStrokes().end());
+        std::sort(strokes.begin(), strokes.end(),
+                  [](const GR_VectorStroke* a, const GR_VectorStroke* b) { return a->GetSerial() < b->GetSerial(); });
+        ASSERT_EQ(strokes.size(), parts[l].size());
+        for (size_t i = 0; i < strokes.size(); ++i)
+            made.emplace_back(strokes[i], parts[l][i]);
+    }
+    ASSERT_EQ(drawing.GetSharedPaths().size(), paths.size());
+    for (size_t i = 0; i < made.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "stroke " << i);
+        const GR_VectorStroke* stroke = made[i].first;
+        const GR_SharedPath* entry = stroke->GetSharedPath();
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(&stroke->GetPath(), &entry->path);
+        // Held by the strokes of the same path, and by them alone, in the
+        // order they were made.
+        std::vector<const GR_VectorStroke*> sharing;
+        for (const auto& [other, k] : made)
+            if (k == made[i].second)
+                sharing.push_back(other);
+        EXPECT_EQ(std::vector<const GR_VectorStroke*>(entry->strokes.begin(), entry->strokes.end()), sharing);
+        const auto found = drawing.GetSharedPaths().find(GR_VectorDrawingObj::SharedPathKey(&entry->path));
+        ASSERT_NE(found, drawing.GetSharedPaths().end());
+        EXPECT_EQ(found->second.get(), entry);
+        // The ends' tangents are the path's own.
+        const GR_BezierPath2d& p = entry->path;
+        const GR_Point2d a = p.GetPoint(0), b = p.GetPoint(1);
+        const GR_Point2d y = p.GetPoint(p.GetNumPoints() - 2), z = p.GetPoint(p.GetNumPoints() - 1);
+        EXPECT_EQ(stroke->GetTangent(0).x, double(float(b.x - a.x)));
+        EXPECT_EQ(stroke->GetTangent(0).y, double(float(b.y - a.y)));
+        EXPECT_EQ(stroke->GetTangent(1).x, double(float(y.x - z.x)));
+        EXPECT_EQ(stroke->GetTangent(1).y, double(float(y.y - z.y)));
     }
 }
