@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -436,6 +437,97 @@ TEST(flaGeometry, DecodedRunsKeepEveryPoint)
             EXPECT_EQ(strokes[r].style.straight, c.runs[r].straight ? 1 : 0);
             EXPECT_EQ(strokes[r].fill0Index, 1);
             EXPECT_EQ(Twips(strokes[r].stroke), want[r]);
+        }
+    }
+}
+
+// A decoded shape placed with a transformation has the points, bounds and
+// styles the general move gives the same shape decoded without one, bit for
+// bit: moves alone, signed zeros, and matrices and scales of every kind.
+TEST(flaGeometry, DecodedShapesMoveAsTheGeneralMoveMovesThem)
+{
+    BitString b;
+    b.field(0, 5).align();
+    b.u8(1).u8(0x10).field(0, 5).align().u8(1).u8(0).u8(1).u8(2).u8(3).u8(4); // a gradient fill
+    b.u8(1).u16(40).u8(5).u8(6).u8(7).u8(8);                                  // a 40-twip line
+    b.field(1, 4).field(1, 4);
+    StyleChange(b, 1, 1, true, 0, 0, 1, -1, 1);
+    Straight(b, 30, 0);
+    Straight(b, -30, -20);
+    Straight(b, 0, 20);
+    Curve(b, -5, 7, -6, -7);
+    StyleChange(b, 1, 1, true, -40, 0);
+    Straight(b, 40, 1);
+    Curve(b, 0, -1, 9, 0);
+    StyleChange(b, 1, 1, true, 0, -25);
+    Straight(b, 0, 25);
+    b.bits("000000").align();
+    const Bytes tag = Tag(32, Concat({BitString().u16(5).bytes(), b.bytes()}), true);
+    auto read = [&](float scale, const flaMatrix* m) {
+        flaRead reader(int(tag.size()), tag.data());
+        reader.SetScale(scale);
+        EXPECT_EQ(reader.GetTag(), 32);
+        const int id = reader.GetWord();
+        auto g = std::make_unique<flaGeometry>(id, reader, true);
+        if (m)
+            g->SetTransformation(*m);
+        EXPECT_TRUE(g->BuildBloated());
+        return g;
+    };
+    const float nz = -0.0f;
+    const std::vector<flaMatrix> matrices = {
+        flaMatrix(1, 0, 0, 1, -0.5f, -0.3636f), flaMatrix(1, 0, 0, 1, nz, nz),   flaMatrix(1, 0, 0, 1, 0, 0),
+        flaMatrix(1, nz, nz, 1, 0.25f, nz),     flaMatrix(1, 0, 0, 1, 3e38f, -7), flaMatrix(1, 1e-7f, 0, 1, 0, 0),
+        flaMatrix(2, 0, 0, 1, 0.5f, 0),         flaMatrix(1, 0, 0, -1, 0, 0.5f),  flaMatrix(0.5f, 0.2f, -0.2f, 0.5f, 1, 1)};
+    const std::vector<float> scales = {1.0f, 1.0f / 11000, 0.0f, -1.0f, 1e30f, 1e37f};
+    auto bits = [](float v) { return std::bit_cast<uint32_t>(v); };
+    for (float scale : scales) {
+        for (size_t i = 0; i < matrices.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "scale " << scale << ", matrix " << i);
+            const flaMatrix& m = matrices[i];
+            const auto moved = read(scale, &m);
+            const auto want = read(scale, nullptr);
+            // Each point through the matrix as written out, and the box of them.
+            std::vector<std::vector<flaPoint>> points;
+            const flaBoundingBox none;
+            double minX = none.MinX(), maxX = none.MaxX(), minY = none.MinY(), maxY = none.MaxY();
+            for (const flaSubGeometry* sub : want->GetSubGeometries())
+                for (const auto& edge : sub->GetStrokes()) {
+                    points.emplace_back();
+                    for (const flaPoint& q : edge.stroke) {
+                        const flaPoint p{m.a * q.x + m.c * q.y + m.tx, m.b * q.x + m.d * q.y + m.ty};
+                        points.back().push_back(p);
+                        minX = std::min(minX, double(p.x));
+                        maxX = std::max(maxX, double(p.x));
+                        minY = std::min(minY, double(p.y));
+                        maxY = std::max(maxY, double(p.y));
+                    }
+                }
+            // The styles as the general move takes them.
+            want->Transform(m);
+            size_t edgeIndex = 0;
+            ASSERT_EQ(moved->GetSubGeometries().size(), want->GetSubGeometries().size());
+            for (size_t k = 0; k < want->GetSubGeometries().size(); ++k) {
+                const flaSubGeometry &got = *moved->GetSubGeometries()[k], &w = *want->GetSubGeometries()[k];
+                ASSERT_EQ(got.GetStrokes().size(), w.GetStrokes().size());
+                for (size_t e = 0; e < w.GetStrokes().size(); ++e) {
+                    const auto& p = got.GetStrokes()[e].stroke;
+                    const std::vector<flaPoint>& q = points[edgeIndex++];
+                    ASSERT_EQ(p.size(), q.size());
+                    for (size_t j = 0; j < q.size(); ++j) {
+                        EXPECT_EQ(bits(p[j].x), bits(q[j].x)) << "edge " << e << " point " << j;
+                        EXPECT_EQ(bits(p[j].y), bits(q[j].y)) << "edge " << e << " point " << j;
+                    }
+                }
+                ASSERT_EQ(got.GetFills().size(), 1u);
+                EXPECT_TRUE(got.GetFills()[0]->matrix == w.GetFills()[0]->matrix);
+                EXPECT_EQ(bits(got.GetLines()[0]->width), bits(w.GetLines()[0]->width));
+            }
+            const flaBoundingBox& g = moved->GetBounds();
+            EXPECT_EQ(std::bit_cast<uint64_t>(g.MinX()), std::bit_cast<uint64_t>(minX));
+            EXPECT_EQ(std::bit_cast<uint64_t>(g.MaxX()), std::bit_cast<uint64_t>(maxX));
+            EXPECT_EQ(std::bit_cast<uint64_t>(g.MinY()), std::bit_cast<uint64_t>(minY));
+            EXPECT_EQ(std::bit_cast<uint64_t>(g.MaxY()), std::bit_cast<uint64_t>(maxY));
         }
     }
 }
