@@ -113,8 +113,9 @@ public:
     // The run of count points at Next(), moved to a block with room for at
     // least one more; returns where it now starts.
     flaPoint* Grow(size_t count);
-    // The first block's size in points, when none is held yet.
-    void Expect(size_t count) { m_nextSize = std::max(m_nextSize, count); }
+    // The first block's size in points, when none is held yet (at most the
+    // largest block's: a damaged tag's length promises nothing).
+    void Expect(size_t count) { m_nextSize = std::max(m_nextSize, std::min(count, kLargestBlock)); }
     void Clear();
 
 private:
