@@ -148,7 +148,9 @@ class flaShapeBits;
 class flaSubGeometry {
 public:
     struct StrokeStyle {
-        std::span<flaPoint> stroke; // in the owner's point store
+        // The edge's points: in the owner's point store, or those of the
+        // stroke handed to AddStroke.
+        std::span<flaPoint> stroke;
         flaStyle style;
         int32_t fill0Index, fill1Index, lineIndex; // 1-based, 0 when absent
     };
@@ -165,7 +167,8 @@ public:
                                    long long colourId);
 
     // Takes ownership of both: the pair stays where it is, good as long as
-    // the sub-geometry holds it, and the edge's points are the stroke's own.
+    // the sub-geometry holds it, and the edge's points are the stroke's own
+    // (so the stroke keeps its size from then on).
     void AddStroke(flaStroke* stroke, flaStyle* style);
     // Points already in the owner's store, with the style's list positions
     // known (the decoder's, which takes the owner's bounds once the shape is
