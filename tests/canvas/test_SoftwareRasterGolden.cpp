@@ -16,7 +16,7 @@
 #include "canvas/software/SR_Polygon.h"
 #include "canvas/software/SR_Shader.h"
 #include "canvas/software/SR_Texture.h"
-#include "canvas/software/SR_WorkerPool.h"
+#include "core/platform/PL_WorkerPool.h"
 
 #include "bitmap/BM_PixelMap.h"
 
@@ -452,7 +452,7 @@ TEST(SoftwareRasterGolden, WorkerPoolRunsEachCallOnItsThreads)
     auto call = [](int threads, std::set<std::thread::id>& ids) {
         std::mutex m;
         std::atomic<int> arrived{0};
-        SR_WorkerPool::Run(threads, [&] {
+        PL_WorkerPool::Run(threads, [&] {
             {
                 std::lock_guard<std::mutex> lock(m);
                 ids.insert(std::this_thread::get_id());

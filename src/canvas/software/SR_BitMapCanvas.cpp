@@ -2,7 +2,7 @@
 
 #include "canvas/software/SR_Layer.h"
 #include "canvas/software/SR_Sampling.h"
-#include "canvas/software/SR_WorkerPool.h"
+#include "core/platform/PL_WorkerPool.h"
 
 #include "bitmap/BM_PixelMap.h"
 
@@ -346,7 +346,7 @@ void SR_ShadeFrame(SR_BitMapCanvas& canvas, SR_LayerContainer& tree, const SR_Op
         // Each thread takes the next band of rows with a sampling row of its
         // own; a row writes only its own pixels and depends on no other row.
         std::atomic<int> next{0};
-        SR_WorkerPool::Run(threads, [&] {
+        PL_WorkerPool::Run(threads, [&] {
             WithThreadSampling(width, exactTransparency, antiAliasing, [&](SR_Sampling& sampling) {
                 for (int band = next.fetch_add(1); band < bands; band = next.fetch_add(1)) {
                     const int end = std::min(height, (band + 1) * kBandRows);

@@ -4,7 +4,7 @@
 #include "canvas/software/SR_PolyLine.h"
 #include "canvas/software/SR_Polygon.h"
 #include "canvas/software/SR_Sampling.h"
-#include "canvas/software/SR_WorkerPool.h"
+#include "core/platform/PL_WorkerPool.h"
 
 #include <algorithm>
 #include <atomic>
@@ -46,7 +46,7 @@ void SR_LayerContainer::Prepare(SR_BitMapCanvas* canvas, const SR_Options& optio
                 m_layers[i]->Prepare(canvas, options);
             t_preparingInParallel = false;
         };
-        SR_WorkerPool::Run(static_cast<int>(threads), work);
+        PL_WorkerPool::Run(static_cast<int>(threads), work);
     } else {
         for (SR_Layer* l : m_layers)
             l->Prepare(canvas, options);

@@ -1,4 +1,4 @@
-#include "canvas/software/SR_WorkerPool.h"
+#include "core/platform/PL_WorkerPool.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -81,7 +81,7 @@ private:
 
 } // namespace
 
-void SR_WorkerPool::Run(int threads, const std::function<void()>& work)
+void PL_WorkerPool::Run(int threads, const std::function<void()>& work)
 {
     if (threads <= 1) {
         work();
