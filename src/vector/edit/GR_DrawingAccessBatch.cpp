@@ -3,15 +3,19 @@
 // left redundant, so that the strokes of a layer meet only at their ends.
 
 #include "core/base/UT_Progress.h"
+#include "core/platform/PL_WorkerPool.h"
 #include "vector/graphics/CGraphicOps.h"
 #include "vector/graphics/GR_Color.h"
+#include "vector/edit/GR_CrossingSearch.h"
 #include "vector/edit/GR_DrawingAccess.h"
 #include "vector/drawing/GR_GeometricHashTable.h"
 #include "vector/drawing/GR_VectorDrawingObj.h"
 
 #include <algorithm>
-#include <optional>
+#include <atomic>
 #include <cmath>
+#include <deque>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -107,7 +111,134 @@ double lastParameter(const GR_BezierPath2d& path)
     const unsigned n = path.GetNumPointsOnCurve();
     return n ? double(n - 1) : 0.0;
 }
+
+std::atomic<bool> s_parallelSearch{true};
+std::atomic<uint64_t> s_parallelRounds{0};
+
+// One crossing search of a batch, with what turning its crossings into cuts
+// needs. Which strokes are searched against which never depends on what a
+// search finds, so the searches can run apart from the walk that picks
+// them, on several threads, and their cuts be entered afterwards in the
+// walk's order: the cut set keeps the first of equal cuts, so that order
+// alone decides which stays.
+struct CrossingSearch {
+    const GR_BezierPath2d* path = nullptr;   // S's
+    const GR_BezierPath2d* other = nullptr;  // T's; none: S against itself
+    const GR_BezierPath2d::IntervalBoxes* boxes = nullptr;
+    GR_VectorStroke* rep = nullptr;   // the first of S's group
+    GR_VectorStroke* repT = nullptr;  // the first of T's group
+    double lastS = 0.0;
+    bool cutByT = false;  // whether T, cutting S, is a cutting line
+    bool cutByS = false;  // whether S, cutting T, is
+    GR_BezierPath2d::IntersectionVector found;
+
+    // Reads the paths and the tables only and writes only `found`: any
+    // number of these may run at once on strokes no one changes meanwhile.
+    void Run()
+    {
+        found.clear();
+        if (!other)
+            path->GetIntersections(false, found);
+        else if (boxes)
+            path->GetIntersections(*other, false, *boxes, found);
+        else
+            path->GetIntersections(*other, false, found);
+    }
+
+    void Enter(GR_DrawingAccess::IntersectionSet& cuts) const
+    {
+        using Intersection = GR_DrawingAccess::Intersection;
+        if (!other) {
+            for (const auto& r : found)
+                for (double p : {r.first.ratio, r.second.ratio})
+                    if (p != 0.0 && p != lastS)
+                        cuts.insert(Intersection{r.first.point, rep, p, cutByS, rep->GetSerial()});
+            return;
+        }
+        const double lastT = found.empty() ? 0.0 : lastParameter(*other);
+        for (const auto& r : found) {
+            if (r.first.ratio != 0.0 && r.first.ratio != lastS)
+                cuts.insert(Intersection{r.first.point, rep, r.first.ratio, cutByT, rep->GetSerial()});
+            if (r.second.ratio != 0.0 && r.second.ratio != lastT)
+                cuts.insert(Intersection{r.first.point, repT, r.second.ratio, cutByS, repT->GetSerial()});
+        }
+    }
+};
+
+// The searches a batch has picked and not yet run. They are run and entered
+// whenever enough are waiting (between two strokes, so a stroke's tables
+// outlive its searches) and at the end.
+class CrossingSearches {
+public:
+    // Waiting searches from which they are run: fewer are not run again
+    // until more come, and the last few of a batch are entered at its end.
+    static constexpr std::size_t kFlushAt = 4096;
+    // From this many searches at once several threads share them: a local
+    // edit's few searches cost less than waking threads.
+    static constexpr std::size_t kParallelFrom = 64;
+    // Searches per thread at the least, and per turn a thread takes.
+    static constexpr std::size_t kPerThread = 32;
+    static constexpr std::size_t kPerTurn = 8;
+    static constexpr unsigned kMaxThreads = 8;
+
+    CrossingSearch& Add()
+    {
+        if (m_used == m_searches.size())
+            m_searches.emplace_back();
+        return m_searches[m_used++];
+    }
+    // Tables for a long stroke's searches, kept until they have run.
+    const GR_BezierPath2d::IntervalBoxes* Table(const GR_BezierPath2d& path)
+    {
+        m_tables.emplace_back(path);
+        return m_tables.back().IsUsable() ? &m_tables.back() : nullptr;
+    }
+    bool Full() const { return m_used >= kFlushAt; }
+
+    void Flush(GR_DrawingAccess::IntersectionSet& cuts)
+    {
+        runAll();
+        for (std::size_t i = 0; i < m_used; ++i)
+            m_searches[i].Enter(cuts);
+        m_used = 0;
+        m_tables.clear();
+    }
+
+private:
+    void runAll()
+    {
+        unsigned threads = 1;
+        if (m_used >= kParallelFrom && GR_CrossingSearch::Parallel()) {
+            const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+            threads = unsigned(std::min<std::size_t>({cores, kMaxThreads, m_used / kPerThread}));
+        }
+        if (threads <= 1) {
+            for (std::size_t i = 0; i < m_used; ++i)
+                m_searches[i].Run();
+            return;
+        }
+        ++s_parallelRounds;
+        std::atomic<std::size_t> next{0};
+        const std::size_t count = m_used;
+        PL_WorkerPool::Run(int(threads), [&] {
+            for (std::size_t i = next.fetch_add(kPerTurn); i < count; i = next.fetch_add(kPerTurn))
+                for (std::size_t k = i; k < std::min(count, i + kPerTurn); ++k)
+                    m_searches[k].Run();
+        });
+    }
+
+    // Kept from flush to flush with their result vectors' room.
+    std::deque<CrossingSearch> m_searches;
+    std::size_t m_used = 0;
+    std::deque<GR_BezierPath2d::IntervalBoxes> m_tables;
+};
 } // namespace
+
+void GR_CrossingSearch::SetParallel(bool on) { s_parallelSearch = on; }
+
+bool GR_CrossingSearch::Parallel() { return s_parallelSearch; }
+
+uint64_t GR_CrossingSearch::ParallelRounds() { return s_parallelRounds; }
 
 bool GR_DrawingAccess::IntersectionLess::operator()(const Intersection& a, const Intersection& b) const
 {
@@ -265,7 +396,7 @@ void GR_DrawingAccess::FindIntersections(OperationMap& map, IntersectionSet& cut
     std::vector<GR_VectorStroke*> candidates;
     // The strokes sharing S's path, by serial as their entry keeps them.
     std::vector<GR_VectorStroke*> group;
-    GR_BezierPath2d::IntersectionVector found;
+    CrossingSearches searches;
     // The layers S is searched in; kept from stroke to stroke, as most of a
     // batch goes to one layer.
     GR_GeometricHashTable::LayerSet layers;
@@ -298,7 +429,10 @@ void GR_DrawingAccess::FindIntersections(OperationMap& map, IntersectionSet& cut
         const double lastS = lastParameter(path);
         // A long stroke is searched against every stroke it meets: its boxes
         // are looked up rather than walked again for each.
-        std::optional<GR_BezierPath2d::IntervalBoxes> boxes;
+        bool tablesMade = false;
+        const GR_BezierPath2d::IntervalBoxes* boxes = nullptr;
+        if (searches.Full())
+            searches.Flush(cuts);
         // The layer S was moved apart from, if it was (0: none).
         uint64_t apartFrom = 0;
         if (!m_movedApart.empty()) {
@@ -326,12 +460,14 @@ void GR_DrawingAccess::FindIntersections(OperationMap& map, IntersectionSet& cut
         const uint64_t cellsGrid = m_index ? m_index->GetGrid() : 0;
 
         if (state == Inserted) {
-            GR_BezierPath2d::IntersectionVector self;
-            path.GetIntersections(false, self);
-            for (const auto& r : self)
-                for (double p : {r.first.ratio, r.second.ratio})
-                    if (p != 0.0 && p != lastS)
-                        cuts.insert(Intersection{r.first.point, rep, p, isCutting(S), rep->GetSerial()});
+            CrossingSearch& self = searches.Add();
+            self.path = &path;
+            self.other = nullptr;
+            self.boxes = nullptr;
+            self.rep = rep;
+            self.repT = rep;
+            self.lastS = lastS;
+            self.cutByT = self.cutByS = isCutting(S);
         }
 
         // The strokes met, by serial; only the first of a sharing group is
@@ -364,22 +500,19 @@ void GR_DrawingAccess::FindIntersections(OperationMap& map, IntersectionSet& cut
                 if (a != m_movedApart.end() && a->second == apartFrom)
                     continue;
             }
-            GR_VectorStroke* repT = *T->GetSharingStrokesBegin();
-            found.clear();
-            if (tabled) {
-                if (!boxes)
-                    boxes.emplace(path);
-                path.GetIntersections(T->GetPath(), false, *boxes, found);
-            } else {
-                path.GetIntersections(T->GetPath(), false, found);
+            if (tabled && !tablesMade) {
+                boxes = searches.Table(path);
+                tablesMade = true;
             }
-            const double lastT = found.empty() ? 0.0 : lastParameter(T->GetPath());
-            for (const auto& r : found) {
-                if (r.first.ratio != 0.0 && r.first.ratio != lastS)
-                    cuts.insert(Intersection{r.first.point, rep, r.first.ratio, isCutting(T), rep->GetSerial()});
-                if (r.second.ratio != 0.0 && r.second.ratio != lastT)
-                    cuts.insert(Intersection{r.first.point, repT, r.second.ratio, isCutting(S), repT->GetSerial()});
-            }
+            CrossingSearch& pair = searches.Add();
+            pair.path = &path;
+            pair.other = &T->GetPath();
+            pair.boxes = boxes;
+            pair.rep = rep;
+            pair.repT = *T->GetSharingStrokesBegin();
+            pair.lastS = lastS;
+            pair.cutByT = isCutting(T);
+            pair.cutByS = isCutting(S);
         }
 
         for (GR_VectorStroke* g : group) {
@@ -392,6 +525,7 @@ void GR_DrawingAccess::FindIntersections(OperationMap& map, IntersectionSet& cut
             map.erase(e);
         }
     }
+    searches.Flush(cuts);
 }
 
 void GR_DrawingAccess::settleUncut(OperationMap& map)

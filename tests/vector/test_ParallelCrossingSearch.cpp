@@ -1,0 +1,200 @@
+// A batch's crossing searches shared out among threads must cut exactly as
+// when every search runs on the caller's thread: the same cuts, entered in
+// the same order (of equal cuts the first entered stays), so the same
+// pieces, joints and records. Seeded batches of long strokes across dense
+// layers: polylines and curves, strokes meeting the long ones at their
+// vertices (a thin line and a cutting line at one point, so which of two
+// equal cuts stays shows), copies sharing a path, moves between layers.
+
+#include "EditHelpers.h"
+#include "StoreHelpers.h"
+#include "vector/edit/GR_CrossingSearch.h"
+
+#include <cstdio>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace et;
+
+namespace {
+
+// Shares the searches out, or keeps them on the caller's thread, for a scope.
+struct ParallelSearch {
+    explicit ParallelSearch(bool on) : before(GR_CrossingSearch::Parallel()) { GR_CrossingSearch::SetParallel(on); }
+    ~ParallelSearch() { GR_CrossingSearch::SetParallel(before); }
+    bool before;
+};
+
+std::string Hex(double v)
+{
+    char text[40];
+    std::snprintf(text, sizeof text, "%a", v);
+    return text;
+}
+
+// A layer to the last bit: each stroke's points, cut ends and line, in the
+// layer's order, and its joints with their stroke counts.
+std::string Describe(const GR_Layer* layer)
+{
+    std::string out;
+    for (const GR_VectorStroke* s : layer->GetStrokes()) {
+        const GR_BezierPath2d& p = s->GetPath();
+        out += "s" + std::to_string(int(s->GetLineStyle().GetLineType()));
+        out += s->GetAttributes().GetHeadCut() ? "h" : "-";
+        out += s->GetAttributes().GetTailCut() ? "t" : "-";
+        for (unsigned i = 0; i < p.GetNumPoints(); ++i)
+            out += " " + Hex(p.GetPoint(i).x) + "," + Hex(p.GetPoint(i).y) + (p.IsOnCurve(int(i)) ? "" : "o");
+        out += "\n";
+    }
+    for (const auto& [point, joint] : layer->GetJoints()) {
+        int n = 0;
+        if (!joint.IsEmpty()) {
+            const GR_StrokeAccess first = joint.GetFirst();
+            GR_StrokeAccess a = first;
+            do {
+                ++n;
+                a = a.GetRightTurn();
+            } while (!a.IsNull() && a != first && n < 1000);
+        }
+        out += "j " + Hex(point.x) + "," + Hex(point.y) + " " + std::to_string(n) + "\n";
+    }
+    return out;
+}
+
+GR_StrokeData Polyline(const std::vector<GR_Point2d>& points, GR_LineStyle::LineType type)
+{
+    GR_StrokeData d;
+    for (const GR_Point2d& p : points)
+        d.GetPath().Append(p, true);
+    d.SetLineStyle(GR_LineStyle(type, CM_ColorId_t(type == GR_LineStyle::CuttingLine ? 0 : 3), 1.0f, true));
+    return d;
+}
+
+// A long random walk over the square [0, 1000]², on quarter units.
+std::vector<GR_Point2d> Walk(std::mt19937& rng, int points)
+{
+    std::uniform_real_distribution<double> u(0.0, 1000.0);
+    std::vector<GR_Point2d> out;
+    for (int i = 0; i < points; ++i)
+        out.emplace_back(std::round(u(rng) * 4.0) / 4.0, std::round(u(rng) * 4.0) / 4.0);
+    return out;
+}
+
+// The drawing's records and its layers after each batch.
+std::vector<std::string> Edit(unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> u(0.0, 1000.0), d(-12.0, 12.0);
+    std::vector<std::string> out;
+    GR_VectorDrawingObj drawing;
+    GR_Layer* layers[3] = {vt::AddLayer(drawing), vt::AddLayer(drawing), vt::AddLayer(drawing)};
+    GR_DrawingAccess access(nullptr);
+    access.SetCurrentDrawing(&drawing);
+    auto note = [&] {
+        std::string s = vz_vec_test::Digest(vz_vec_test::Record(drawing));
+        for (const GR_Layer* l : layers)
+            s += "\n" + Describe(l);
+        out.push_back(s);
+    };
+
+    // The long strokes to come, known now so the art can meet their vertices.
+    std::vector<std::vector<GR_Point2d>> walks;
+    for (int k = 0; k < 4; ++k)
+        walks.push_back(Walk(rng, 30 + 20 * k));
+
+    // Dense art: short lines, curves, filled squares, and at vertices of the
+    // walks a thin line and a cutting line ending there.
+    access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+    for (int i = 0; i < 700; ++i) {
+        const double x = u(rng), y = u(rng);
+        GR_Layer* layer = layers[i % 5 == 0 ? 1 : 0];
+        if (i % 9 == 0) {
+            GR_StrokeData c;
+            c.GetPath().Append(GR_Point2d(x, y), true);
+            c.GetPath().Append(GR_Point2d(x + d(rng), y + 15.0), false);
+            c.GetPath().Append(GR_Point2d(x + 20.0, y + d(rng)), false);
+            c.GetPath().Append(GR_Point2d(x + 25.0, y + 5.0), true);
+            c.SetLineStyle(GR_LineStyle(GR_LineStyle::ThickLine, CM_ColorId_t(5), 1.0f, true));
+            access.Insert(c, layer);
+        } else {
+            GR_StrokeData s = Polyline({{x, y}, {x + d(rng), y + d(rng)}}, GR_LineStyle::ThinLine);
+            if (i % 13 == 0)
+                s.SetColor(Colour(120 + i % 3), 0);
+            access.Insert(s, layer);
+        }
+    }
+    for (int k = 0; k < 6; ++k)
+        Square(access, layers[0], u(rng) * 0.9, u(rng) * 0.9, 60.0, Colour(130 + k % 2), 2);
+    for (const auto& w : walks)
+        for (std::size_t v = 3; v < w.size(); v += 4) {
+            const GR_Point2d p = w[v];
+            access.Insert(Polyline({{p.x - 7.0, p.y - 9.0}, p}, GR_LineStyle::ThinLine), layers[0]);
+            access.Insert(Polyline({p, {p.x + 8.0, p.y - 6.0}}, GR_LineStyle::CuttingLine), layers[0]);
+            access.Insert(Polyline({{p.x - 5.0, p.y + 6.0}, p, {p.x + 6.0, p.y + 7.0}}, GR_LineStyle::ThinLine),
+                          layers[0]);
+        }
+    access.EndOperations(true);
+    note();
+
+    // Two long strokes in one batch, one a cutting line; a long curve.
+    access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+    access.Insert(Polyline(walks[0], GR_LineStyle::ThinLine), layers[0]);
+    access.Insert(Polyline(walks[1], GR_LineStyle::CuttingLine), layers[0]);
+    GR_StrokeData curve;
+    for (int i = 0; i <= 60; ++i)
+        curve.GetPath().Append(GR_Point2d(20.0 + 16.0 * i, 500.0 + (i % 2 ? 300.0 : -300.0) + d(rng)), i % 3 == 0);
+    curve.GetPath().Append(GR_Point2d(990.0, 510.0), true);
+    curve.SetLineStyle(GR_LineStyle(GR_LineStyle::ThickLine, CM_ColorId_t(4), 1.0f, true));
+    access.Insert(curve, layers[1]);
+    access.EndOperations(true);
+    note();
+
+    // A long stroke and its copies: sharing its path, in its layer and another.
+    access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+    GR_VectorStroke* long2 = access.Insert(Polyline(walks[2], GR_LineStyle::ThinLine), layers[1]);
+    access.Copy(long2, layers[0]);
+    access.Copy(long2, layers[2]);
+    access.EndOperations(true);
+    note();
+
+    // Strokes moved between layers, some apart, with a long stroke.
+    access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+    std::vector<GR_VectorStroke*> second(layers[1]->GetStrokes().begin(), layers[1]->GetStrokes().end());
+    for (std::size_t i = 0; i < second.size(); i += 7) {
+        if (i % 2)
+            access.MoveApart(second[i], layers[2]);
+        else
+            access.Move(second[i], layers[0]);
+    }
+    access.Insert(Polyline(walks[3], GR_LineStyle::ThinLine), layers[2]);
+    access.EndOperations(true);
+    note();
+    return out;
+}
+
+TEST(ParallelCrossingSearch, BatchesCutAsOnOneThread)
+{
+    for (unsigned seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(seed);
+        std::vector<std::string> serial, parallel;
+        {
+            const ParallelSearch off(false);
+            serial = Edit(seed);
+        }
+        const uint64_t rounds = GR_CrossingSearch::ParallelRounds();
+        {
+            const ParallelSearch on(true);
+            parallel = Edit(seed);
+        }
+        if (std::thread::hardware_concurrency() > 1)
+            EXPECT_GT(GR_CrossingSearch::ParallelRounds(), rounds) << "the searches were shared out";
+        ASSERT_EQ(serial.size(), parallel.size());
+        for (std::size_t i = 0; i < serial.size(); ++i)
+            EXPECT_EQ(serial[i], parallel[i]) << "after batch " << i;
+        EXPECT_GT(serial.back().size(), 100000u);
+    }
+}
+
+} // namespace
