@@ -172,19 +172,25 @@ class CrossingSearches {
 public:
     // Waiting searches from which they are run: fewer are not run again
     // until more come, and the last few of a batch are entered at its end.
-    static constexpr std::size_t kFlushAt = 4096;
-    // From this many searches at once several threads share them: a local
-    // edit's few searches cost less than waking threads.
-    static constexpr std::size_t kParallelFrom = 64;
-    // Searches per thread at the least, and per turn a thread takes.
-    static constexpr std::size_t kPerThread = 32;
+    static constexpr std::size_t kFlushAt = 16384;
+    // The work of a search, in searches of a short stroke against another
+    // (a tenth of a microsecond each): a long stroke's, through its tables,
+    // costs about fourteen.
+    static constexpr std::size_t kTabledWork = 14;
+    // From this much work at once (a third of a millisecond) several
+    // threads share it: a local edit's searches, a hundred long ones or a
+    // thousand short, cost less than waking threads.
+    static constexpr std::size_t kParallelFrom = 3000;
+    // Work per thread at the least; searches per turn a thread takes.
+    static constexpr std::size_t kPerThread = 1000;
     static constexpr std::size_t kPerTurn = 8;
     static constexpr unsigned kMaxThreads = 8;
 
-    CrossingSearch& Add()
+    CrossingSearch& Add(bool tabled)
     {
         if (m_used == m_searches.size())
             m_searches.emplace_back();
+        m_work += tabled ? kTabledWork : 1;
         return m_searches[m_used++];
     }
     // Tables for a long stroke's searches, kept until they have run.
@@ -201,6 +207,7 @@ public:
         for (std::size_t i = 0; i < m_used; ++i)
             m_searches[i].Enter(cuts);
         m_used = 0;
+        m_work = 0;
         m_tables.clear();
     }
 
@@ -208,9 +215,9 @@ private:
     void runAll()
     {
         unsigned threads = 1;
-        if (m_used >= kParallelFrom && GR_CrossingSearch::Parallel()) {
+        if (m_work >= kParallelFrom && GR_CrossingSearch::Parallel()) {
             const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-            threads = unsigned(std::min<std::size_t>({cores, kMaxThreads, m_used / kPerThread}));
+            threads = unsigned(std::min<std::size_t>({cores, kMaxThreads, m_work / kPerThread}));
         }
         if (threads <= 1) {
             for (std::size_t i = 0; i < m_used; ++i)
@@ -230,6 +237,7 @@ private:
     // Kept from flush to flush with their result vectors' room.
     std::deque<CrossingSearch> m_searches;
     std::size_t m_used = 0;
+    std::size_t m_work = 0;
     std::deque<GR_BezierPath2d::IntervalBoxes> m_tables;
 };
 } // namespace
@@ -460,7 +468,7 @@ void GR_DrawingAccess::FindIntersections(OperationMap& map, IntersectionSet& cut
         const uint64_t cellsGrid = m_index ? m_index->GetGrid() : 0;
 
         if (state == Inserted) {
-            CrossingSearch& self = searches.Add();
+            CrossingSearch& self = searches.Add(false);
             self.path = &path;
             self.other = nullptr;
             self.boxes = nullptr;
@@ -504,7 +512,7 @@ void GR_DrawingAccess::FindIntersections(OperationMap& map, IntersectionSet& cut
                 boxes = searches.Table(path);
                 tablesMade = true;
             }
-            CrossingSearch& pair = searches.Add();
+            CrossingSearch& pair = searches.Add(tabled);
             pair.path = &path;
             pair.other = &T->GetPath();
             pair.boxes = boxes;
