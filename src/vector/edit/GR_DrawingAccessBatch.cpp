@@ -170,9 +170,10 @@ struct CrossingSearch {
 // outlive its searches) and at the end.
 class CrossingSearches {
 public:
-    // Waiting searches from which they are run: fewer are not run again
-    // until more come, and the last few of a batch are entered at its end.
-    static constexpr std::size_t kFlushAt = 16384;
+    // Waiting searches from which they are run (some five megabytes; each
+    // round pays a third of a millisecond for waking the threads): fewer
+    // are not run until more come, and the last of a batch at its end.
+    static constexpr std::size_t kFlushAt = 65536;
     // The work of a search, in searches of a short stroke against another
     // (a tenth of a microsecond each): a long stroke's, through its tables,
     // costs about fourteen.
