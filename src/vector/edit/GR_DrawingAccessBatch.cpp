@@ -176,12 +176,13 @@ public:
     static constexpr std::size_t kFlushAt = 65536;
     // The work of a search, in searches of a short stroke against another
     // (a tenth of a microsecond each): a long stroke's, through its tables,
-    // costs about fourteen.
-    static constexpr std::size_t kTabledWork = 14;
-    // From this much work at once (a third of a millisecond) several
-    // threads share it: a local edit's searches, a hundred long ones or a
-    // thousand short, cost less than waking threads.
-    static constexpr std::size_t kParallelFrom = 3000;
+    // costs fifteen to sixty, more the larger the strokes it meets.
+    static constexpr std::size_t kTabledWork = 64;
+    // From this much work at once (a millisecond or more) several threads
+    // share it: waking them costs some tenths of a millisecond, and slows
+    // the caller's next steps a little more, which a local edit's searches
+    // (a hundred long ones and a thousand short) would not repay.
+    static constexpr std::size_t kParallelFrom = 16384;
     // Work per thread at the least; searches per turn a thread takes.
     static constexpr std::size_t kPerThread = 1000;
     static constexpr std::size_t kPerTurn = 8;
