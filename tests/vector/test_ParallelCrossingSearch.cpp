@@ -20,11 +20,22 @@ using namespace et;
 
 namespace {
 
-// Shares the searches out, or keeps them on the caller's thread, for a scope.
+// Shares the searches out from the work given, or keeps them on the
+// caller's thread, for a scope.
 struct ParallelSearch {
-    explicit ParallelSearch(bool on) : before(GR_CrossingSearch::Parallel()) { GR_CrossingSearch::SetParallel(on); }
-    ~ParallelSearch() { GR_CrossingSearch::SetParallel(before); }
+    ParallelSearch(bool on, std::size_t from)
+        : before(GR_CrossingSearch::Parallel()), fromBefore(GR_CrossingSearch::ParallelFrom())
+    {
+        GR_CrossingSearch::SetParallel(on);
+        GR_CrossingSearch::SetParallelFrom(from);
+    }
+    ~ParallelSearch()
+    {
+        GR_CrossingSearch::SetParallel(before);
+        GR_CrossingSearch::SetParallelFrom(fromBefore);
+    }
     bool before;
+    std::size_t fromBefore;
 };
 
 std::string Hex(double v)
@@ -176,24 +187,30 @@ std::vector<std::string> Edit(unsigned seed)
 
 TEST(ParallelCrossingSearch, BatchesCutAsOnOneThread)
 {
+    const std::size_t usual = GR_CrossingSearch::ParallelFrom();
     for (unsigned seed : {1u, 2u, 3u}) {
         SCOPED_TRACE(seed);
-        std::vector<std::string> serial, parallel;
+        std::vector<std::string> serial;
         {
-            const ParallelSearch off(false);
+            const ParallelSearch off(false, usual);
             serial = Edit(seed);
         }
-        const uint64_t rounds = GR_CrossingSearch::ParallelRounds();
-        {
-            const ParallelSearch on(true);
-            parallel = Edit(seed);
-        }
-        if (std::thread::hardware_concurrency() > 1)
-            EXPECT_GT(GR_CrossingSearch::ParallelRounds(), rounds) << "the searches were shared out";
-        ASSERT_EQ(serial.size(), parallel.size());
-        for (std::size_t i = 0; i < serial.size(); ++i)
-            EXPECT_EQ(serial[i], parallel[i]) << "after batch " << i;
         EXPECT_GT(serial.back().size(), 100000u);
+        // Every search shared out, and only a large batch's.
+        for (std::size_t from : {std::size_t(0), usual}) {
+            SCOPED_TRACE(from);
+            const uint64_t rounds = GR_CrossingSearch::ParallelRounds();
+            std::vector<std::string> parallel;
+            {
+                const ParallelSearch on(true, from);
+                parallel = Edit(seed);
+            }
+            if (std::thread::hardware_concurrency() > 1)
+                EXPECT_GT(GR_CrossingSearch::ParallelRounds(), rounds) << "the searches were shared out";
+            ASSERT_EQ(serial.size(), parallel.size());
+            for (std::size_t i = 0; i < serial.size(); ++i)
+                EXPECT_EQ(serial[i], parallel[i]) << "after batch " << i;
+        }
     }
 }
 

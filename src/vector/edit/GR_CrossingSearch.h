@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Whether an edit batch's many crossing searches run on several threads.
@@ -8,6 +9,11 @@
 namespace GR_CrossingSearch {
 void SetParallel(bool on);
 bool Parallel();
+// The work (in searches of a short stroke against another) a batch's
+// searches run on the caller's thread before the rest wait to be shared
+// out; below it none are. Tests set 0 to share out every batch's.
+void SetParallelFrom(std::size_t work);
+std::size_t ParallelFrom();
 // How many times so far a batch's searches were shared out among threads.
 uint64_t ParallelRounds();
 } // namespace GR_CrossingSearch

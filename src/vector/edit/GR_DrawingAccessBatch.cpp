@@ -114,6 +114,12 @@ double lastParameter(const GR_BezierPath2d& path)
 
 std::atomic<bool> s_parallelSearch{true};
 std::atomic<uint64_t> s_parallelRounds{0};
+// From this much work (a millisecond or more) searches wait for several
+// threads: waking them costs some tenths of a millisecond, and slows the
+// caller's next steps a little more, which a local edit's searches (a
+// hundred long ones and a thousand short) would not repay.
+constexpr std::size_t kParallelFrom = 16384;
+std::atomic<std::size_t> s_parallelFrom{kParallelFrom};
 
 // One crossing search of a batch, with what turning its crossings into cuts
 // needs. Which strokes are searched against which never depends on what a
@@ -130,13 +136,14 @@ struct CrossingSearch {
     double lastS = 0.0;
     bool cutByT = false;  // whether T, cutting S, is a cutting line
     bool cutByS = false;  // whether S, cutting T, is
-    GR_BezierPath2d::IntersectionVector found;
+    // Where its crossings lie once it ran: in the list of the thread that ran it.
+    unsigned list = 0;
+    std::size_t first = 0, last = 0;
 
-    // Reads the paths and the tables only and writes only `found`: any
+    // Reads the paths and the tables only and adds to `found` only: any
     // number of these may run at once on strokes no one changes meanwhile.
-    void Run()
+    void Run(GR_BezierPath2d::IntersectionVector& found) const
     {
-        found.clear();
         if (!other)
             path->GetIntersections(false, found);
         else if (boxes)
@@ -145,29 +152,31 @@ struct CrossingSearch {
             path->GetIntersections(*other, false, found);
     }
 
-    void Enter(GR_DrawingAccess::IntersectionSet& cuts) const
+    void Enter(const GR_BezierPath2d::Intersection* r, const GR_BezierPath2d::Intersection* end,
+               GR_DrawingAccess::IntersectionSet& cuts) const
     {
         using Intersection = GR_DrawingAccess::Intersection;
         if (!other) {
-            for (const auto& r : found)
-                for (double p : {r.first.ratio, r.second.ratio})
+            for (; r != end; ++r)
+                for (double p : {r->first.ratio, r->second.ratio})
                     if (p != 0.0 && p != lastS)
-                        cuts.insert(Intersection{r.first.point, rep, p, cutByS, rep->GetSerial()});
+                        cuts.insert(Intersection{r->first.point, rep, p, cutByS, rep->GetSerial()});
             return;
         }
-        const double lastT = found.empty() ? 0.0 : lastParameter(*other);
-        for (const auto& r : found) {
-            if (r.first.ratio != 0.0 && r.first.ratio != lastS)
-                cuts.insert(Intersection{r.first.point, rep, r.first.ratio, cutByT, rep->GetSerial()});
-            if (r.second.ratio != 0.0 && r.second.ratio != lastT)
-                cuts.insert(Intersection{r.first.point, repT, r.second.ratio, cutByS, repT->GetSerial()});
+        const double lastT = r == end ? 0.0 : lastParameter(*other);
+        for (; r != end; ++r) {
+            if (r->first.ratio != 0.0 && r->first.ratio != lastS)
+                cuts.insert(Intersection{r->first.point, rep, r->first.ratio, cutByT, rep->GetSerial()});
+            if (r->second.ratio != 0.0 && r->second.ratio != lastT)
+                cuts.insert(Intersection{r->first.point, repT, r->second.ratio, cutByS, repT->GetSerial()});
         }
     }
 };
 
-// The searches a batch has picked and not yet run. They are run and entered
-// whenever enough are waiting (between two strokes, so a stroke's tables
-// outlive its searches) and at the end.
+// A batch's searches. They run at once, on the caller's thread, until they
+// come to a millisecond's work; from there they wait, and are run on
+// several threads and entered whenever enough are waiting (between two
+// strokes, so a stroke's tables outlive its searches) and at the end.
 class CrossingSearches {
 public:
     // Waiting searches from which they are run (some five megabytes; each
@@ -178,22 +187,18 @@ public:
     // (a tenth of a microsecond each): a long stroke's, through its tables,
     // costs fifteen to sixty, more the larger the strokes it meets.
     static constexpr std::size_t kTabledWork = 64;
-    // From this much work at once (a millisecond or more) several threads
-    // share it: waking them costs some tenths of a millisecond, and slows
-    // the caller's next steps a little more, which a local edit's searches
-    // (a hundred long ones and a thousand short) would not repay.
-    static constexpr std::size_t kParallelFrom = 16384;
     // Work per thread at the least; searches per turn a thread takes.
     static constexpr std::size_t kPerThread = 1000;
     static constexpr std::size_t kPerTurn = 8;
     static constexpr unsigned kMaxThreads = 8;
 
-    CrossingSearch& Add(bool tabled)
+    // Before S's searches: runs those waiting when there are enough.
+    void BeginStroke(GR_DrawingAccess::IntersectionSet& cuts)
     {
-        if (m_used == m_searches.size())
-            m_searches.emplace_back();
-        m_work += tabled ? kTabledWork : 1;
-        return m_searches[m_used++];
+        if (m_waiting.size() >= kFlushAt)
+            Flush(cuts);
+        else if (m_waiting.empty())
+            m_tables.clear();
     }
     // Tables for a long stroke's searches, kept until they have run.
     const GR_BezierPath2d::IntervalBoxes* Table(const GR_BezierPath2d& path)
@@ -201,14 +206,29 @@ public:
         m_tables.emplace_back(path);
         return m_tables.back().IsUsable() ? &m_tables.back() : nullptr;
     }
-    bool Full() const { return m_used >= kFlushAt; }
-
+    void Search(const CrossingSearch& search, bool tabled, GR_DrawingAccess::IntersectionSet& cuts)
+    {
+        const std::size_t work = tabled ? kTabledWork : 1;
+        if (!m_deferring && m_done >= m_from && GR_CrossingSearch::Parallel())
+            m_deferring = true;
+        if (m_deferring) {
+            m_waiting.push_back(search);
+            m_work += work;
+            return;
+        }
+        m_found.clear();
+        search.Run(m_found);
+        search.Enter(m_found.data(), m_found.data() + m_found.size(), cuts);
+        m_done += work;
+    }
     void Flush(GR_DrawingAccess::IntersectionSet& cuts)
     {
         runAll();
-        for (std::size_t i = 0; i < m_used; ++i)
-            m_searches[i].Enter(cuts);
-        m_used = 0;
+        for (const CrossingSearch& s : m_waiting) {
+            const GR_BezierPath2d::Intersection* r = m_lists[s.list].data();
+            s.Enter(r + s.first, r + s.last, cuts);
+        }
+        m_waiting.clear();
         m_work = 0;
         m_tables.clear();
     }
@@ -216,30 +236,46 @@ public:
 private:
     void runAll()
     {
+        for (auto& list : m_lists)
+            list.clear();
         unsigned threads = 1;
-        if (m_work >= kParallelFrom && GR_CrossingSearch::Parallel()) {
+        if (GR_CrossingSearch::Parallel()) {
             const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
             threads = unsigned(std::min<std::size_t>({cores, kMaxThreads, m_work / kPerThread}));
         }
         if (threads <= 1) {
-            for (std::size_t i = 0; i < m_used; ++i)
-                m_searches[i].Run();
+            for (CrossingSearch& s : m_waiting)
+                runInto(s, 0);
             return;
         }
         ++s_parallelRounds;
         std::atomic<std::size_t> next{0};
-        const std::size_t count = m_used;
+        std::atomic<unsigned> lists{0};
+        const std::size_t count = m_waiting.size();
         PL_WorkerPool::Run(int(threads), [&] {
+            const unsigned list = lists.fetch_add(1);
             for (std::size_t i = next.fetch_add(kPerTurn); i < count; i = next.fetch_add(kPerTurn))
                 for (std::size_t k = i; k < std::min(count, i + kPerTurn); ++k)
-                    m_searches[k].Run();
+                    runInto(m_waiting[k], list);
         });
     }
+    void runInto(CrossingSearch& s, unsigned list)
+    {
+        GR_BezierPath2d::IntersectionVector& found = m_lists[list];
+        s.list = list;
+        s.first = found.size();
+        s.Run(found);
+        s.last = found.size();
+    }
 
-    // Kept from flush to flush with their result vectors' room.
-    std::deque<CrossingSearch> m_searches;
-    std::size_t m_used = 0;
-    std::size_t m_work = 0;
+    const std::size_t m_from = s_parallelFrom;
+    bool m_deferring = false;
+    std::size_t m_done = 0;  // the work run at once
+    GR_BezierPath2d::IntersectionVector m_found;
+    std::vector<CrossingSearch> m_waiting;
+    std::size_t m_work = 0;  // theirs
+    // One list of crossings for each thread of a round.
+    GR_BezierPath2d::IntersectionVector m_lists[kMaxThreads];
     std::deque<GR_BezierPath2d::IntervalBoxes> m_tables;
 };
 } // namespace
@@ -247,6 +283,10 @@ private:
 void GR_CrossingSearch::SetParallel(bool on) { s_parallelSearch = on; }
 
 bool GR_CrossingSearch::Parallel() { return s_parallelSearch; }
+
+void GR_CrossingSearch::SetParallelFrom(std::size_t work) { s_parallelFrom = work; }
+
+std::size_t GR_CrossingSearch::ParallelFrom() { return s_parallelFrom; }
 
 uint64_t GR_CrossingSearch::ParallelRounds() { return s_parallelRounds; }
 
@@ -441,8 +481,7 @@ void GR_DrawingAccess::FindIntersections(OperationMap& map, IntersectionSet& cut
         // are looked up rather than walked again for each.
         bool tablesMade = false;
         const GR_BezierPath2d::IntervalBoxes* boxes = nullptr;
-        if (searches.Full())
-            searches.Flush(cuts);
+        searches.BeginStroke(cuts);
         // The layer S was moved apart from, if it was (0: none).
         uint64_t apartFrom = 0;
         if (!m_movedApart.empty()) {
@@ -470,14 +509,13 @@ void GR_DrawingAccess::FindIntersections(OperationMap& map, IntersectionSet& cut
         const uint64_t cellsGrid = m_index ? m_index->GetGrid() : 0;
 
         if (state == Inserted) {
-            CrossingSearch& self = searches.Add(false);
+            CrossingSearch self;
             self.path = &path;
-            self.other = nullptr;
-            self.boxes = nullptr;
             self.rep = rep;
             self.repT = rep;
             self.lastS = lastS;
             self.cutByT = self.cutByS = isCutting(S);
+            searches.Search(self, false, cuts);
         }
 
         // The strokes met, by serial; only the first of a sharing group is
@@ -514,7 +552,7 @@ void GR_DrawingAccess::FindIntersections(OperationMap& map, IntersectionSet& cut
                 boxes = searches.Table(path);
                 tablesMade = true;
             }
-            CrossingSearch& pair = searches.Add(tabled);
+            CrossingSearch pair;
             pair.path = &path;
             pair.other = &T->GetPath();
             pair.boxes = boxes;
@@ -523,6 +561,7 @@ void GR_DrawingAccess::FindIntersections(OperationMap& map, IntersectionSet& cut
             pair.lastS = lastS;
             pair.cutByT = isCutting(T);
             pair.cutByS = isCutting(S);
+            searches.Search(pair, tabled, cuts);
         }
 
         for (GR_VectorStroke* g : group) {
