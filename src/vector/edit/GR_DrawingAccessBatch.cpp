@@ -133,9 +133,11 @@ struct CrossingSearch {
     const GR_BezierPath2d::IntervalBoxes* boxes = nullptr;
     GR_VectorStroke* rep = nullptr;   // the first of S's group
     GR_VectorStroke* repT = nullptr;  // the first of T's group
+    // S and T themselves, whose line kinds mark the cuts: read only for
+    // crossings found (the strokes met lie scattered in memory).
+    const GR_VectorStroke* byS = nullptr;
+    const GR_VectorStroke* byT = nullptr;
     double lastS = 0.0;
-    bool cutByT = false;  // whether T, cutting S, is a cutting line
-    bool cutByS = false;  // whether S, cutting T, is
     // Where its crossings lie once it ran: in the list of the thread that ran it.
     unsigned list = 0;
     std::size_t first = 0, last = 0;
@@ -156,6 +158,9 @@ struct CrossingSearch {
                GR_DrawingAccess::IntersectionSet& cuts) const
     {
         using Intersection = GR_DrawingAccess::Intersection;
+        if (r == end)
+            return;
+        const bool cutByS = isCutting(byS);
         if (!other) {
             for (; r != end; ++r)
                 for (double p : {r->first.ratio, r->second.ratio})
@@ -163,7 +168,8 @@ struct CrossingSearch {
                         cuts.insert(Intersection{r->first.point, rep, p, cutByS, rep->GetSerial()});
             return;
         }
-        const double lastT = r == end ? 0.0 : lastParameter(*other);
+        const bool cutByT = isCutting(byT);
+        const double lastT = lastParameter(*other);
         for (; r != end; ++r) {
             if (r->first.ratio != 0.0 && r->first.ratio != lastS)
                 cuts.insert(Intersection{r->first.point, rep, r->first.ratio, cutByT, rep->GetSerial()});
@@ -197,7 +203,7 @@ public:
     {
         if (m_waiting.size() >= kFlushAt)
             Flush(cuts);
-        else if (m_waiting.empty())
+        else if (m_waiting.empty() && !m_tables.empty())
             m_tables.clear();
     }
     // Tables for a long stroke's searches, kept until they have run.
@@ -223,6 +229,8 @@ public:
     }
     void Flush(GR_DrawingAccess::IntersectionSet& cuts)
     {
+        if (m_waiting.empty())
+            return;
         runAll();
         for (const CrossingSearch& s : m_waiting) {
             const GR_BezierPath2d::Intersection* r = m_lists[s.list].data();
@@ -240,7 +248,8 @@ private:
             list.clear();
         unsigned threads = 1;
         if (GR_CrossingSearch::Parallel()) {
-            const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+            // Asking reads the system's files each time.
+            static const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
             threads = unsigned(std::min<std::size_t>({cores, kMaxThreads, m_work / kPerThread}));
         }
         if (threads <= 1) {
@@ -514,7 +523,7 @@ void GR_DrawingAccess::FindIntersections(OperationMap& map, IntersectionSet& cut
             self.rep = rep;
             self.repT = rep;
             self.lastS = lastS;
-            self.cutByT = self.cutByS = isCutting(S);
+            self.byS = self.byT = S;
             searches.Search(self, false, cuts);
         }
 
@@ -559,8 +568,8 @@ void GR_DrawingAccess::FindIntersections(OperationMap& map, IntersectionSet& cut
             pair.rep = rep;
             pair.repT = *T->GetSharingStrokesBegin();
             pair.lastS = lastS;
-            pair.cutByT = isCutting(T);
-            pair.cutByS = isCutting(S);
+            pair.byS = S;
+            pair.byT = T;
             searches.Search(pair, tabled, cuts);
         }
 
