@@ -179,10 +179,14 @@ struct CrossingSearch {
     }
 };
 
-// A batch's searches. They run at once, on the caller's thread, until they
-// come to a millisecond's work; from there they wait, and are run on
-// several threads and entered whenever enough are waiting (between two
-// strokes, so a stroke's tables outlive its searches) and at the end.
+// A batch's searches. Those of a long stroke (through its tables) run at
+// once, on the caller's thread, until they come to a millisecond's work;
+// from there they wait, and are run on several threads and entered when
+// enough are waiting (between two strokes, so a stroke's tables outlive
+// its searches), before a short stroke's search and at the end. A short
+// stroke's searches always run at once: a tenth of a microsecond each,
+// between steps of the walk that picks them, they would cost more waiting
+// (the walk, finding its data gone cold, slows by more than they take).
 class CrossingSearches {
 public:
     // Waiting searches from which they are run (some five megabytes; each
@@ -214,18 +218,21 @@ public:
     }
     void Search(const CrossingSearch& search, bool tabled, GR_DrawingAccess::IntersectionSet& cuts)
     {
-        const std::size_t work = tabled ? kTabledWork : 1;
-        if (!m_deferring && m_done >= m_from && GR_CrossingSearch::Parallel())
-            m_deferring = true;
-        if (m_deferring) {
-            m_waiting.push_back(search);
-            m_work += work;
-            return;
+        if (tabled) {
+            if (!m_deferring && m_done >= m_from && GR_CrossingSearch::Parallel())
+                m_deferring = true;
+            if (m_deferring) {
+                m_waiting.push_back(search);
+                m_work += kTabledWork;
+                return;
+            }
+            m_done += kTabledWork;
+        } else if (!m_waiting.empty()) {
+            Flush(cuts);  // what waits was picked before: its cuts go first
         }
         m_found.clear();
         search.Run(m_found);
         search.Enter(m_found.data(), m_found.data() + m_found.size(), cuts);
-        m_done += work;
     }
     void Flush(GR_DrawingAccess::IntersectionSet& cuts)
     {
@@ -279,7 +286,7 @@ private:
 
     const std::size_t m_from = s_parallelFrom;
     bool m_deferring = false;
-    std::size_t m_done = 0;  // the work run at once
+    std::size_t m_done = 0;  // the long strokes' work run at once
     GR_BezierPath2d::IntersectionVector m_found;
     std::vector<CrossingSearch> m_waiting;
     std::size_t m_work = 0;  // theirs
@@ -524,7 +531,7 @@ void GR_DrawingAccess::FindIntersections(OperationMap& map, IntersectionSet& cut
             self.repT = rep;
             self.lastS = lastS;
             self.byS = self.byT = S;
-            searches.Search(self, false, cuts);
+            searches.Search(self, path.GetNumPointsOnCurve() >= kIndexedBoxesFrom, cuts);
         }
 
         // The strokes met, by serial; only the first of a sharing group is
