@@ -189,7 +189,7 @@ struct CrossingSearch {
 // (the walk, finding its data gone cold, slows by more than they take).
 class CrossingSearches {
 public:
-    // Waiting searches from which they are run (some five megabytes; each
+    // Waiting searches from which they are run (under six megabytes; each
     // round pays a third of a millisecond for waking the threads): fewer
     // are not run until more come, and the last of a batch at its end.
     static constexpr std::size_t kFlushAt = 65536;
