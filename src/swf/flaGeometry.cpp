@@ -475,8 +475,9 @@ void flaSubGeometry::AddStroke(flaStroke* stroke, flaStyle* style)
     std::unique_ptr<flaStyle> kept(style);
     if (stroke == nullptr || style == nullptr)
         return;
-    m_givenStrokes.reserve(m_givenStrokes.size() + 1);
-    m_givenStyles.reserve(m_givenStyles.size() + 1);
+    // Grown as push_back grows them (a reserve of one more each time would
+    // move every pointer held at every edge). A push that fails leaves its
+    // object with the local owner, which frees it.
     m_givenStrokes.push_back(std::move(points));
     m_givenStyles.push_back(std::move(kept));
     if (m_owner)
