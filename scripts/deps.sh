@@ -34,9 +34,9 @@ PACKAGES=(
   # the lip-sync benchmark: speech made with espeak-ng, pocketsphinx's phone loop as its peer (benchmark-only)
   espeak-ng pocketsphinx pocketsphinx-en-us
   # the lip-sync model recipe (make lipsync-models, tools/lipsync): the synthesiser families it trains
-  # across, the forced aligner and its human test speech, the trainer
+  # across, the forced aligner and its human test speech (recordings and read letters), the trainer
   libespeak-ng-dev flite flite1-dev festival festvox-kallpc16k festvox-kdlpc16k festvox-us-slt-hts
-  libttspico-utils python3-pocketsphinx pocketsphinx-testdata python3-sklearn
+  libttspico-utils python3-pocketsphinx pocketsphinx-testdata klettres-data python3-sklearn
   # the SWF tests' independent font and curve references (DejaVu outlines, cu2qu)
   python3-fonttools
   # the SWF drawing tests rasterise the SVG made from an exported movie (tests/tools/swf_to_svg.py)

@@ -290,12 +290,15 @@ class Aligner:
                 f.write("%s %s\n" % (p.lower(), p))
         self.Decoder = Decoder
 
-    def align(self, wav16k, text):
-        phones = []
-        for w in words_of(text):
-            if w not in self.lex:
-                raise KeyError("no pronunciation of %r (add it to EXTRA_WORDS)" % w)
-            phones.extend(self.lex[w])
+    def align(self, wav16k, text, phones=None):
+        """phones: the pronunciation when the dictionary's first one is not
+        what was said (a letter read by its name)."""
+        if phones is None:
+            phones = []
+            for w in words_of(text):
+                if w not in self.lex:
+                    raise KeyError("no pronunciation of %r (add it to EXTRA_WORDS)" % w)
+                phones.extend(self.lex[w])
         gram = os.path.join(self.work, "align.jsgf")
         with open(gram, "w") as f:
             f.write("#JSGF V1.0;\ngrammar a;\npublic <u> = %s;\n" % " ".join(p.lower() for p in phones))
@@ -356,16 +359,36 @@ def human_items():
                     items.append(("human-%s-%s" % (sub, m.group(2).strip()[-4:]),
                                   os.path.join(HUMAN_DIR, sub, m.group(2).strip() + ".wav"), m.group(1)))
     items.append(("human-goforward", os.path.join(HUMAN_DIR, "goforward.raw"), "go forward ten meters"))
+    return items + letter_items()
+
+
+# Letters of the alphabet read by their names by two people, a US English
+# and a British English speaker (klettres-data). The dictionary's entry of
+# each single letter is its name, except "a" (first AH); the British
+# speaker's z is "zed".
+LETTERS_DIR = "/usr/share/klettres/"
+LETTER_SPEAKERS = (("en", "en/alpha", str.upper), ("engb", "en_GB/alpha", str.lower))
+LETTER_PHONES = {("en", "a"): ["EY"], ("engb", "a"): ["EY"], ("engb", "z"): ["Z", "EH", "D"]}
+LETTERS_PREFIX = "human-letters-"
+
+
+def letter_items():
+    items = []
+    for speaker, sub, case in LETTER_SPEAKERS:
+        for letter in "abcdefghijklmnopqrstuvwxyz":
+            items.append((LETTERS_PREFIX + "%s-%s" % (speaker, letter),
+                          os.path.join(LETTERS_DIR, sub, case(letter) + ".ogg"), letter,
+                          LETTER_PHONES.get((speaker, letter))))
     return items
 
 
 def make_human(corpus, aligner, table, log):
     uids = []
-    for uid, src, text in human_items():
+    for uid, src, text, *given in human_items():
         wav16 = os.path.join(corpus, uid + ".16k.wav")
         head = ["-t", "raw", "-r", "16000", "-e", "signed-integer", "-b", "16", "-c", "1"] if src.endswith(".raw") else []
         subprocess.run(["sox", "-D", "-V1"] + head + [src, "-r", "16000", "-c", "1", "-b", "16", wav16], check=True)
-        phones = aligner.align(wav16, text)
+        phones = aligner.align(wav16, text, given[0] if given else None)
         if phones is None:
             log("human: %s not aligned, left out" % uid)
             continue
@@ -978,9 +1001,13 @@ def items_of(plan, corpus, set_name, family):
     return out
 
 
-def human_list(corpus):
+def human_list(corpus, part=None):
+    """The human set; part "letters" or "testdata": the letters or the
+    pocketsphinx recordings alone."""
+    keep = {None: lambda uid: True, "letters": lambda uid: uid.startswith(LETTERS_PREFIX),
+            "testdata": lambda uid: not uid.startswith(LETTERS_PREFIX)}[part]
     return [(os.path.join(corpus, uid + ".wav"), os.path.join(corpus, uid + ".mouths"))
-            for uid, _src, _text in human_items() if os.path.exists(os.path.join(corpus, uid + ".mouths"))]
+            for uid, *_ in human_items() if keep(uid) and os.path.exists(os.path.join(corpus, uid + ".mouths"))]
 
 
 def write_list(items, path):
@@ -1039,6 +1066,8 @@ def main():
             write_list(items_of(plan, corpus, "held", fam), os.path.join(args.work, "held-%s.list" % fam))
             write_list(items_of(plan, corpus, "train", fam), os.path.join(args.work, "train-%s.list" % fam))
         write_list(human_list(corpus), os.path.join(args.work, "human.list"))
+        for part in ("testdata", "letters"):
+            write_list(human_list(corpus, part), os.path.join(args.work, "human-%s.list" % part))
     elif args.step == "train":
         exclude = tuple(x for x in args.exclude.split(",") if x)
         models, bigram = train(plan, corpus, features, args.passes, log, exclude, realign=args.realign,

@@ -30,7 +30,7 @@ FIXTURE=$(realpath -m "${LIPSYNC_FIXTURE:-tests/media/data/lipsync-human-cards}"
 # these too so a fresh machine has them).
 PKGS="espeak-ng libespeak-ng-dev flite flite1-dev festival festvox-kallpc16k festvox-kdlpc16k
 festvox-us-slt-hts libttspico-utils lame sox python3-numpy python3-sklearn python3-pocketsphinx
-pocketsphinx-en-us pocketsphinx-testdata"
+pocketsphinx-en-us pocketsphinx-testdata klettres-data"
 missing=""
 for p in $PKGS; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
@@ -99,8 +99,12 @@ SETS=""
 for f in $FAMILIES; do
   SETS="$SETS ${f}-held-out:without-$f:held-$f"
 done
-SETS="$SETS human-speech:all-human:human"
-for f in $FAMILIES; do SETS="$SETS human-without-$f:without-$f-human:human"; done
+# The human set whole, then its two parts: pocketsphinx's recordings and the
+# read letters (the same decoded tracks, scored by part).
+for part in "" -testdata -letters; do
+  SETS="$SETS human-speech$part:all-human:human$part"
+  for f in $FAMILIES; do SETS="$SETS human-without-$f$part:without-$f-human:human$part"; done
+done
 for f in $FAMILIES; do SETS="$SETS ${f}-heldtext-all-trained:all-held-$f:held-$f"; done
 : > "$WORK/evaluation.txt"
 for s in $SETS; do
