@@ -365,10 +365,11 @@ def human_items():
 # Letters of the alphabet read by their names by two people, a US English
 # and a British English speaker (klettres-data). The dictionary's entry of
 # each single letter is its name, except "a" (first AH); the British
-# speaker's z is "zed".
+# speaker's z is "zed" and r has no R (forced in, it gets the shortest
+# phone the aligner allows).
 LETTERS_DIR = "/usr/share/klettres/"
 LETTER_SPEAKERS = (("en", "en/alpha", str.upper), ("engb", "en_GB/alpha", str.lower))
-LETTER_PHONES = {("en", "a"): ["EY"], ("engb", "a"): ["EY"], ("engb", "z"): ["Z", "EH", "D"]}
+LETTER_PHONES = {("en", "a"): ["EY"], ("engb", "a"): ["EY"], ("engb", "r"): ["AA"], ("engb", "z"): ["Z", "EH", "D"]}
 LETTERS_PREFIX = "human-letters-"
 
 
