@@ -12,6 +12,7 @@
 #define VZ_WAIT_TRUE(expr) VZ_WAIT_TRUE_T(expr, 20000)
 #define VZ_WAIT_EQ(a, b)                                     \
     do {                                                     \
-        QTest::qWaitFor([&] { return (a) == (b); }, 20000);   \
+        /* The comparison below reports a wait that ran out. */ \
+        static_cast<void>(QTest::qWaitFor([&] { return (a) == (b); }, 20000)); \
         ASSERT_EQ(a, b);                                     \
     } while (0)
