@@ -253,9 +253,7 @@ TEST(FlashImportEdgeStyles, EqualEdgesShareOneEntry)
             if (k == made[i].second)
                 sharing.push_back(other);
         EXPECT_EQ(std::vector<const GR_VectorStroke*>(entry->strokes.begin(), entry->strokes.end()), sharing);
-        const auto found = drawing.GetSharedPaths().find(GR_VectorDrawingObj::SharedPathKey(&entry->path));
-        ASSERT_NE(found, drawing.GetSharedPaths().end());
-        EXPECT_EQ(found->second.get(), entry);
+        EXPECT_EQ(drawing.GetSharedPaths().Find(entry->path), entry);
         // The ends' tangents are the path's own.
         const GR_BezierPath2d& p = entry->path;
         const GR_Point2d a = p.GetPoint(0), b = p.GetPoint(1);

@@ -86,7 +86,7 @@ void Record(const GR_VectorDrawingObj& drawing, uint64_t base, QByteArray& out)
     // Entries by the smallest serial among their strokes, so the record does
     // not hang on the registry's order.
     std::map<uint64_t, std::size_t> sharing;
-    for (const auto& [key, entry] : drawing.GetSharedPaths()) {
+    for (const GR_SharedPath* entry : drawing.GetSharedPaths()) {
         uint64_t least = ~uint64_t(0);
         for (const GR_VectorStroke* s : entry->strokes)
             least = std::min(least, s->GetSerial() - base);

@@ -263,6 +263,47 @@ TEST(BezierPath, TransformAndEquality)
     EXPECT_EQ(shared.size(), 2u);
 }
 
+// The one-pass equivalence is the order's own, pair by pair, and paths it
+// holds equivalent hash alike, however their on-curve points are listed.
+TEST(BezierPath, EquivalenceAndHashFollowTheOrder)
+{
+    const double nan = std::nan("");
+    GR_BezierPath2d line = MakePath({{0, 0}, {1, 1}, {2, 0}});
+    GR_BezierPath2d compact = line;
+    compact.OptimizeMemory();
+    std::vector<GR_BezierPath2d> paths = {
+        line,
+        compact,
+        MakePath({{-0.0, 0}, {1, 1}, {2, -0.0}}),
+        MakePath({{0, 0}, Ctl(1, 1), {2, 0}}),
+        MakePath({{0, 0}, {1, 2}, {2, 0}}),
+        MakePath({{0, 0}, {1, 1}, {3, 0}}),
+        MakePath({{0, 0}, Ctl(1, 1), {2, 0}, Ctl(3, 1), Ctl(4, 1), {5, 0}}),
+        MakePath({{0, 0}, Ctl(1, 1), Ctl(2, 0), {3, 1}, Ctl(4, 1), {5, 0}}),
+        MakePath({{0, 0}, {1, 1}}),
+        MakePath({{0, 0}, {1, nan}, {2, 0}}),
+        MakePath({{0, 0}, {1, nan}, {7, 7}}),
+        GR_BezierPath2d(),
+        MakePath({{5, 5}}),
+    };
+    const GR_BezierPath2d::BezierPath2dLessXY less;
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        for (std::size_t j = 0; j < paths.size(); ++j) {
+            const GR_BezierPath2d& a = paths[i];
+            const GR_BezierPath2d& b = paths[j];
+            const bool same = !less(a, b) && !less(b, a);
+            EXPECT_EQ(GR_BezierPath2d::EquivalentXY(a, b), same) << i << " " << j;
+            if (same && a.IsFinite() && b.IsFinite()) {
+                EXPECT_EQ(a.HashXY(), b.HashXY()) << i << " " << j;
+            }
+        }
+    // The zeros of either sign and the compacted list fall in line's class.
+    EXPECT_TRUE(GR_BezierPath2d::EquivalentXY(paths[0], paths[1]));
+    EXPECT_TRUE(GR_BezierPath2d::EquivalentXY(paths[0], paths[2]));
+    EXPECT_NE(paths[0].HashXY(), paths[4].HashXY());
+    EXPECT_NE(paths[0].HashXY(), paths[3].HashXY());
+}
+
 TEST(BezierPath, Evaluation)
 {
     GR_BezierPath2d p = MakePath({{0, 0}, {1.0001, 0}, {2.0003, 0.0005}, {3, 0}});

@@ -1,8 +1,8 @@
 // The drawing's registry of stroke paths over a run of enters and erases in
 // two layers: each stroke holds the path it would hold alone, strokes share
-// an entry exactly when their paths are equal, the registry runs in path
-// order with every key naming its own entry's path, and a copy of the
-// content holds the same entries.
+// an entry exactly when their paths are equal, the registry finds every
+// entry by its path and holds no two equal paths, and a copy of the content
+// holds the same entries.
 
 #include "DrawingHelpers.h"
 
@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <map>
 #include <memory>
 #include <set>
@@ -51,26 +50,25 @@ void CheckRegistry(const GR_VectorDrawingObj& d, const std::vector<const GR_Vect
     for (const GR_VectorStroke* s : live)
         entries.insert(s->GetSharedPath());
     EXPECT_EQ(d.GetSharedPaths().size(), entries.size());
-    const GR_BezierPath2d* previous = nullptr;
-    for (const auto& [key, entry] : d.GetSharedPaths()) {
-        EXPECT_EQ(key.path, &entry->path);
-        // The key holds what a key made now from the entry's path holds.
-        const GR_VectorDrawingObj::SharedPathKey fresh(&entry->path);
-        EXPECT_EQ(std::memcmp(&key, &fresh, sizeof key), 0);
+    std::vector<const GR_SharedPath*> held;
+    for (const GR_SharedPath* entry : d.GetSharedPaths()) {
+        // The entry keeps the hash its path has now, and its search finds it.
+        EXPECT_EQ(entry->hash, entry->path.HashXY());
+        EXPECT_EQ(d.GetSharedPaths().Find(entry->path), entry);
         EXPECT_EQ(BoxFields(entry->box), BoxFields(entry->path.GetBox()));
-        if (previous)
-            EXPECT_TRUE(GR_BezierPath2d::BezierPath2dLessXY()(*previous, entry->path));
-        previous = &entry->path;
-        EXPECT_EQ(entries.count(entry.get()), 1u);
+        for (const GR_SharedPath* other : held)
+            EXPECT_FALSE(SamePath(other->path, entry->path));
+        held.push_back(entry);
+        EXPECT_EQ(entries.count(entry), 1u);
         std::vector<const GR_VectorStroke*> expected;
         for (const GR_VectorStroke* s : live)
-            if (s->GetSharedPath() == entry.get())
+            if (s->GetSharedPath() == entry)
                 expected.push_back(s);
-        std::vector<const GR_VectorStroke*> held(entry->strokes.begin(), entry->strokes.end());
+        std::vector<const GR_VectorStroke*> sharing(entry->strokes.begin(), entry->strokes.end());
         std::set<const GR_VectorStroke*> want(expected.begin(), expected.end());
-        EXPECT_EQ(std::set<const GR_VectorStroke*>(held.begin(), held.end()), want);
-        for (std::size_t i = 1; i < held.size(); ++i)
-            EXPECT_LT(held[i - 1]->GetSerial(), held[i]->GetSerial());
+        EXPECT_EQ(std::set<const GR_VectorStroke*>(sharing.begin(), sharing.end()), want);
+        for (std::size_t i = 1; i < sharing.size(); ++i)
+            EXPECT_LT(sharing[i - 1]->GetSerial(), sharing[i]->GetSerial());
     }
     for (std::size_t i = 0; i < live.size(); ++i)
         for (std::size_t j = 0; j < live.size(); ++j)
@@ -153,12 +151,11 @@ TEST(PathRegistry, ContentCopyHoldsTheSameEntries)
         ASSERT_TRUE(InsertStroke(layers[layer], Data(path)));
     std::unique_ptr<GR_VectorDrawingObj> copy = d.CloneContent();
     ASSERT_TRUE(copy);
+    // The entries as a set: the registry reads them in no order.
     const auto record = [](const GR_VectorDrawingObj& drawing) {
-        std::vector<std::string> out;
-        for (const auto& [key, entry] : drawing.GetSharedPaths()) {
-            EXPECT_EQ(key.path, &entry->path);
-            out.push_back(PathFields(entry->path) + BoxFields(entry->box) + std::to_string(entry->strokes.size()));
-        }
+        std::multiset<std::string> out;
+        for (const GR_SharedPath* entry : drawing.GetSharedPaths())
+            out.insert(PathFields(entry->path) + BoxFields(entry->box) + std::to_string(entry->strokes.size()));
         return out;
     };
     EXPECT_EQ(record(*copy), record(d));
@@ -170,4 +167,58 @@ TEST(PathRegistry, ContentCopyHoldsTheSameEntries)
             live.push_back(s);
     }
     CheckRegistry(*copy, live, "copy");
+}
+
+// Long runs of enters and erases over a pool of paths, the registry growing
+// and shrinking through many sizes: every live stroke's entry is the one its
+// path finds, strokes share exactly when their paths are equal, and the
+// registry holds one entry per distinct live path.
+TEST(PathRegistry, ChurnKeepsEveryEntryFindable)
+{
+    using namespace vt;
+    std::vector<GR_BezierPath2d> pool;
+    for (int i = 0; i < 400; ++i)
+        pool.push_back(MakePath({{double(i % 23), double(i / 23)}, {double(i % 7) + 30, double(i % 11)}}));
+    GR_VectorDrawingObj d;
+    GR_Layer* layer = AddLayer(d);
+    std::vector<std::pair<std::unique_ptr<GR_VectorStroke>, int>> live;
+    uint64_t state = 88172645463325252ull;
+    const auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    for (int step = 0; step < 6000; ++step) {
+        // Mostly growth first, then mostly shrinking.
+        const bool grow = live.empty() || next() % 100 < (step < 3000 ? 70u : 30u);
+        if (grow) {
+            const int k = int(next() % pool.size());
+            live.emplace_back(std::make_unique<GR_VectorStroke>(Data(pool[std::size_t(k)]), layer), k);
+        } else {
+            const std::size_t at = std::size_t(next() % live.size());
+            std::swap(live[at], live.back());
+            live.pop_back();
+        }
+        if (step % 50 != 49)
+            continue;
+        SCOPED_TRACE(step);
+        std::map<int, const GR_SharedPath*> byPath;
+        for (const auto& [stroke, k] : live) {
+            ASSERT_EQ(d.GetSharedPaths().Find(stroke->GetPath()), stroke->GetSharedPath());
+            const auto [it, fresh] = byPath.emplace(k, stroke->GetSharedPath());
+            EXPECT_EQ(it->second, stroke->GetSharedPath());
+        }
+        EXPECT_EQ(d.GetSharedPaths().size(), byPath.size());
+        std::set<const GR_SharedPath*> distinct;
+        for (const auto& [k, entry] : byPath)
+            distinct.insert(entry);
+        EXPECT_EQ(distinct.size(), byPath.size());
+        std::size_t counted = 0;
+        for (const GR_SharedPath* entry : d.GetSharedPaths()) {
+            EXPECT_EQ(distinct.count(entry), 1u);
+            ++counted;
+        }
+        EXPECT_EQ(counted, byPath.size());
+    }
 }

@@ -110,6 +110,7 @@ void FL_FlashImportCharacter::BuildLayer(GR_VectorDrawingObj* drawing, const fla
     const FL_ShapePointTransform transform(matrix);
     std::vector<GR_VectorStroke*> strokes;
     strokes.reserve(part.GetStrokes().size());
+    drawing->ReserveSharedPaths(part.GetStrokes().size());
     // All at once: the layer's joints are made in one pass. The strokes made
     // before a failure are the layer's all the same.
     const auto enter = [&] {

@@ -89,7 +89,11 @@ GR_TextNode* GR_TextNode::GetPreviousTextNode() { return previousOfKind<GR_TextN
 
 // ---- GR_VectorDrawingObj ----
 
-GR_VectorDrawingObj::SharedPathKey::SharedPathKey(const GR_BezierPath2d* p) : path(p)
+// ---- shared-path registry table ----
+// Linear probing in a power-of-two table at most half full; a removal moves
+// later slots of the run back, so no slot is ever marked as freed.
+
+GR_VectorDrawingObj::SharedPathRegistry::Key::Key(const GR_BezierPath2d* p) : path(p)
 {
     const unsigned points = p->GetNumPoints();
     const unsigned onCurve = p->GetNumPointsOnCurve();
@@ -99,6 +103,162 @@ GR_VectorDrawingObj::SharedPathKey::SharedPathKey(const GR_BezierPath2d* p) : pa
         x0 = float(first.x);
         y0 = float(first.y);
     }
+}
+
+GR_VectorDrawingObj::SharedPathRegistry::SharedPathRegistry() = default;
+
+GR_VectorDrawingObj::SharedPathRegistry::~SharedPathRegistry()
+{
+    for (const Slot& slot : m_slots)
+        delete slot.entry;
+}
+
+GR_SharedPath* GR_VectorDrawingObj::SharedPathRegistry::FindHashed(const GR_BezierPath2d& path, uint64_t hash) const
+{
+    if (m_slots.empty())
+        return nullptr;
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t i = std::size_t(hash) & mask;; i = (i + 1) & mask) {
+        const Slot& slot = m_slots[i];
+        if (!slot.entry)
+            return nullptr;
+        if (slot.hash == hash && GR_BezierPath2d::EquivalentXY(slot.entry->path, path))
+            return slot.entry;
+    }
+}
+
+GR_SharedPath* GR_VectorDrawingObj::SharedPathRegistry::FindInTree(const GR_BezierPath2d& path) const
+{
+    const Key key(&path);
+    auto it = m_tree->lower_bound(key);
+    if (it != m_tree->end() && !m_tree->key_comp()(key, it->first))
+        return it->second;
+    return nullptr;
+}
+
+GR_SharedPath* GR_VectorDrawingObj::SharedPathRegistry::Find(const GR_BezierPath2d& path) const
+{
+    return m_tree ? FindInTree(path) : FindHashed(path, path.HashXY());
+}
+
+GR_SharedPath* GR_VectorDrawingObj::SharedPathRegistry::Search(const GR_BezierPath2d& path, uint64_t& hash)
+{
+    bool unordered = false;
+    hash = path.HashXY(&unordered);
+    return Search(path, hash, unordered);
+}
+
+GR_SharedPath* GR_VectorDrawingObj::SharedPathRegistry::Search(const GR_BezierPath2d& path, uint64_t hash,
+                                                               bool unordered)
+{
+    if (unordered && !m_tree)
+        BuildTree();
+    return m_tree ? FindInTree(path) : FindHashed(path, hash);
+}
+
+void GR_VectorDrawingObj::SharedPathRegistry::Reserve(std::size_t entries)
+{
+    std::size_t size = m_slots.empty() ? 16 : m_slots.size();
+    while (entries * 2 > size)
+        size *= 2;
+    if (size != m_slots.size())
+        Rehash(size);
+}
+
+void GR_VectorDrawingObj::SharedPathRegistry::BuildTree()
+{
+    // Every entry held so far has a strict place: the tree holds them in
+    // the one order there is.
+    m_tree = std::make_unique<Tree>();
+    for (const Slot& slot : m_slots)
+        if (slot.entry)
+            m_tree->emplace(Key(&slot.entry->path), slot.entry);
+}
+
+GR_SharedPath* GR_VectorDrawingObj::SharedPathRegistry::Add(std::unique_ptr<GR_SharedPath> entry)
+{
+    GR_SharedPath* raw = entry.release();
+    Place({raw->hash, raw});
+    if (m_tree) {
+        const Key key(&raw->path);
+        m_tree->emplace_hint(m_tree->lower_bound(key), key, raw);
+    }
+    return raw;
+}
+
+void GR_VectorDrawingObj::SharedPathRegistry::Place(const Slot& slot)
+{
+    if ((m_size + 1) * 2 > m_slots.size())
+        Rehash(m_slots.empty() ? 16 : m_slots.size() * 2);
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t i = std::size_t(slot.hash) & mask;
+    while (m_slots[i].entry)
+        i = (i + 1) & mask;
+    m_slots[i] = slot;
+    ++m_size;
+}
+
+bool GR_VectorDrawingObj::SharedPathRegistry::Remove(const GR_SharedPath* entry)
+{
+    if (m_tree) {
+        // Gone only when its own search finds it, as the tree always had it.
+        auto it = m_tree->find(Key(&entry->path));
+        if (it == m_tree->end() || it->second != entry)
+            return false;
+        m_tree->erase(it);
+    }
+    if (m_slots.empty())
+        return false;
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t i = std::size_t(entry->hash) & mask; m_slots[i].entry; i = (i + 1) & mask)
+        if (m_slots[i].entry == entry) {
+            Unplace(i);
+            delete entry;
+            if (m_size == 0)
+                m_tree.reset();
+            return true;
+        }
+    return false;
+}
+
+void GR_VectorDrawingObj::SharedPathRegistry::Unplace(std::size_t i)
+{
+    const std::size_t mask = m_slots.size() - 1;
+    --m_size;
+    // Each later slot of the run moves into the hole unless its home lies
+    // cyclically after the hole and up to the slot itself.
+    for (std::size_t j = (i + 1) & mask; m_slots[j].entry; j = (j + 1) & mask) {
+        const std::size_t home = std::size_t(m_slots[j].hash) & mask;
+        const bool stays = i <= j ? (i < home && home <= j) : (i < home || home <= j);
+        if (stays)
+            continue;
+        m_slots[i] = m_slots[j];
+        i = j;
+    }
+    m_slots[i] = Slot();
+}
+
+void GR_VectorDrawingObj::SharedPathRegistry::Rehash(std::size_t size)
+{
+    std::vector<Slot> old;
+    old.swap(m_slots);
+    m_slots.resize(size);
+    const std::size_t mask = m_slots.size() - 1;
+    for (const Slot& slot : old) {
+        if (!slot.entry)
+            continue;
+        std::size_t i = std::size_t(slot.hash) & mask;
+        while (m_slots[i].entry)
+            i = (i + 1) & mask;
+        m_slots[i] = slot;
+    }
+}
+
+void GR_VectorDrawingObj::SharedPathRegistry::swap(SharedPathRegistry& o) noexcept
+{
+    m_slots.swap(o.m_slots);
+    std::swap(m_size, o.m_size);
+    m_tree.swap(o.m_tree);
 }
 
 GR_VectorDrawingObj::GR_VectorDrawingObj() = default;
@@ -298,7 +458,9 @@ GR_Box2d GR_VectorDrawingObj::GetBox() const
 
 bool GR_VectorDrawingObj::IsIntersecting(const GR_BezierPath2d& path) const
 {
-    for (const auto& [key, entry] : m_sharedPaths) {
+    // Any entry meeting the path answers: the order of the entries cannot
+    // change the answer.
+    for (const GR_SharedPath* entry : m_sharedPaths) {
         if (entry->path.IsInside(path, GR_Constants::NonZero) || entry->path.IsIntersecting(path, true))
             return true;
     }
@@ -438,18 +600,8 @@ std::unique_ptr<GR_VectorDrawingObj> GR_VectorDrawingObj::CloneContent() const
                 scratch.marked.push_back(entry);
             }
         }
-    std::size_t copied = 0;
-    for (const auto& [key, entry] : m_sharedPaths) {
-        if (entry->copy != &s_used)
-            continue;
-        auto fresh = std::make_unique<GR_SharedPath>();
-        fresh->path = entry->path;
-        fresh->box = entry->box;
-        GR_SharedPath* raw = fresh.get();
-        copy->m_sharedPaths.emplace_hint(copy->m_sharedPaths.end(), SharedPathKey(&raw->path), std::move(fresh));
-        entry->copy = raw;
-        ++copied;
-    }
+    const std::size_t copied =
+        m_sharedPaths.CopyInto(copy->m_sharedPaths, [](const GR_SharedPath* entry) { return entry->copy == &s_used; });
     // A stroke naming an entry of another registry: no direct copy.
     if (copied != scratch.marked.size())
         return nullptr;
@@ -486,10 +638,10 @@ void GR_VectorDrawingObj::DeleteGraph()
 
 void GR_VectorDrawingObj::DeleteSharedBezierPaths()
 {
-    SharedPathMap paths;
+    SharedPathRegistry paths;
     paths.swap(m_sharedPaths);
     // Strokes still naming an entry (owned by someone else) forget it.
-    for (auto& [key, entry] : paths) {
+    for (GR_SharedPath* entry : paths) {
         for (GR_VectorStroke* s : entry->strokes)
             s->m_shared = nullptr;
     }
@@ -499,30 +651,23 @@ void GR_VectorDrawingObj::DeleteSharedBezierPaths()
 
 GR_SharedPath* GR_VectorDrawingObj::EnterPath(const GR_BezierPath2d& path)
 {
-    // One search: comparing paths point by point is most of a load's cost.
-    const SharedPathKey key(&path);
-    auto it = m_sharedPaths.lower_bound(key);
-    if (it != m_sharedPaths.end() && !m_sharedPaths.key_comp()(key, it->first))
-        return it->second.get();
+    uint64_t hash = 0;
+    if (GR_SharedPath* found = m_sharedPaths.Search(path, hash))
+        return found;
     auto entry = std::make_unique<GR_SharedPath>();
     entry->path = path;
     entry->box = entry->path.GetBox();
-    GR_SharedPath* raw = entry.get();
-    m_sharedPaths.emplace_hint(it, SharedPathKey(&raw->path), std::move(entry));
-    return raw;
+    entry->hash = hash;
+    return m_sharedPaths.Add(std::move(entry));
 }
 
-GR_SharedPath* GR_VectorDrawingObj::EnterEntry(std::unique_ptr<GR_SharedPath> entry, bool boxed)
+GR_SharedPath* GR_VectorDrawingObj::EnterEntry(std::unique_ptr<GR_SharedPath> entry, bool boxed, bool unordered)
 {
-    const SharedPathKey key(&entry->path);
-    auto it = m_sharedPaths.lower_bound(key);
-    if (it != m_sharedPaths.end() && !m_sharedPaths.key_comp()(key, it->first))
-        return it->second.get();
+    if (GR_SharedPath* found = m_sharedPaths.Search(entry->path, entry->hash, unordered))
+        return found;
     if (!boxed)
         entry->box = entry->path.GetBox();
-    GR_SharedPath* raw = entry.get();
-    m_sharedPaths.emplace_hint(it, key, std::move(entry));
-    return raw;
+    return m_sharedPaths.Add(std::move(entry));
 }
 
 void GR_VectorDrawingObj::LeaveEntry(GR_VectorStroke* stroke)
@@ -532,11 +677,8 @@ void GR_VectorDrawingObj::LeaveEntry(GR_VectorStroke* stroke)
     if (!entry)
         return;
     entry->strokes.erase(stroke);
-    if (entry->strokes.empty()) {
-        auto it = m_sharedPaths.find(SharedPathKey(&entry->path));
-        if (it != m_sharedPaths.end() && it->second.get() == entry)
-            m_sharedPaths.erase(it);
-    }
+    if (entry->strokes.empty())
+        m_sharedPaths.Remove(entry);
 }
 
 void GR_VectorDrawingObj::Insert(GR_VectorStroke* stroke, const GR_StrokeData& data)
@@ -546,7 +688,8 @@ void GR_VectorDrawingObj::Insert(GR_VectorStroke* stroke, const GR_StrokeData& d
     auto fresh = std::make_unique<GR_SharedPath>();
     GR_BezierPath2d& path = fresh->path;
     // A polyline is copied, rounded, compacted and boxed in one pass.
-    const bool boxed = path.AssignRoundedPolyline(data.GetPath(), GR_ROUND_STEP, fresh->box);
+    bool unordered = false;
+    const bool boxed = path.AssignRoundedPolyline(data.GetPath(), GR_ROUND_STEP, fresh->box, fresh->hash, unordered);
     if (!boxed) {
         path = data.GetPath();
         path.Round(GR_ROUND_STEP);
@@ -555,8 +698,9 @@ void GR_VectorDrawingObj::Insert(GR_VectorStroke* stroke, const GR_StrokeData& d
         if (!path.IsPolyline())
             path.Straighten();
         path.OptimizeMemory();
+        fresh->hash = path.HashXY(&unordered);
     }
-    GR_SharedPath* entry = EnterEntry(std::move(fresh), boxed);
+    GR_SharedPath* entry = EnterEntry(std::move(fresh), boxed, unordered);
     entry->strokes.insert(stroke);
     stroke->m_shared = entry;
 }

@@ -12,6 +12,9 @@
 #include "vector/drawing/GR_DrawingObj.h"
 #include "vector/drawing/GR_Layer.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <vector>
@@ -54,40 +57,121 @@ private:
 
 class GR_VectorDrawingObj : public GR_DrawingObj {
 public:
-    // A registry key: the path, with what decides most comparisons of paths
-    // (point count, segment count, first point) kept beside it, so a search
-    // reads the paths themselves only where those are equal.
-    struct SharedPathKey {
-        explicit SharedPathKey(const GR_BezierPath2d* path);
-        const GR_BezierPath2d* path;
-        // The point count above the segment count: one comparison orders
-        // keys by both, the count first.
-        uint64_t shape = 0;
-        float x0 = 0.0f;
-        float y0 = 0.0f;
+    // The registry: each distinct path once, found by a hash of its content
+    // and told from others with the path order's own equivalence. Nothing
+    // reads the entries in an order, so they are kept in an open table of
+    // slots instead of tree nodes. Owns its entries.
+    //
+    // A path with a coordinate that is not a number has no strict place in
+    // the path order: which entry such a path finds hangs on the order and
+    // on what the search met before. From the first such path on until the
+    // registry is empty, the searches go through the ordered tree of the
+    // entries, as they always did, so those paths land as they always did.
+    class SharedPathRegistry {
+    public:
+        struct Slot {
+            uint64_t hash = 0;
+            GR_SharedPath* entry = nullptr;
+        };
+        // The entries in no particular order.
+        class const_iterator {
+        public:
+            using iterator_category = std::forward_iterator_tag;
+            using value_type = GR_SharedPath*;
+            using difference_type = std::ptrdiff_t;
+            using pointer = GR_SharedPath* const*;
+            using reference = GR_SharedPath* const&;
+            const_iterator() = default;
+            const_iterator(const Slot* at, const Slot* end) : m_at(at), m_end(end) { Skip(); }
+            reference operator*() const { return m_at->entry; }
+            const_iterator& operator++()
+            {
+                ++m_at;
+                Skip();
+                return *this;
+            }
+            bool operator==(const const_iterator& o) const { return m_at == o.m_at; }
+            bool operator!=(const const_iterator& o) const { return m_at != o.m_at; }
+
+        private:
+            void Skip()
+            {
+                while (m_at != m_end && !m_at->entry)
+                    ++m_at;
+            }
+            const Slot* m_at = nullptr;
+            const Slot* m_end = nullptr;
+        };
+
+        SharedPathRegistry();
+        SharedPathRegistry(const SharedPathRegistry&) = delete;
+        SharedPathRegistry& operator=(const SharedPathRegistry&) = delete;
+        ~SharedPathRegistry();
+
+        std::size_t size() const { return m_size; }
+        bool empty() const { return m_size == 0; }
+        const_iterator begin() const { return {m_slots.data(), m_slots.data() + m_slots.size()}; }
+        const_iterator end() const { return {m_slots.data() + m_slots.size(), m_slots.data() + m_slots.size()}; }
+        // The entry a stroke of this path would share; null if none.
+        GR_SharedPath* Find(const GR_BezierPath2d& path) const;
+        // The same, also giving the path's hash for Add; a path without a
+        // strict order turns the searches to the tree from now on.
+        GR_SharedPath* Search(const GR_BezierPath2d& path, uint64_t& hash);
+        // The same for a path whose hash and unordered flag are made.
+        GR_SharedPath* Search(const GR_BezierPath2d& path, uint64_t hash, bool unordered);
+        // Room for this many entries without growing.
+        void Reserve(std::size_t entries);
+        // Takes an entry whose path found none, its hash set.
+        GR_SharedPath* Add(std::unique_ptr<GR_SharedPath> entry);
+        // Deletes the entry when its search finds it (false if not).
+        bool Remove(const GR_SharedPath* entry);
+        // This registry's entries copied into the other (empty) one, those
+        // the filter takes; each copy is named in its original's copy field.
+        template <class Filter>
+        std::size_t CopyInto(SharedPathRegistry& to, Filter&& take) const;
+        void swap(SharedPathRegistry& o) noexcept;
+
+    private:
+        // The tree's key: the path, with what decides most comparisons of
+        // paths (point count, segment count, first point) kept beside it.
+        struct Key {
+            explicit Key(const GR_BezierPath2d* path);
+            const GR_BezierPath2d* path;
+            // The point count above the segment count.
+            uint64_t shape = 0;
+            float x0 = 0.0f;
+            float y0 = 0.0f;
+        };
+        // Orders keys by their paths, as GR_BezierPath2d::BezierPath2dLessXY does.
+        struct Less {
+            bool operator()(const Key& a, const Key& b) const
+            {
+                if (a.shape != b.shape)
+                    return a.shape < b.shape;
+                if (a.x0 != b.x0)
+                    return a.x0 < b.x0;
+                if (a.y0 != b.y0)
+                    return a.y0 < b.y0;
+                if (a.path == b.path)
+                    return false;
+                return GR_BezierPath2d::BezierPath2dLessXY()(*a.path, *b.path);
+            }
+        };
+        using Tree = std::map<Key, GR_SharedPath*, Less>;
+
+        GR_SharedPath* FindHashed(const GR_BezierPath2d& path, uint64_t hash) const;
+        GR_SharedPath* FindInTree(const GR_BezierPath2d& path) const;
+        void Place(const Slot& slot);
+        void Unplace(std::size_t slot);
+        // To a table of this many slots (a power of two, room for all).
+        void Rehash(std::size_t size);
+        void BuildTree();
+
+        std::vector<Slot> m_slots;
+        std::size_t m_size = 0;
+        // Only from a path without a strict order on (see above).
+        std::unique_ptr<Tree> m_tree;
     };
-    // Orders keys by their paths, as GR_BezierPath2d::BezierPath2dLessXY does.
-    // Inline: every step of the registry's search makes one.
-    struct BezierPath2dLessXY {
-        bool operator()(const SharedPathKey& a, const SharedPathKey& b) const
-        {
-            // The path comparison's own first steps, on the copies kept in the
-            // keys. A key against itself stops at the first point (a value
-            // that is not a number orders neither way) or at the test of the
-            // path below, so it is never less; an empty path's first point is
-            // zero in every key.
-            if (a.shape != b.shape)
-                return a.shape < b.shape;
-            if (a.x0 != b.x0)
-                return a.x0 < b.x0;
-            if (a.y0 != b.y0)
-                return a.y0 < b.y0;
-            if (a.path == b.path)
-                return false;
-            return GR_BezierPath2d::BezierPath2dLessXY()(*a.path, *b.path);
-        }
-    };
-    using SharedPathMap = std::map<SharedPathKey, std::unique_ptr<GR_SharedPath>, BezierPath2dLessXY>;
 
     enum SelfMergeMode : uint8_t { NoMerge = 0, LegacyMerge = 1, ImportMerge = 2 };
 
@@ -143,7 +227,10 @@ public:
     void ClearContent();
     void DeleteGraph();
     void DeleteSharedBezierPaths();
-    const SharedPathMap& GetSharedPaths() const { return m_sharedPaths; }
+    const SharedPathRegistry& GetSharedPaths() const { return m_sharedPaths; }
+    // Room in the registry for this many more paths: a builder about to
+    // make that many strokes spares it the growing.
+    void ReserveSharedPaths(std::size_t more) { m_sharedPaths.Reserve(m_sharedPaths.size() + more); }
     uint8_t GetSelfMergeMode() const { return m_selfMerge; }
     void SetSelfMergeMode(uint8_t mode) { m_selfMerge = mode; }
     bool HasPivot() const { return m_pivotSet; }
@@ -196,10 +283,11 @@ public:
 private:
     friend class GR_VectorDrawingObjFriend;
     GR_SharedPath* EnterPath(const GR_BezierPath2d& path);
-    // The same for an entry made ready by the caller: kept when its path is
-    // new, else dropped for the equal entry already held. Boxed: the caller
-    // made the entry's box with its path.
-    GR_SharedPath* EnterEntry(std::unique_ptr<GR_SharedPath> entry, bool boxed);
+    // The same for an entry made ready by the caller, its hash set (and
+    // unordered as HashXY tells it): kept when its path is new, else dropped
+    // for the equal entry already held. Boxed: the caller made the entry's
+    // box with its path.
+    GR_SharedPath* EnterEntry(std::unique_ptr<GR_SharedPath> entry, bool boxed, bool unordered);
     void LeaveEntry(GR_VectorStroke* stroke);
     bool InsertInTree(UT_Node*& root, const UT_NodePosition& pos, UT_Node& node);
 
@@ -208,11 +296,44 @@ private:
     double m_pivotY = 0.0;
     UT_Node* m_root = nullptr;
     UT_Node* m_textRoot = nullptr;
-    SharedPathMap m_sharedPaths;
+    SharedPathRegistry m_sharedPaths;
     uint8_t m_selfMerge = NoMerge;
     // Only while a load runs.
     std::map<unsigned, const GR_BezierPath2d*>* m_loadedPaths = nullptr;
 };
+
+template <class Filter>
+std::size_t GR_VectorDrawingObj::SharedPathRegistry::CopyInto(SharedPathRegistry& to, Filter&& take) const
+{
+    std::size_t copied = 0;
+    const auto copyOne = [&](const GR_SharedPath* entry) {
+        auto fresh = std::make_unique<GR_SharedPath>();
+        fresh->path = entry->path;
+        fresh->box = entry->box;
+        fresh->hash = entry->hash;
+        GR_SharedPath* raw = fresh.get();
+        to.Place({raw->hash, raw});
+        fresh.release();
+        entry->copy = raw;
+        ++copied;
+        return raw;
+    };
+    if (!m_tree) {
+        // The entries are distinct: so are their copies.
+        for (const GR_SharedPath* entry : *this)
+            if (take(entry))
+                copyOne(entry);
+        return copied;
+    }
+    // The copy's tree holds its entries in the original's order.
+    to.m_tree = std::make_unique<Tree>();
+    for (const auto& [key, entry] : *m_tree)
+        if (take(entry)) {
+            GR_SharedPath* raw = copyOne(entry);
+            to.m_tree->emplace_hint(to.m_tree->end(), Key(&raw->path), raw);
+        }
+    return copied;
+}
 
 // Records of the pieces of a drawing.
 CPersistentStore& operator<<(CPersistentStore& store, const UT_SharedPtr<GR_Color>& color);

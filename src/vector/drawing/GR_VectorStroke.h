@@ -298,6 +298,8 @@ struct GR_SharedPath {
     // The path's box, made with it: the path never changes while entered
     // (it is the registry's key), and strokes are boxed far more often than made.
     GR_Box2d box;
+    // The path's hash, made as the drawing's registry took the entry.
+    uint64_t hash = 0;
     GR_VectorStroke::StrokeSet strokes;
 };
 

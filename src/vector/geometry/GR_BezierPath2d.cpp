@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 
 #if defined(__SSE2__)
@@ -40,6 +41,32 @@ inline GR_BezierPath2d::Point RoundPointToGrid(const GR_BezierPath2d::Point& p, 
     r.x = RoundToGrid(p.x, grid);
     r.y = RoundToGrid(p.y, grid);
     return r;
+}
+
+// HashXY's steps, shared with the rounding copy that makes the hash as it goes.
+constexpr uint64_t kHashMul = 0x9E3779B97F4A7C15ull;
+
+inline uint64_t HashSeed(size_t points, unsigned onCurve)
+{
+    return (uint64_t(points) << 32 | (onCurve ? onCurve - 1 : 0)) * kHashMul;
+}
+
+inline uint64_t HashStep(uint64_t h, const GR_BezierPath2d::Point& p)
+{
+    // -0 equals +0 in the order: adding +0 makes both +0 (and changes no
+    // other value).
+    const float xy[2] = {p.x + 0.0f, p.y + 0.0f};
+    uint64_t bits;
+    std::memcpy(&bits, xy, sizeof bits);
+    h = (h ^ bits) * kHashMul;
+    return h ^ (h >> 29);
+}
+
+inline uint64_t HashFinish(uint64_t h)
+{
+    h ^= h >> 32;
+    h *= 0xD6E8FEB86659FD93ull;
+    return h ^ (h >> 32);
 }
 
 }  // namespace
@@ -369,6 +396,14 @@ bool GR_BezierPath2d::AssignRoundedPolyline(const GR_BezierPath2d& o, double gri
 
 bool GR_BezierPath2d::AssignRoundedPolyline(const GR_BezierPath2d& o, double grid, GR_Box2d& box)
 {
+    uint64_t hash = 0;
+    bool unordered = false;
+    return AssignRoundedPolyline(o, grid, box, hash, unordered);
+}
+
+bool GR_BezierPath2d::AssignRoundedPolyline(const GR_BezierPath2d& o, double grid, GR_Box2d& box, uint64_t& hash,
+                                            bool& unordered)
+{
     const size_t n = o.m_points.size();
     if (n < 2 || &o == this)
         return false;
@@ -385,13 +420,20 @@ bool GR_BezierPath2d::AssignRoundedPolyline(const GR_BezierPath2d& o, double gri
     m_points.reserve(n);
     const Point first = RoundPointToGrid(o.m_points[0], grid);
     m_points.push_back(first);
+    // A polyline of n points: n on the curve.
+    uint64_t h = HashStep(HashSeed(n, unsigned(n)), first);
+    bool nan = (first.x != first.x) | (first.y != first.y);
     // GetBox's comparisons, in its order, on the points as they are stored.
     GR_Point2d lo = first.Get(), hi = lo;
     for (size_t i = 1; i < n; ++i) {
         const Point p = RoundPointToGrid(o.m_points[i], grid);
         m_points.push_back(p);
+        h = HashStep(h, p);
+        nan |= (p.x != p.x) | (p.y != p.y);
         GR_Box2d::GrowClosed(lo, hi, p.Get());
     }
+    hash = HashFinish(h);
+    unordered = nan;
     std::vector<uint16_t>().swap(m_indices);
     m_uniformDegree = 1;
     GR_Box2d fresh;
@@ -759,4 +801,48 @@ bool GR_BezierPath2d::BezierPath2dLessXY::operator()(const GR_BezierPath2d& a, c
             return da < db;
     }
     return false;
+}
+
+bool GR_BezierPath2d::EquivalentXY(const GR_BezierPath2d& a, const GR_BezierPath2d& b)
+{
+    if (&a == &b)
+        return true;
+    if (a.m_points.size() != b.m_points.size())
+        return false;
+    const unsigned na = a.GetNumPointsOnCurve();
+    const unsigned nb = b.GetNumPointsOnCurve();
+    const unsigned sa = na ? na - 1 : 0;
+    if (sa != (nb ? nb - 1 : 0))
+        return false;
+    // The order decides at the first coordinate that differs: there the two
+    // are equivalent only when it is not a number on one side.
+    for (size_t i = 0; i < a.m_points.size(); ++i) {
+        const Point& p = a.m_points[i];
+        const Point& q = b.m_points[i];
+        if (p.x != q.x)
+            return !(p.x < q.x) && !(q.x < p.x);
+        if (p.y != q.y)
+            return !(p.y < q.y) && !(q.y < p.y);
+    }
+    if (a.m_uniformDegree && a.m_uniformDegree == b.m_uniformDegree)
+        return true;
+    for (unsigned k = 0; k < sa; ++k)
+        if (a.GetDegree(k) != b.GetDegree(k))
+            return false;
+    return true;
+}
+
+uint64_t GR_BezierPath2d::HashXY(bool* unordered) const
+{
+    uint64_t h = HashSeed(m_points.size(), GetNumPointsOnCurve());
+    bool nan = false;
+    for (const Point& p : m_points) {
+        nan |= (p.x != p.x) | (p.y != p.y);
+        h = HashStep(h, p);
+    }
+    if (unordered)
+        *unordered = nan;
+    // The degrees need not enter: equivalent paths share them, and paths
+    // differing only there are rare.
+    return HashFinish(h);
 }
