@@ -169,19 +169,26 @@ TEST(PathRegistry, ContentCopyHoldsTheSameEntries)
     CheckRegistry(*copy, live, "copy");
 }
 
-// Long runs of enters and erases over a pool of paths, the registry growing
-// and shrinking through many sizes: every live stroke's entry is the one its
-// path finds, strokes share exactly when their paths are equal, and the
-// registry holds one entry per distinct live path.
+// Long runs of enters, erases and moves between two drawings over a pool of
+// paths, the registries growing and shrinking through many sizes: every live
+// stroke's entry is the one its path finds, an entry's strokes are exactly
+// the drawing's live strokes of its path, by serial (a moved stroke comes in
+// older than those already there), and each registry holds one entry per
+// distinct live path.
 TEST(PathRegistry, ChurnKeepsEveryEntryFindable)
 {
     using namespace vt;
     std::vector<GR_BezierPath2d> pool;
     for (int i = 0; i < 400; ++i)
         pool.push_back(MakePath({{double(i % 23), double(i / 23)}, {double(i % 7) + 30, double(i % 11)}}));
-    GR_VectorDrawingObj d;
-    GR_Layer* layer = AddLayer(d);
-    std::vector<std::pair<std::unique_ptr<GR_VectorStroke>, int>> live;
+    GR_VectorDrawingObj drawings[2];
+    GR_Layer* layers[2] = {AddLayer(drawings[0]), AddLayer(drawings[1])};
+    struct Live {
+        std::unique_ptr<GR_VectorStroke> stroke;
+        int path;
+        int drawing;
+    };
+    std::vector<Live> live;
     uint64_t state = 88172645463325252ull;
     const auto next = [&state] {
         state ^= state << 13;
@@ -190,11 +197,16 @@ TEST(PathRegistry, ChurnKeepsEveryEntryFindable)
         return state;
     };
     for (int step = 0; step < 6000; ++step) {
-        // Mostly growth first, then mostly shrinking.
-        const bool grow = live.empty() || next() % 100 < (step < 3000 ? 70u : 30u);
-        if (grow) {
+        // Mostly growth first, then mostly shrinking; a tenth are moves.
+        const uint64_t roll = next() % 100;
+        if (!live.empty() && roll < 10) {
+            Live& m = live[std::size_t(next() % live.size())];
+            m.drawing = 1 - m.drawing;
+            m.stroke->SetToLayer(layers[m.drawing]);
+        } else if (live.empty() || roll < (step < 3000 ? 70u : 35u)) {
             const int k = int(next() % pool.size());
-            live.emplace_back(std::make_unique<GR_VectorStroke>(Data(pool[std::size_t(k)]), layer), k);
+            const int in = int(next() % 2);
+            live.push_back({std::make_unique<GR_VectorStroke>(Data(pool[std::size_t(k)]), layers[in]), k, in});
         } else {
             const std::size_t at = std::size_t(next() % live.size());
             std::swap(live[at], live.back());
@@ -203,22 +215,31 @@ TEST(PathRegistry, ChurnKeepsEveryEntryFindable)
         if (step % 50 != 49)
             continue;
         SCOPED_TRACE(step);
-        std::map<int, const GR_SharedPath*> byPath;
-        for (const auto& [stroke, k] : live) {
-            ASSERT_EQ(d.GetSharedPaths().Find(stroke->GetPath()), stroke->GetSharedPath());
-            const auto [it, fresh] = byPath.emplace(k, stroke->GetSharedPath());
-            EXPECT_EQ(it->second, stroke->GetSharedPath());
+        for (int d = 0; d < 2; ++d) {
+            const GR_VectorDrawingObj& drawing = drawings[d];
+            std::map<int, std::set<const GR_VectorStroke*>> byPath;
+            for (const Live& l : live)
+                if (l.drawing == d) {
+                    ASSERT_EQ(drawing.GetSharedPaths().Find(l.stroke->GetPath()), l.stroke->GetSharedPath());
+                    byPath[l.path].insert(l.stroke.get());
+                }
+            EXPECT_EQ(drawing.GetSharedPaths().size(), byPath.size());
+            std::size_t counted = 0;
+            for (const auto& [k, strokes] : byPath) {
+                const GR_SharedPath* entry = (*strokes.begin())->GetSharedPath();
+                std::vector<const GR_VectorStroke*> held(entry->strokes.begin(), entry->strokes.end());
+                EXPECT_EQ(held.size(), entry->strokes.size());
+                EXPECT_EQ(std::set<const GR_VectorStroke*>(held.begin(), held.end()), strokes);
+                for (std::size_t i = 1; i < held.size(); ++i)
+                    EXPECT_LT(held[i - 1]->GetSerial(), held[i]->GetSerial());
+                for (const GR_VectorStroke* s : strokes)
+                    EXPECT_EQ(s->GetSharedPath(), entry);
+                counted += held.size();
+            }
+            std::size_t inRegistry = 0;
+            for (const GR_SharedPath* entry : drawing.GetSharedPaths())
+                inRegistry += entry->strokes.size();
+            EXPECT_EQ(inRegistry, counted);
         }
-        EXPECT_EQ(d.GetSharedPaths().size(), byPath.size());
-        std::set<const GR_SharedPath*> distinct;
-        for (const auto& [k, entry] : byPath)
-            distinct.insert(entry);
-        EXPECT_EQ(distinct.size(), byPath.size());
-        std::size_t counted = 0;
-        for (const GR_SharedPath* entry : d.GetSharedPaths()) {
-            EXPECT_EQ(distinct.count(entry), 1u);
-            ++counted;
-        }
-        EXPECT_EQ(counted, byPath.size());
     }
 }

@@ -4,6 +4,8 @@
 #include "vector/drawing/GR_Layer.h"
 #include "vector/drawing/GR_VectorDrawingObj.h"
 
+#include <algorithm>
+
 // ---- GR_StrokeData ----
 
 GR_StrokeData::GR_StrokeData() : m_lineStyle(GR_LineStyle::NoLine, CM_ColorId_t(0), 1.0f, true) {}
@@ -275,14 +277,55 @@ bool GR_VectorStroke::GetClosestPoint(const GR_Point2d& p, double& distSq, doubl
     return GetPath().GetClosestPoint(p, distSq, t);
 }
 
-GR_VectorStroke::StrokeSet::const_iterator GR_VectorStroke::GetSharingStrokesBegin() const
+GR_VectorStroke::SharingIterator GR_VectorStroke::GetSharingStrokesBegin() const { return m_shared->strokes.begin(); }
+
+GR_VectorStroke::SharingIterator GR_VectorStroke::GetSharingStrokesEnd() const { return m_shared->strokes.end(); }
+
+// ---- GR_SharingStrokes ----
+
+void GR_SharingStrokes::insert(GR_VectorStroke* stroke)
 {
-    return m_shared->strokes.begin();
+    if (m_many.empty()) {
+        if (!m_one) {
+            m_one = stroke;
+            return;
+        }
+        if (m_one == stroke)
+            return;
+        m_many.reserve(4);
+        m_many.push_back(m_one);
+        m_one = nullptr;
+    }
+    // A new stroke's serial is the greatest yet: most go at the end.
+    const uint64_t serial = stroke->GetSerial();
+    if (m_many.back()->GetSerial() < serial) {
+        m_many.push_back(stroke);
+        return;
+    }
+    auto at = std::lower_bound(m_many.begin(), m_many.end(), serial,
+                               [](const GR_VectorStroke* s, uint64_t v) { return s->GetSerial() < v; });
+    if (at != m_many.end() && *at == stroke)
+        return;
+    m_many.insert(at, stroke);
 }
 
-GR_VectorStroke::StrokeSet::const_iterator GR_VectorStroke::GetSharingStrokesEnd() const
+void GR_SharingStrokes::erase(GR_VectorStroke* stroke)
 {
-    return m_shared->strokes.end();
+    if (m_many.empty()) {
+        if (m_one == stroke)
+            m_one = nullptr;
+        return;
+    }
+    const uint64_t serial = stroke->GetSerial();
+    auto at = std::lower_bound(m_many.begin(), m_many.end(), serial,
+                               [](const GR_VectorStroke* s, uint64_t v) { return s->GetSerial() < v; });
+    if (at == m_many.end() || *at != stroke)
+        return;
+    m_many.erase(at);
+    if (m_many.size() == 1) {
+        m_one = m_many.front();
+        std::vector<GR_VectorStroke*>().swap(m_many);
+    }
 }
 
 void GR_VectorStroke::GetSharingStrokes(StrokeSet& out) const

@@ -17,8 +17,10 @@
 #include "vector/geometry/GR_LineStyle.h"
 #include "vector/geometry/UT_List.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <set>
+#include <vector>
 
 class CPersistentStore;
 class GR_Color;
@@ -128,6 +130,7 @@ private:
 
 // One distinct path of a drawing and the strokes that use it.
 struct GR_SharedPath;
+class GR_SharingStrokes;
 
 class GR_VectorStroke : public UT_List<GR_VectorStroke*>::Node {
 public:
@@ -216,8 +219,9 @@ public:
     bool GetClosestPoint(const GR_Point2d& p, double& distSq, double& t) const;
 
     // The strokes sharing this stroke's path, this one included, by serial.
-    StrokeSet::const_iterator GetSharingStrokesBegin() const;
-    StrokeSet::const_iterator GetSharingStrokesEnd() const;
+    using SharingIterator = GR_VectorStroke* const*;
+    SharingIterator GetSharingStrokesBegin() const;
+    SharingIterator GetSharingStrokesEnd() const;
     void GetSharingStrokes(StrokeSet& out) const;
 
     const GR_StrokeAccess& GetRightTurnLink(int extremity) const { return m_rightTurn[extremity ? 1 : 0]; }
@@ -290,6 +294,32 @@ inline bool GR_VectorStroke::SerialLess::operator()(const GR_VectorStroke* a, co
     return a->GetSerial() < b->GetSerial();
 }
 
+// The strokes sharing one path, by serial ascending, each once. Most paths
+// have one stroke: it is held in place, and only more take an array.
+class GR_SharingStrokes {
+public:
+    using const_iterator = GR_VectorStroke* const*;
+
+    GR_SharingStrokes() = default;
+    GR_SharingStrokes(const GR_SharingStrokes&) = delete;
+    GR_SharingStrokes& operator=(const GR_SharingStrokes&) = delete;
+
+    const_iterator begin() const { return m_many.empty() ? &m_one : m_many.data(); }
+    const_iterator end() const { return begin() + size(); }
+    std::size_t size() const { return m_many.empty() ? (m_one ? 1 : 0) : m_many.size(); }
+    bool empty() const { return m_many.empty() && !m_one; }
+    // Nothing changes for a stroke already held.
+    void insert(GR_VectorStroke* stroke);
+    // Nothing changes for a stroke not held.
+    void erase(GR_VectorStroke* stroke);
+
+private:
+    // The one stroke while there are fewer than two, else unused.
+    GR_VectorStroke* m_one = nullptr;
+    // Two or more.
+    std::vector<GR_VectorStroke*> m_many;
+};
+
 struct GR_SharedPath {
     GR_BezierPath2d path;
     // Scratch of a drawing's copy (never stored or copied): the copy's entry
@@ -300,7 +330,7 @@ struct GR_SharedPath {
     GR_Box2d box;
     // The path's hash, made as the drawing's registry took the entry.
     uint64_t hash = 0;
-    GR_VectorStroke::StrokeSet strokes;
+    GR_SharingStrokes strokes;
 };
 
 // Walks of colour resolution and topology call these once per access of a
