@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -217,3 +220,59 @@ TEST(PathOperator, SmoothAndFit)
 }
 
 }  // namespace
+
+namespace {
+// The points' bits and the on-curve indexes, as a list to compare.
+std::vector<uint64_t> Layout(const GR_BezierPath2d& p)
+{
+    std::vector<uint64_t> out;
+    for (unsigned i = 0; i < p.GetNumPoints(); ++i) {
+        const GR_Point2d q = p.GetPoint(i);
+        const float xy[2] = {float(q.x), float(q.y)};
+        uint64_t bits = 0;
+        std::memcpy(&bits, xy, sizeof bits);
+        out.push_back(bits);
+    }
+    out.push_back(~uint64_t(0));
+    for (unsigned k = 0; k < p.GetNumPointsOnCurve(); ++k)
+        out.push_back(p.GetOnCurveIndex(k));
+    return out;
+}
+} // namespace
+
+TEST(PathOperator, TruncatedCopyMatchesTruncation)
+{
+    // A polyline as read (of uniform degree), one with its index list, and
+    // paths mixing lines, quadratics and cubics.
+    std::vector<GR_BezierPath2d> paths(4);
+    paths[0].AssignPolyline(6, [](size_t i) { return GR_Point2d(10.3 * double(i), i % 2 ? 7.7 : -3.1); });
+    for (int i = 0; i < 4; ++i)
+        paths[1].Append(GR_Point2d(1.0 + 3.0 * i, 2.0 - i * i), true);
+    const std::pair<GR_Point2d, bool> mixed[] = {
+        {{0.0, 0.0}, true},   {{4.0, 9.0}, false},  {{8.0, 1.0}, true},   {{11.0, 5.0}, true},
+        {{13.0, -4.0}, false}, {{17.0, 8.0}, false}, {{20.0, 0.5}, true}, {{23.0, 3.25}, true}};
+    for (const auto& [p, on] : mixed)
+        paths[2].Append(p, on);
+    paths[3].Append(GR_Point2d(-2.0, 1.0), true);
+    paths[3].Append(GR_Point2d(0.5, 6.0), false);
+    paths[3].Append(GR_Point2d(3.0, 1.0), true);
+    const double cuts[][2] = {{0.0, 0.37},  {0.37, 0.81}, {0.81, 0.37}, {0.25, 1.0}, {0.0, 1.0},  {1.0, 2.5},
+                              {0.5, 2.5},   {0.5, 2.0},   {1.0, 2.0},   {2.0, 1.0},  {1.75, 1.75}, {2.0, 2.0},
+                              {0.125, 4.9}, {3.2, 5.0},   {0.0, 5.0},   {4.5, 1.5},  {0.0, 0.0},  {3.0, 3.5}};
+    for (std::size_t p = 0; p < paths.size(); ++p) {
+        const double last = double(paths[p].GetNumPointsOnCurve() - 1);
+        for (const auto& cut : cuts) {
+            const double a = cut[0], b = cut[1];
+            if (std::max(a, b) > last)
+                continue;
+            GR_BezierPath2d want = paths[p];
+            want.Truncate(a, b);
+            // Into a path holding something of its own, and of uniform degree.
+            GR_BezierPath2d got;
+            got.AssignPolyline(3, [](size_t i) { return GR_Point2d(double(i), 1.0); });
+            Op::AssignTruncated(got, paths[p], a, b);
+            EXPECT_EQ(Layout(got), Layout(want)) << "path " << p << " from " << a << " to " << b;
+            EXPECT_EQ(got.GetUniformDegree(), want.GetUniformDegree()) << "path " << p << " from " << a << " to " << b;
+        }
+    }
+}

@@ -313,8 +313,11 @@ private:
     void insertInIndex(GR_VectorStroke* stroke);
     // Ends a batch's cutting: the pending strokes stay as executed.
     void settleUncut(OperationMap& map);
-    void buildPieces(GR_VectorStroke* representative, const GR_VectorStroke::StrokeSet& group, const Intersection* from,
-                     const Intersection* to, OperationMap& map, bool& cancelled);
+    // group: the strokes sharing the representative's path, by serial; data
+    // is any record, overwritten.
+    void buildPieces(GR_VectorStroke* representative, const std::vector<GR_VectorStroke*>& group,
+                     const Intersection* from, const Intersection* to, GR_StrokeData& data, OperationMap& map,
+                     bool& cancelled);
     void pasteLayerCopies(GR_Layer* layer, const GR_Layer* source);
 
     GR_VectorDrawingObj* m_drawing = nullptr;

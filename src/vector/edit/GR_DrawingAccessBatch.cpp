@@ -10,6 +10,7 @@
 #include "vector/edit/GR_DrawingAccess.h"
 #include "vector/drawing/GR_GeometricHashTable.h"
 #include "vector/drawing/GR_VectorDrawingObj.h"
+#include "vector/geometry/GR_BezierPath2dOperator.h"
 
 #include <algorithm>
 #include <atomic>
@@ -603,30 +604,16 @@ void GR_DrawingAccess::settleUncut(OperationMap& map)
     map.clear();
 }
 
-void GR_DrawingAccess::buildPieces(GR_VectorStroke* representative, const GR_VectorStroke::StrokeSet& group,
-                                   const Intersection* from, const Intersection* to, OperationMap& map,
-                                   bool& cancelled)
+void GR_DrawingAccess::buildPieces(GR_VectorStroke* representative, const std::vector<GR_VectorStroke*>& group,
+                                   const Intersection* from, const Intersection* to, GR_StrokeData& data,
+                                   OperationMap& map, bool& cancelled)
 {
-    GR_StrokeData data;
     const GR_BezierPath2d& whole = representative->GetPath();
     const double a = from ? from->parameter : 0.0;
     const double b = to ? to->parameter : lastParameter(whole);
-    // A piece inside one segment is that segment truncated, as the path's
-    // own truncation makes it: a stroke crossed thousands of times is not
-    // copied whole for each piece.
-    double lo = a, hi = b;
-    if (lo > hi)
-        std::swap(lo, hi);
-    const double flo = std::floor(lo);
-    if (flo == std::floor(hi) && lo != flo) {
-        GR_Bezier2d c;
-        whole.GetBezier(int(flo), c);
-        c.Truncate(lo - flo, hi - std::floor(hi));
-        data.GetPath().Append(c);
-    } else {
-        data.GetPath() = whole;
-        data.GetPath().Truncate(a, b);
-    }
+    // Only the piece's own points are copied: a stroke crossed thousands of
+    // times is not copied whole for each piece.
+    GR_BezierPath2dOperator::AssignTruncated(data.GetPath(), whole, a, b);
     if (data.GetPath().GetNumPointsOnCurve() < 2)
         return;
     if (from)
@@ -658,12 +645,25 @@ void GR_DrawingAccess::buildPieces(GR_VectorStroke* representative, const GR_Vec
 
 void GR_DrawingAccess::SplitStrokes(IntersectionSet& cuts, OperationMap& map)
 {
+    // One record for every piece, its room kept from piece to piece: each
+    // piece sets its path, and each stroke of the group its attributes, anew.
+    GR_StrokeData data;
+    std::vector<const Intersection*> run;
+    std::vector<GR_VectorStroke*> group;
+    const GR_VectorStroke::SerialLess bySerial;
     for (auto it = cuts.begin(); it != cuts.end();) {
         GR_VectorStroke* rep = it->stroke;
-        std::vector<const Intersection*> run;
+        run.clear();
         for (; it != cuts.end() && it->stroke == rep; ++it)
             run.push_back(&*it);
-        const GR_VectorStroke::StrokeSet group(rep->GetSharingStrokesBegin(), rep->GetSharingStrokesEnd());
+        // By serial, each once.
+        group.assign(rep->GetSharingStrokesBegin(), rep->GetSharingStrokesEnd());
+        std::sort(group.begin(), group.end(), bySerial);
+        group.erase(std::unique(group.begin(), group.end(),
+                                [&bySerial](const GR_VectorStroke* x, const GR_VectorStroke* y) {
+                                    return !bySerial(x, y) && !bySerial(y, x);
+                                }),
+                    group.end());
         for (GR_VectorStroke* g : group) {
             Operation& op = map[g];
             if (op == None) {
@@ -674,13 +674,13 @@ void GR_DrawingAccess::SplitStrokes(IntersectionSet& cuts, OperationMap& map)
             }
         }
         bool cancelled = false;
-        buildPieces(rep, group, nullptr, run.front(), map, cancelled);
+        buildPieces(rep, group, nullptr, run.front(), data, map, cancelled);
         for (std::size_t i = 0; i + 1 < run.size(); ++i) {
-            buildPieces(rep, group, run[i], run[i + 1], map, cancelled);
+            buildPieces(rep, group, run[i], run[i + 1], data, map, cancelled);
             if (cancelled || pollCancel())
                 return;
         }
-        buildPieces(rep, group, run.back(), nullptr, map, cancelled);
+        buildPieces(rep, group, run.back(), nullptr, data, map, cancelled);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "vector/geometry/GR_BezierDiscretizer.h"
 #include "vector/geometry/GR_BezierPath2dFitter.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -58,6 +59,52 @@ void GR_BezierPath2dOperator::Smooth(GR_BezierPath2d& path, int passes)
             path.SetPoint(i, GR_Point2d::Interpolate(previous, 0.25, current, 0.5, next));
             previous = current;
         }
+    }
+}
+
+void GR_BezierPath2dOperator::AssignTruncated(GR_BezierPath2d& out, const GR_BezierPath2d& in, double a, double b)
+{
+    if (a > b)
+        std::swap(a, b);
+    const unsigned n = in.GetNumPointsOnCurve();
+    if (&out == &in || n < 2 || !(a >= 0.0) || !(b <= double(n - 1))) {
+        if (&out != &in)
+            out = in;
+        out.Truncate(a, b);
+        return;
+    }
+    const double fa = std::floor(a), fb = std::floor(b);
+    GR_Bezier2d c;
+    out.Clear();
+    if (fa == fb && a != fa) {
+        // Inside one segment: that segment truncated.
+        in.GetBezier(int(fa), c);
+        c.Truncate(a - fa, b - fb);
+        out.Append(c);
+        return;
+    }
+    // Truncate cuts the segment b falls in at b, then the one a falls in at
+    // a; every segment between them, and an end on an on-curve point, keep
+    // their points as they are.
+    const unsigned ia = unsigned(fa), ib = unsigned(fb);
+    unsigned k = ia;
+    if (a != fa) {
+        in.GetBezier(int(ia), c);
+        c.TruncateTo(a - fa);
+        out.Append(c);
+        ++k;
+    } else {
+        out.Append(in.GetPoint(in.GetOnCurveIndex(ia)), true);
+    }
+    for (; k < ib; ++k) {
+        const unsigned e = in.GetOnCurveIndex(k + 1);
+        for (unsigned i = in.GetOnCurveIndex(k) + 1; i <= e; ++i)
+            out.Append(in.GetPoint(i), i == e);
+    }
+    if (b != fb) {
+        in.GetBezier(int(ib), c);
+        c.TruncateFrom(b - fb);
+        out.Append(c);
     }
 }
 

@@ -30,6 +30,13 @@ public:
     static int32_t GetBinomialCoefficient(int n, int k);
     static int GetBinomialRowCount();
 
+    // out becomes the part of in between parameters a and b (either order),
+    // point for point and index for index as a copy of in truncated to them
+    // (GR_BezierPath2d::Truncate) makes it, with only the kept points copied:
+    // a stroke cut in many places is not copied whole for each of its pieces.
+    // Parameters outside [0, last on-curve point] go through such a copy.
+    static void AssignTruncated(GR_BezierPath2d& out, const GR_BezierPath2d& in, double a, double b);
+
     class DegreeReducer {
     public:
         DegreeReducer(int maximumDegree, double tolerance) : m_maximumDegree(maximumDegree), m_tolerance(tolerance) {}
