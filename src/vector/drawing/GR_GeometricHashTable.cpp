@@ -94,6 +94,23 @@ void keepClearHeads(Heads& heads)
         free.erase(free.begin());
     free.push_back(std::move(heads));
 }
+// A candidate search's lists, kept by each thread from search to search.
+struct CollectLists {
+    // Sorted by serials read once each: the comparisons would otherwise go
+    // back to the strokes, scattered in memory, for every one.
+    std::vector<std::pair<uint64_t, GR_VectorStroke*>> found;
+    // Each cell once: a path's segments list the cells they pass through in
+    // turn, and a long zigzag passes most of its cells several times.
+    std::vector<int32_t> visit;
+};
+// Out of line, so a search asks where its thread's lists are once: in a
+// shared library every use of a thread's own variable inlined in the search
+// asks the loader again, some seven times a search.
+[[gnu::noinline]] CollectLists& collectLists()
+{
+    static thread_local CollectLists lists;
+    return lists;
+}
 } // namespace
 
 bool GR_GeometricHashTable::StrokeIntersection::operator<(const StrokeIntersection& o) const
@@ -214,7 +231,7 @@ void GR_GeometricHashTable::Init()
 
 void GR_GeometricHashTable::Enlarge(const GR_Box2d& box)
 {
-    if (box.IsEmpty() || m_box.IsContaining(box))
+    if (box.IsEmpty() || insideGrid(box) || m_box.IsContaining(box))
         return;
     if (!std::isfinite(box.GetMin().x) || !std::isfinite(box.GetMin().y) || !std::isfinite(box.GetMax().x) ||
         !std::isfinite(box.GetMax().y))
@@ -246,7 +263,10 @@ void GR_GeometricHashTable::Insert(GR_VectorStroke* s) { Insert(s, NodeVector(),
 
 void GR_GeometricHashTable::Insert(GR_VectorStroke* s, const NodeVector& given, uint64_t grid)
 {
-    Enlarge(s->GetBox());
+    // Nearly every stroke lies well inside the grid.
+    const GR_Box2d& box = s->GetSharedPath()->box;
+    if (!insideGrid(box))
+        Enlarge(box);
     // Strokes mostly come in serial order (a whole index is filled layer by
     // layer): the end is tried as the place first.
     const std::size_t before = m_strokes.size();
@@ -653,12 +673,9 @@ void GR_GeometricHashTable::collect(const NodeVector& cells, std::vector<GR_Vect
                                     const LayerSet& layers, const GR_Box2d* meeting) const
 {
     out.clear();
-    // Sorted by serials read once each: the comparisons would otherwise go
-    // back to the strokes, scattered in memory, for every one.
-    static thread_local std::vector<std::pair<uint64_t, GR_VectorStroke*>> found;
-    // Each cell once: a path's segments list the cells they pass through in
-    // turn, and a long zigzag passes most of its cells several times.
-    static thread_local std::vector<int32_t> visit;
+    CollectLists& lists = collectLists();
+    std::vector<std::pair<uint64_t, GR_VectorStroke*>>& found = lists.found;
+    std::vector<int32_t>& visit = lists.visit;
     found.clear();
     const GR_Layer* only = layers.size() == 1 ? *layers.begin() : nullptr;
     const bool closedMeeting = meeting && isClosedBox(*meeting);

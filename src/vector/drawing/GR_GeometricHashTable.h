@@ -116,6 +116,14 @@ public:
     std::size_t GetStrokeCount() const { return m_strokes.size(); }
 
 private:
+    // Whether b lies strictly inside the grid's box, whatever the kinds of
+    // their sides (then the grid's box contains it); false does not say it
+    // does not.
+    bool insideGrid(const GR_Box2d& b) const
+    {
+        return !b.IsEmpty() && !m_box.IsEmpty() && m_box.GetMin().x < b.GetMin().x &&
+               m_box.GetMin().y < b.GetMin().y && b.GetMax().x < m_box.GetMax().x && b.GetMax().y < m_box.GetMax().y;
+    }
     void collect(const NodeVector& cells, std::vector<GR_VectorStroke*>& out, const LayerSet& layers,
                  const GR_Box2d* meeting) const;
     // The cell coordinates of a point (clamped to two cells around the grid).
