@@ -155,8 +155,12 @@ struct CrossingSearch {
             path->GetIntersections(*other, false, found);
     }
 
+    // hintT: where the last cut of a stroke met went (cuts.end() at first).
+    // Strokes are met in serial order, before any newer stroke searched
+    // against them, so the next such cut goes just after it, and the set
+    // takes it there without a search; placed anywhere, it is placed the same.
     void Enter(const GR_BezierPath2d::Intersection* r, const GR_BezierPath2d::Intersection* end,
-               GR_DrawingAccess::IntersectionSet& cuts) const
+               GR_DrawingAccess::IntersectionSet& cuts, GR_DrawingAccess::IntersectionSet::iterator& hintT) const
     {
         using Intersection = GR_DrawingAccess::Intersection;
         if (r == end)
@@ -175,7 +179,8 @@ struct CrossingSearch {
             if (r->first.ratio != 0.0 && r->first.ratio != lastS)
                 cuts.insert(Intersection{r->first.point, rep, r->first.ratio, cutByT, rep->GetSerial()});
             if (r->second.ratio != 0.0 && r->second.ratio != lastT)
-                cuts.insert(Intersection{r->first.point, repT, r->second.ratio, cutByS, repT->GetSerial()});
+                hintT = std::next(
+                    cuts.insert(hintT, Intersection{r->first.point, repT, r->second.ratio, cutByS, repT->GetSerial()}));
         }
     }
 };
@@ -233,7 +238,7 @@ public:
         }
         m_found.clear();
         search.Run(m_found);
-        search.Enter(m_found.data(), m_found.data() + m_found.size(), cuts);
+        search.Enter(m_found.data(), m_found.data() + m_found.size(), cuts, hintT(cuts));
     }
     void Flush(GR_DrawingAccess::IntersectionSet& cuts)
     {
@@ -242,7 +247,7 @@ public:
         runAll();
         for (const CrossingSearch& s : m_waiting) {
             const GR_BezierPath2d::Intersection* r = m_lists[s.list].data();
-            s.Enter(r + s.first, r + s.last, cuts);
+            s.Enter(r + s.first, r + s.last, cuts, hintT(cuts));
         }
         m_waiting.clear();
         m_work = 0;
@@ -250,6 +255,14 @@ public:
     }
 
 private:
+    GR_DrawingAccess::IntersectionSet::iterator& hintT(GR_DrawingAccess::IntersectionSet& cuts)
+    {
+        if (!m_hinted) {
+            m_hintT = cuts.end();
+            m_hinted = true;
+        }
+        return m_hintT;
+    }
     void runAll()
     {
         for (auto& list : m_lists)
@@ -286,6 +299,9 @@ private:
     }
 
     const std::size_t m_from = s_parallelFrom;
+    // The batch's cuts never lose one while it searches: the place stays valid.
+    GR_DrawingAccess::IntersectionSet::iterator m_hintT;
+    bool m_hinted = false;
     bool m_deferring = false;
     std::size_t m_done = 0;  // the long strokes' work run at once
     GR_BezierPath2d::IntersectionVector m_found;
