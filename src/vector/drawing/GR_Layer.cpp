@@ -19,8 +19,20 @@ uint64_t GR_NextSerial()
     return ++s_serial;
 }
 
+void GR_JointNodePool::AddBlock()
+{
+    // Blocks grow with the layer, from a few nodes to a thousand.
+    const std::size_t nodes = std::min<std::size_t>(std::size_t(16) << m_blocks.size(), 1024);
+    m_blocks.emplace_back(new char[nodes * m_size]);
+    m_at = m_blocks.back().get();
+    m_end = m_at + nodes * m_size;
+}
+
 GR_Layer::GR_Layer(GR_VectorDrawingObj* drawing, LayerType type)
-    : m_drawing(drawing), m_type(type), m_serial(GR_NextSerial())
+    : m_drawing(drawing),
+      m_type(type),
+      m_joints(JointLessXY(), JointMap::allocator_type(&m_jointPool)),
+      m_serial(GR_NextSerial())
 {
     m_lastTail = m_joints.end();
     // No strokes: the empty box is their union, kept from here on as they

@@ -9,8 +9,10 @@
 #include "vector/drawing/GR_VectorStroke.h"
 #include "vector/geometry/UT_List.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -33,6 +35,90 @@ public:
     virtual void Changing(GR_VectorStroke* stroke) = 0;
     // The layer is being destroyed: the journal is detached.
     virtual void LayerGone() = 0;
+};
+
+// The nodes of one layer's joints, cut from blocks the layer owns: a dense
+// layer makes and drops joints by the thousand, each an allocation of its
+// own otherwise. A freed node is kept for the next; the blocks go with the
+// layer. One node size only: the first asked for.
+class GR_JointNodePool {
+public:
+    GR_JointNodePool() = default;
+    GR_JointNodePool(const GR_JointNodePool&) = delete;
+    GR_JointNodePool& operator=(const GR_JointNodePool&) = delete;
+
+    // Whether nodes of this size come from the pool.
+    bool Takes(std::size_t size)
+    {
+        if (m_size == 0 && size >= sizeof(FreeNode))
+            m_size = size;
+        return size == m_size;
+    }
+    void* Allocate()
+    {
+        if (FreeNode* node = m_free) {
+            m_free = node->next;
+            return node;
+        }
+        if (m_at == m_end)
+            AddBlock();
+        void* node = m_at;
+        m_at += m_size;
+        return node;
+    }
+    void Free(void* node)
+    {
+        auto* freed = static_cast<FreeNode*>(node);
+        freed->next = m_free;
+        m_free = freed;
+    }
+
+private:
+    struct FreeNode {
+        FreeNode* next;
+    };
+    void AddBlock();
+
+    std::size_t m_size = 0;
+    FreeNode* m_free = nullptr;
+    char* m_at = nullptr;
+    char* m_end = nullptr;
+    std::vector<std::unique_ptr<char[]>> m_blocks;
+};
+
+// Allocates a layer's joint nodes from its pool; anything else as usual.
+template <class T>
+struct GR_JointAllocator {
+    using value_type = T;
+    explicit GR_JointAllocator(GR_JointNodePool* p) : pool(p) {}
+    template <class U>
+    GR_JointAllocator(const GR_JointAllocator<U>& o) : pool(o.pool)
+    {
+    }
+    T* allocate(std::size_t n)
+    {
+        if (n == 1 && pool->Takes(sizeof(T)))
+            return static_cast<T*>(pool->Allocate());
+        return std::allocator<T>().allocate(n);
+    }
+    void deallocate(T* p, std::size_t n)
+    {
+        if (n == 1 && pool->Takes(sizeof(T)))
+            pool->Free(p);
+        else
+            std::allocator<T>().deallocate(p, n);
+    }
+    template <class U>
+    bool operator==(const GR_JointAllocator<U>& o) const
+    {
+        return pool == o.pool;
+    }
+    template <class U>
+    bool operator!=(const GR_JointAllocator<U>& o) const
+    {
+        return pool != o.pool;
+    }
+    GR_JointNodePool* pool;
 };
 
 class GR_Layer {
@@ -61,7 +147,8 @@ public:
     struct JointLessXY {
         bool operator()(const GR_Point2d& a, const GR_Point2d& b) const { return GR_Point2d::PointLessXY(a, b); }
     };
-    using JointMap = std::map<GR_Point2d, GR_Joint, JointLessXY>;
+    using JointMap =
+        std::map<GR_Point2d, GR_Joint, JointLessXY, GR_JointAllocator<std::pair<const GR_Point2d, GR_Joint>>>;
 
     struct TopologyEvent {
         GR_Contour* contour = nullptr;
@@ -242,6 +329,8 @@ private:
     // strokes of one colour without a walk of the layer.
     std::set<std::pair<const GR_Color*, GR_VectorStroke*>> m_byColor;
     bool m_colorPassRunning = false;
+    // Before the joints: it outlives them.
+    GR_JointNodePool m_jointPool;
     JointMap m_joints;
     // How many joints sit at a point with a coordinate that is not a number:
     // only while there are none do the joints' points keep a strict order.
