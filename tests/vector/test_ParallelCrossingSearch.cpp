@@ -10,6 +10,7 @@
 #include "StoreHelpers.h"
 #include "vector/edit/GR_CrossingSearch.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -211,6 +212,76 @@ TEST(ParallelCrossingSearch, BatchesCutAsOnOneThread)
             for (std::size_t i = 0; i < serial.size(); ++i)
                 EXPECT_EQ(serial[i], parallel[i]) << "after batch " << i;
         }
+    }
+}
+
+
+// Of two equal cuts the first entered stays: a long stroke S meets, at one
+// point in a segment's middle, an older thin line and then a newer cutting
+// line, so S's two pieces there end uncut (the thin line's cut came first)
+// while the thin line's own pieces there are cut (only the cutting line
+// cuts them). Enough other strokes cross S for its searches to be shared
+// out among threads when they are searched apart.
+std::string EqualCutsAtOnePoint()
+{
+    GR_VectorDrawingObj drawing;
+    GR_Layer* layer = vt::AddLayer(drawing);
+    GR_DrawingAccess access(nullptr);
+    access.SetCurrentDrawing(&drawing);
+    access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+    for (int k = 0; k < 20; ++k)
+        for (double x : {12.5, 37.5})
+            access.Insert(Polyline({{50.0 * k + x, -10.0}, {50.0 * k + x, 10.0}}, GR_LineStyle::ThinLine), layer);
+    access.Insert(Polyline({{275.0, -10.0}, {275.0, 10.0}}, GR_LineStyle::ThinLine), layer);
+    access.EndOperations(true);
+
+    access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+    GR_StrokeData cutting = Polyline({{265.0, -10.0}, {285.0, 10.0}}, GR_LineStyle::CuttingLine);
+    cutting.SetColor(Colour(9), 0);
+    access.Insert(cutting, layer);
+    std::vector<GR_Point2d> long_;
+    for (int i = 0; i <= 20; ++i)
+        long_.emplace_back(50.0 * i, 0.0);
+    access.Insert(Polyline(long_, GR_LineStyle::ThickLine), layer);
+    access.EndOperations(true);
+
+    // The strokes ending at the meeting point, by kind and cut ends.
+    std::vector<std::string> ends;
+    const GR_Point2d at(275.0, 0.0);
+    for (const GR_VectorStroke* s : layer->GetStrokes()) {
+        const GR_BezierPath2d& p = s->GetPath();
+        if (p.GetFromPoint() != at && p.GetToPoint() != at)
+            continue;
+        std::string e = std::to_string(int(s->GetLineStyle().GetLineType()));
+        e += p.GetFromPoint() == at ? " from " : " to ";
+        e += s->GetAttributes().GetHeadCut() ? "h" : "-";
+        e += s->GetAttributes().GetTailCut() ? "t" : "-";
+        ends.push_back(e);
+    }
+    std::sort(ends.begin(), ends.end());
+    std::string out = std::to_string(layer->GetStrokeCount()) + " strokes";
+    for (const std::string& e : ends)
+        out += "; " + e;
+    return out;
+}
+
+TEST(ParallelCrossingSearch, OfEqualCutsTheFirstEnteredStays)
+{
+    struct Case {
+        bool parallel;
+        std::size_t from;
+    };
+    for (const Case c : {Case{false, GR_CrossingSearch::ParallelFrom()}, Case{true, 0}}) {
+        SCOPED_TRACE(c.parallel);
+        const uint64_t rounds = GR_CrossingSearch::ParallelRounds();
+        std::string got;
+        {
+            const ParallelSearch scope(c.parallel, c.from);
+            got = EqualCutsAtOnePoint();
+        }
+        if (c.parallel && std::thread::hardware_concurrency() > 1)
+            EXPECT_GT(GR_CrossingSearch::ParallelRounds(), rounds) << "the searches were shared out";
+        EXPECT_EQ(got, "124 strokes; 2 from h-; 2 to -t; 4 from --; 4 to --");
     }
 }
 
