@@ -342,63 +342,6 @@ bool GR_Matrix2x3::MatrixInverse(const GR_Matrix2x3& M)
 
 // ---- GR_Box2d ------------------------------------------------------------
 
-GR_Box2d& GR_Box2d::AddClosed(const GR_Point2d& p)
-{
-    if (m_empty) {
-        m_empty = false;
-        m_min = m_max = p;
-        m_minX = m_minY = m_maxX = m_maxY = GR_Constants::Closed;
-        return *this;
-    }
-    if (m_min.x >= p.x) {
-        m_min.x = p.x;
-        m_minX = GR_Constants::Closed;
-    }
-    if (m_min.y >= p.y) {
-        m_min.y = p.y;
-        m_minY = GR_Constants::Closed;
-    }
-    if (p.x >= m_max.x) {
-        m_max.x = p.x;
-        m_maxX = GR_Constants::Closed;
-    }
-    if (p.y >= m_max.y) {
-        m_max.y = p.y;
-        m_maxY = GR_Constants::Closed;
-    }
-    return *this;
-}
-
-GR_Box2d& GR_Box2d::AddOpen(const GR_Point2d& p)
-{
-    if (m_empty) {
-        m_empty = false;
-        m_min = m_max = p;
-        m_minX = m_minY = m_maxX = m_maxY = GR_Constants::Open;
-        return *this;
-    }
-    if (p.x < m_min.x) {
-        m_min.x = p.x;
-        m_minX = GR_Constants::Open;
-    } else if (p.x > m_max.x) {
-        m_max.x = p.x;
-        m_maxX = GR_Constants::Open;
-    }
-    if (p.y < m_min.y) {
-        m_min.y = p.y;
-        m_minY = GR_Constants::Open;
-    } else if (p.y > m_max.y) {
-        m_max.y = p.y;
-        m_maxY = GR_Constants::Open;
-    }
-    return *this;
-}
-
-GR_Box2d& GR_Box2d::Add(const GR_Point2d& p, Boundary k)
-{
-    return k == GR_Constants::Closed ? AddClosed(p) : AddOpen(p);
-}
-
 GR_Box2d& GR_Box2d::Add(const GR_Box2d& o)
 {
     if (o.m_empty)

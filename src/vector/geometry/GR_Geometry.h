@@ -203,6 +203,65 @@ private:
     Boundary m_maxY = GR_Constants::Closed;
 };
 
+// A point's growth of a box, inline: the path and curve boxes of a crossing
+// search add every point of every interval they look at.
+inline GR_Box2d& GR_Box2d::AddClosed(const GR_Point2d& p)
+{
+    if (m_empty) {
+        m_empty = false;
+        m_min = m_max = p;
+        m_minX = m_minY = m_maxX = m_maxY = GR_Constants::Closed;
+        return *this;
+    }
+    if (m_min.x >= p.x) {
+        m_min.x = p.x;
+        m_minX = GR_Constants::Closed;
+    }
+    if (m_min.y >= p.y) {
+        m_min.y = p.y;
+        m_minY = GR_Constants::Closed;
+    }
+    if (p.x >= m_max.x) {
+        m_max.x = p.x;
+        m_maxX = GR_Constants::Closed;
+    }
+    if (p.y >= m_max.y) {
+        m_max.y = p.y;
+        m_maxY = GR_Constants::Closed;
+    }
+    return *this;
+}
+
+inline GR_Box2d& GR_Box2d::AddOpen(const GR_Point2d& p)
+{
+    if (m_empty) {
+        m_empty = false;
+        m_min = m_max = p;
+        m_minX = m_minY = m_maxX = m_maxY = GR_Constants::Open;
+        return *this;
+    }
+    if (p.x < m_min.x) {
+        m_min.x = p.x;
+        m_minX = GR_Constants::Open;
+    } else if (p.x > m_max.x) {
+        m_max.x = p.x;
+        m_maxX = GR_Constants::Open;
+    }
+    if (p.y < m_min.y) {
+        m_min.y = p.y;
+        m_minY = GR_Constants::Open;
+    } else if (p.y > m_max.y) {
+        m_max.y = p.y;
+        m_maxY = GR_Constants::Open;
+    }
+    return *this;
+}
+
+inline GR_Box2d& GR_Box2d::Add(const GR_Point2d& p, Boundary k)
+{
+    return k == GR_Constants::Closed ? AddClosed(p) : AddOpen(p);
+}
+
 // Device and drawing coordinates through the core's float matrices: the point
 // or vector passes through 32-bit floats as (x, y, 0), is transformed with the
 // translation and divided by w.
