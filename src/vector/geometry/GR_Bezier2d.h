@@ -54,6 +54,9 @@ public:
     void SetFromEnd(Boundary k);
     void SetToEnd(Boundary k);
     void InvalidateBox() const { m_box.SetEmpty(); }
+    // A box worked out elsewhere exactly as GetBoxRef would make it, taken as
+    // the curve's.
+    void SetBox(const GR_Box2d& box) const { m_box = box; }
 
     GR_Bezier2d& SetFromPoint(const GR_Point2d& p);
     void SetToPoint(const GR_Point2d& p);

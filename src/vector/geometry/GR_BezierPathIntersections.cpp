@@ -206,6 +206,14 @@ struct HalvingSearch {
             GR_Bezier2d A, B;
             pathA.GetBezier(a, A);
             pathB.GetBezier(b, B);
+            // The intervals' boxes are the curves' own: the same points added
+            // in the same order with the same kinds. (A table's box of a
+            // cubic takes its control points' sides through min and max,
+            // which may keep the other of two signed zeros: the curve makes
+            // that one itself.)
+            if (!boxes || A.GetDegree() <= 2)
+                A.SetBox(ba);
+            B.SetBox(bb);
             return A.GetIntersections(B, out);
         }
         GR_BezierPath2d::Interval al, ar, bl, br;
