@@ -480,25 +480,6 @@ bool GR_Box2d::IsContaining(const GR_Box2d& o) const
     return true;
 }
 
-bool GR_Box2d::IsIntersecting(const GR_Box2d& o) const
-{
-    if (m_empty || o.m_empty)
-        return false;
-    auto apart = [](double lo, Boundary loKind, double hi, Boundary hiKind) {
-        bool bothClosed = loKind == GR_Constants::Closed && hiKind == GR_Constants::Closed;
-        return bothClosed ? lo > hi : lo >= hi;
-    };
-    if (apart(m_min.x, m_minX, o.m_max.x, o.m_maxX))
-        return false;
-    if (apart(m_min.y, m_minY, o.m_max.y, o.m_maxY))
-        return false;
-    if (apart(o.m_min.x, o.m_minX, m_max.x, m_maxX))
-        return false;
-    if (apart(o.m_min.y, o.m_minY, m_max.y, m_maxY))
-        return false;
-    return true;
-}
-
 GR_Rect2d GR_Box2d::GetRect() const
 {
     return GR_Rect2d(float(m_min.x), float(m_min.y), float(m_max.x), float(m_max.y));

@@ -262,6 +262,26 @@ inline GR_Box2d& GR_Box2d::Add(const GR_Point2d& p, Boundary k)
     return k == GR_Constants::Closed ? AddClosed(p) : AddOpen(p);
 }
 
+// Inline too: a crossing search asks it of every pair of boxes it halves to.
+inline bool GR_Box2d::IsIntersecting(const GR_Box2d& o) const
+{
+    if (m_empty || o.m_empty)
+        return false;
+    auto apart = [](double lo, Boundary loKind, double hi, Boundary hiKind) {
+        bool bothClosed = loKind == GR_Constants::Closed && hiKind == GR_Constants::Closed;
+        return bothClosed ? lo > hi : lo >= hi;
+    };
+    if (apart(m_min.x, m_minX, o.m_max.x, o.m_maxX))
+        return false;
+    if (apart(m_min.y, m_minY, o.m_max.y, o.m_maxY))
+        return false;
+    if (apart(o.m_min.x, o.m_minX, m_max.x, m_maxX))
+        return false;
+    if (apart(o.m_min.y, o.m_minY, m_max.y, m_maxY))
+        return false;
+    return true;
+}
+
 // Device and drawing coordinates through the core's float matrices: the point
 // or vector passes through 32-bit floats as (x, y, 0), is transformed with the
 // translation and divided by w.
