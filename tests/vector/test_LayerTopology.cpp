@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <random>
 #include <set>
@@ -418,6 +419,92 @@ TEST(LayerTopology, BoxAfterErasingOneStroke)
         EXPECT_EQ(box.GetMin().y, c.minY);
         EXPECT_EQ(box.GetMax().x, c.maxX);
         EXPECT_EQ(box.GetMax().y, c.maxY);
+    }
+}
+
+// A stroke leaving the layer leaves every joint that holds its ends, whatever
+// its ends hold: an end whose point is not a number has no place in the
+// joints' order, so the joint it went into need not be the one a search for
+// its point finds later (the joints around it changed meanwhile). Each case
+// makes such an end the first of a joint found by another point, then
+// erases the stroke; every circle must be free of it before it is deleted,
+// and every end of the strokes left must sit in exactly one joint after.
+TEST(LayerTopology, ErasedStrokesLeaveJointsWhateverTheirEnds)
+{
+    const double nan = std::nan("");
+    struct Step {
+        double x0, y0, x1, y1;
+        int erase; // >= 0: erase the stroke the step of that number made instead
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        // The end at (7, nan) goes into the joint at (7, 3), the first at that
+        // x; a joint at (7, 1) comes later and is found first.
+        {"y not a number, a lower joint at the same x comes",
+         {{7, 3, 30, 30, -1}, {40, 40, 7, nan, -1}, {0, 0, 0, 0, 0}, {7, 1, 20, 20, -1}, {0, 0, 0, 0, 1}}},
+        // The end at (nan, 1) goes into the first joint of all; another
+        // comes before it.
+        {"x not a number, a joint before every other comes",
+         {{0, 0, 10, 0, -1}, {5, 5, nan, 1, -1}, {0, 0, 0, 0, 0}, {-10, -10, -5, -5, -1}, {0, 0, 0, 0, 1}}},
+        {"both not numbers at the head",
+         {{1, 1, 8, 8, -1}, {nan, nan, 50, 50, -1}, {0, 0, 0, 0, 0}, {-3, 4, -2, 5, -1}, {0, 0, 0, 0, 1}}},
+        // Finite strokes around, erased after the odd one.
+        {"finite strokes erased after",
+         {{7, 3, 30, 30, -1}, {40, 40, 7, nan, -1}, {7, 3, 9, 9, -1}, {0, 0, 0, 0, 0}, {7, 1, 20, 20, -1},
+          {0, 0, 0, 0, 1}, {0, 0, 0, 0, 2}, {0, 0, 0, 0, 4}}},
+    };
+    // The strokes in the circles of the layer's joints, each access once.
+    auto circles = [](const GR_Layer* l) {
+        std::vector<GR_StrokeAccess> out;
+        for (const auto& [point, joint] : l->GetJoints()) {
+            const GR_StrokeAccess first = joint.GetFirst();
+            EXPECT_FALSE(first.IsNull()) << "an empty joint was kept";
+            if (first.IsNull())
+                continue;
+            GR_StrokeAccess a = first;
+            std::size_t guard = 0;
+            do {
+                out.push_back(a);
+                a = a.GetRightTurn();
+            } while (!a.IsNull() && a != first && ++guard < 1000);
+        }
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GR_VectorDrawingObj d;
+        GR_Layer* l = AddLayer(d);
+        std::vector<GR_VectorStroke*> made;
+        for (std::size_t k = 0; k < c.steps.size(); ++k) {
+            SCOPED_TRACE(k);
+            const Step& s = c.steps[k];
+            if (s.erase < 0) {
+                made.push_back(AddSegment(l, s.x0, s.y0, s.x1, s.y1));
+                ASSERT_NE(made.back(), nullptr);
+                continue;
+            }
+            made.push_back(nullptr);
+            GR_VectorStroke* gone = made[std::size_t(s.erase)];
+            ASSERT_NE(gone, nullptr);
+            l->Erase(gone);
+            bool held = false;
+            for (const GR_StrokeAccess& a : circles(l))
+                held = held || a.GetStroke() == gone;
+            EXPECT_FALSE(held) << "a joint still holds the erased stroke";
+            delete gone;
+            made[std::size_t(s.erase)] = nullptr;
+            std::multiset<std::pair<const GR_VectorStroke*, int>> ends;
+            for (const GR_StrokeAccess& a : circles(l))
+                ends.emplace(a.GetStroke(), a.GetExtremity());
+            std::multiset<std::pair<const GR_VectorStroke*, int>> want;
+            for (const GR_VectorStroke* st : l->GetStrokes())
+                for (int e = 0; e < 2; ++e)
+                    want.emplace(st, e);
+            EXPECT_EQ(ends, want);
+        }
     }
 }
 

@@ -237,7 +237,7 @@ void GR_Layer::Erase(GR_VectorStroke* stroke)
     for (int e = 0; e < 2; ++e) {
         GR_StrokeAccess a(stroke, e);
         NoteChangedJoint(a.GetJointPosition());
-        auto it = m_joints.find(a.GetJointPosition());
+        auto it = FindJointHolding(a);
         if (it == m_joints.end())
             continue;
         it->second.RemoveStroke(stroke, e);
@@ -439,6 +439,36 @@ const GR_Joint* GR_Layer::FindJoint(const GR_Point2d& p) const
 {
     auto it = m_joints.find(p);
     return it == m_joints.end() ? nullptr : &it->second;
+}
+
+GR_Layer::JointMap::iterator GR_Layer::FindJointHolding(const GR_StrokeAccess& a)
+{
+    const GR_Point2d p = a.GetJointPosition();
+    auto it = m_joints.find(p);
+    // While the points keep a strict order the joint at the end's point is
+    // the one it went into.
+    if (m_nanJoints == 0 && !isNan(p))
+        return it;
+    // Else the search is left to chance (the joints around the end changed
+    // since it went in), and a joint missed keeps a stroke that is gone: the
+    // joint is the one whose first access is in the end's circle.
+    if (a.GetRightTurn().IsNull())
+        return it;
+    std::vector<GR_StrokeAccess> circle;
+    GR_StrokeAccess c = a;
+    do {
+        circle.push_back(c);
+        c = c.GetRightTurn();
+    } while (!c.IsNull() && c != a && circle.size() <= 2 * m_strokes.size());
+    const auto holds = [&](const GR_Joint& joint) {
+        return std::find(circle.begin(), circle.end(), joint.GetFirst()) != circle.end();
+    };
+    if (it != m_joints.end() && holds(it->second))
+        return it;
+    for (auto j = m_joints.begin(); j != m_joints.end(); ++j)
+        if (holds(j->second))
+            return j;
+    return it;
 }
 
 void GR_Layer::FixJoint(GR_VectorStroke* stroke)
