@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <map>
@@ -1287,8 +1288,12 @@ TEST(LocalRebuilds, EveryRebuildGivesFreshSerialsInTheWholeBuildsOrder)
 // An insert into a built layer takes apart the components meeting the new
 // stroke's ends. Ends with a coordinate that is not a number give the joints
 // no strict order; whatever joint each end then lands in, and whatever the
-// rebuilds make of it, stays as it was (pinned), with finite strokes before,
-// among and after them, and after the odd ends are erased again.
+// rebuilds make of it, stays as it is (pinned), with finite strokes before,
+// among and after them, and after the odd ends are erased again. Each
+// stroke keeps the path it was given, such coordinates included. The states
+// of the layer holding no stroke given an x that is not a number are pinned
+// apart: they do not hang on where such a path's search in the registry
+// lands.
 TEST(LocalRebuilds, NotANumberEndsTakeApartWhatTheyDidBefore)
 {
     const LocalRebuilds on(true);
@@ -1316,6 +1321,9 @@ TEST(LocalRebuilds, NotANumberEndsTakeApartWhatTheyDidBefore)
         {nan, 4, -10, -10, -1}, {-10, -10, -20, -5, -1}, {0, 0, 0, 0, 20},       {1, nan, -30, -30, -1},
         {nan, 6, -40, -40, -1}, {-40, -40, -30, -30, -1},
     };
+    // Bitwise, so a coordinate that is not a number equals itself.
+    const auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    std::string kept = record;
     std::vector<GR_VectorStroke*> made;
     for (std::size_t k = 0; k < std::size(steps); ++k) {
         const Step& s = steps[k];
@@ -1329,14 +1337,29 @@ TEST(LocalRebuilds, NotANumberEndsTakeApartWhatTheyDidBefore)
         } else {
             made.push_back(AddPath(l, MakePath({{s.x0, s.y0}, {s.x1, s.y1}})));
             ASSERT_NE(made.back(), nullptr) << k;
+            const GR_BezierPath2d& path = made.back()->GetPath();
+            ASSERT_EQ(path.GetNumPoints(), 2u) << k;
+            EXPECT_TRUE(same(path.GetPoint(0).x, s.x0) && same(path.GetPoint(0).y, s.y0) &&
+                        same(path.GetPoint(1).x, s.x1) && same(path.GetPoint(1).y, s.y1))
+                << "step " << k << " took another path";
         }
-        record += "\nstep " + std::to_string(k) + "\n" + Describe(l);
+        std::string state = "\nstep " + std::to_string(k) + "\n" + Describe(l);
         for (const auto& [point, joint] : l->GetJoints())
-            record += " j" + std::to_string(joint.GetJointDegree());
+            state += " j" + std::to_string(joint.GetJointDegree());
+        record += state;
+        bool oddX = false;
+        for (std::size_t m = 0; m < made.size(); ++m)
+            oddX = oddX || (made[m] && (std::isnan(steps[m].x0) || std::isnan(steps[m].x1)));
+        if (!oddX)
+            kept += state;
     }
-    // FNV-1a of the whole record.
-    uint64_t h = 1469598103934665603ull;
-    for (unsigned char c : record)
-        h = (h ^ c) * 1099511628211ull;
-    EXPECT_EQ(h, 1895834387020199599ull) << record.size();
+    // FNV-1a of the records.
+    const auto fnv = [](const std::string& text) {
+        uint64_t h = 1469598103934665603ull;
+        for (unsigned char c : text)
+            h = (h ^ c) * 1099511628211ull;
+        return h;
+    };
+    EXPECT_EQ(fnv(kept), 17471839914061815216ull) << kept.size();
+    EXPECT_EQ(fnv(record), 2795032763506023764ull) << record.size();
 }

@@ -93,18 +93,6 @@ GR_TextNode* GR_TextNode::GetPreviousTextNode() { return previousOfKind<GR_TextN
 // Linear probing in a power-of-two table at most half full; a removal moves
 // later slots of the run back, so no slot is ever marked as freed.
 
-GR_VectorDrawingObj::SharedPathRegistry::Key::Key(const GR_BezierPath2d* p) : path(p)
-{
-    const unsigned points = p->GetNumPoints();
-    const unsigned onCurve = p->GetNumPointsOnCurve();
-    shape = uint64_t(points) << 32 | (onCurve ? onCurve - 1 : 0);
-    if (points) {
-        const GR_Point2d first = p->GetPoint(0);
-        x0 = float(first.x);
-        y0 = float(first.y);
-    }
-}
-
 GR_VectorDrawingObj::SharedPathRegistry::SharedPathRegistry() = default;
 
 GR_VectorDrawingObj::SharedPathRegistry::~SharedPathRegistry()
@@ -127,33 +115,20 @@ GR_SharedPath* GR_VectorDrawingObj::SharedPathRegistry::FindHashed(const GR_Bezi
     }
 }
 
-GR_SharedPath* GR_VectorDrawingObj::SharedPathRegistry::FindInTree(const GR_BezierPath2d& path) const
-{
-    const Key key(&path);
-    auto it = m_tree->lower_bound(key);
-    if (it != m_tree->end() && !m_tree->key_comp()(key, it->first))
-        return it->second;
-    return nullptr;
-}
-
 GR_SharedPath* GR_VectorDrawingObj::SharedPathRegistry::Find(const GR_BezierPath2d& path) const
 {
-    return m_tree ? FindInTree(path) : FindHashed(path, path.HashXY());
+    return FindHashed(path, path.HashXY());
 }
 
 GR_SharedPath* GR_VectorDrawingObj::SharedPathRegistry::Search(const GR_BezierPath2d& path, uint64_t& hash)
 {
-    bool unordered = false;
-    hash = path.HashXY(&unordered);
-    return Search(path, hash, unordered);
+    hash = path.HashXY();
+    return FindHashed(path, hash);
 }
 
-GR_SharedPath* GR_VectorDrawingObj::SharedPathRegistry::Search(const GR_BezierPath2d& path, uint64_t hash,
-                                                               bool unordered)
+GR_SharedPath* GR_VectorDrawingObj::SharedPathRegistry::Search(const GR_BezierPath2d& path, uint64_t hash) const
 {
-    if (unordered && !m_tree)
-        BuildTree();
-    return m_tree ? FindInTree(path) : FindHashed(path, hash);
+    return FindHashed(path, hash);
 }
 
 void GR_VectorDrawingObj::SharedPathRegistry::Reserve(std::size_t entries)
@@ -165,24 +140,10 @@ void GR_VectorDrawingObj::SharedPathRegistry::Reserve(std::size_t entries)
         Rehash(size);
 }
 
-void GR_VectorDrawingObj::SharedPathRegistry::BuildTree()
-{
-    // Every entry held so far has a strict place: the tree holds them in
-    // the one order there is.
-    m_tree = std::make_unique<Tree>();
-    for (const Slot& slot : m_slots)
-        if (slot.entry)
-            m_tree->emplace(Key(&slot.entry->path), slot.entry);
-}
-
 GR_SharedPath* GR_VectorDrawingObj::SharedPathRegistry::Add(std::unique_ptr<GR_SharedPath> entry)
 {
     GR_SharedPath* raw = entry.release();
     Place({raw->hash, raw});
-    if (m_tree) {
-        const Key key(&raw->path);
-        m_tree->emplace_hint(m_tree->lower_bound(key), key, raw);
-    }
     return raw;
 }
 
@@ -200,13 +161,6 @@ void GR_VectorDrawingObj::SharedPathRegistry::Place(const Slot& slot)
 
 bool GR_VectorDrawingObj::SharedPathRegistry::Remove(const GR_SharedPath* entry)
 {
-    if (m_tree) {
-        // Gone only when its own search finds it, as the tree always had it.
-        auto it = m_tree->find(Key(&entry->path));
-        if (it == m_tree->end() || it->second != entry)
-            return false;
-        m_tree->erase(it);
-    }
     if (m_slots.empty())
         return false;
     const std::size_t mask = m_slots.size() - 1;
@@ -214,8 +168,6 @@ bool GR_VectorDrawingObj::SharedPathRegistry::Remove(const GR_SharedPath* entry)
         if (m_slots[i].entry == entry) {
             Unplace(i);
             delete entry;
-            if (m_size == 0)
-                m_tree.reset();
             return true;
         }
     return false;
@@ -258,7 +210,6 @@ void GR_VectorDrawingObj::SharedPathRegistry::swap(SharedPathRegistry& o) noexce
 {
     m_slots.swap(o.m_slots);
     std::swap(m_size, o.m_size);
-    m_tree.swap(o.m_tree);
 }
 
 GR_VectorDrawingObj::GR_VectorDrawingObj() = default;
@@ -661,9 +612,9 @@ GR_SharedPath* GR_VectorDrawingObj::EnterPath(const GR_BezierPath2d& path)
     return m_sharedPaths.Add(std::move(entry));
 }
 
-GR_SharedPath* GR_VectorDrawingObj::EnterEntry(std::unique_ptr<GR_SharedPath> entry, bool boxed, bool unordered)
+GR_SharedPath* GR_VectorDrawingObj::EnterEntry(std::unique_ptr<GR_SharedPath> entry, bool boxed)
 {
-    if (GR_SharedPath* found = m_sharedPaths.Search(entry->path, entry->hash, unordered))
+    if (GR_SharedPath* found = m_sharedPaths.Search(entry->path, entry->hash))
         return found;
     if (!boxed)
         entry->box = entry->path.GetBox();
@@ -688,8 +639,7 @@ void GR_VectorDrawingObj::Insert(GR_VectorStroke* stroke, const GR_StrokeData& d
     auto fresh = std::make_unique<GR_SharedPath>();
     GR_BezierPath2d& path = fresh->path;
     // A polyline is copied, rounded, compacted and boxed in one pass.
-    bool unordered = false;
-    const bool boxed = path.AssignRoundedPolyline(data.GetPath(), GR_ROUND_STEP, fresh->box, fresh->hash, unordered);
+    const bool boxed = path.AssignRoundedPolyline(data.GetPath(), GR_ROUND_STEP, fresh->box, fresh->hash);
     if (!boxed) {
         path = data.GetPath();
         path.Round(GR_ROUND_STEP);
@@ -698,9 +648,9 @@ void GR_VectorDrawingObj::Insert(GR_VectorStroke* stroke, const GR_StrokeData& d
         if (!path.IsPolyline())
             path.Straighten();
         path.OptimizeMemory();
-        fresh->hash = path.HashXY(&unordered);
+        fresh->hash = path.HashXY();
     }
-    GR_SharedPath* entry = EnterEntry(std::move(fresh), boxed, unordered);
+    GR_SharedPath* entry = EnterEntry(std::move(fresh), boxed);
     entry->strokes.insert(stroke);
     stroke->m_shared = entry;
 }

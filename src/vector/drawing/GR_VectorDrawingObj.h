@@ -62,11 +62,9 @@ public:
     // reads the entries in an order, so they are kept in an open table of
     // slots instead of tree nodes. Owns its entries.
     //
-    // A path with a coordinate that is not a number has no strict place in
-    // the path order: which entry such a path finds hangs on the order and
-    // on what the search met before. From the first such path on until the
-    // registry is empty, the searches go through the ordered tree of the
-    // entries, as they always did, so those paths land as they always did.
+    // A path with a coordinate that is not a number finds only an entry of
+    // the same hash, so one with the same coordinates: it never takes the
+    // path of another stroke.
     class SharedPathRegistry {
     public:
         struct Slot {
@@ -114,11 +112,10 @@ public:
         const_iterator end() const { return {m_slots.data() + m_slots.size(), m_slots.data() + m_slots.size()}; }
         // The entry a stroke of this path would share; null if none.
         GR_SharedPath* Find(const GR_BezierPath2d& path) const;
-        // The same, also giving the path's hash for Add; a path without a
-        // strict order turns the searches to the tree from now on.
+        // The same, also giving the path's hash for Add.
         GR_SharedPath* Search(const GR_BezierPath2d& path, uint64_t& hash);
-        // The same for a path whose hash and unordered flag are made.
-        GR_SharedPath* Search(const GR_BezierPath2d& path, uint64_t hash, bool unordered);
+        // The same for a path whose hash is made.
+        GR_SharedPath* Search(const GR_BezierPath2d& path, uint64_t hash) const;
         // Room for this many entries without growing.
         void Reserve(std::size_t entries);
         // Takes an entry whose path found none, its hash set.
@@ -132,45 +129,14 @@ public:
         void swap(SharedPathRegistry& o) noexcept;
 
     private:
-        // The tree's key: the path, with what decides most comparisons of
-        // paths (point count, segment count, first point) kept beside it.
-        struct Key {
-            explicit Key(const GR_BezierPath2d* path);
-            const GR_BezierPath2d* path;
-            // The point count above the segment count.
-            uint64_t shape = 0;
-            float x0 = 0.0f;
-            float y0 = 0.0f;
-        };
-        // Orders keys by their paths, as GR_BezierPath2d::BezierPath2dLessXY does.
-        struct Less {
-            bool operator()(const Key& a, const Key& b) const
-            {
-                if (a.shape != b.shape)
-                    return a.shape < b.shape;
-                if (a.x0 != b.x0)
-                    return a.x0 < b.x0;
-                if (a.y0 != b.y0)
-                    return a.y0 < b.y0;
-                if (a.path == b.path)
-                    return false;
-                return GR_BezierPath2d::BezierPath2dLessXY()(*a.path, *b.path);
-            }
-        };
-        using Tree = std::map<Key, GR_SharedPath*, Less>;
-
         GR_SharedPath* FindHashed(const GR_BezierPath2d& path, uint64_t hash) const;
-        GR_SharedPath* FindInTree(const GR_BezierPath2d& path) const;
         void Place(const Slot& slot);
         void Unplace(std::size_t slot);
         // To a table of this many slots (a power of two, room for all).
         void Rehash(std::size_t size);
-        void BuildTree();
 
         std::vector<Slot> m_slots;
         std::size_t m_size = 0;
-        // Only from a path without a strict order on (see above).
-        std::unique_ptr<Tree> m_tree;
     };
 
     enum SelfMergeMode : uint8_t { NoMerge = 0, LegacyMerge = 1, ImportMerge = 2 };
@@ -283,11 +249,10 @@ public:
 private:
     friend class GR_VectorDrawingObjFriend;
     GR_SharedPath* EnterPath(const GR_BezierPath2d& path);
-    // The same for an entry made ready by the caller, its hash set (and
-    // unordered as HashXY tells it): kept when its path is new, else dropped
-    // for the equal entry already held. Boxed: the caller made the entry's
-    // box with its path.
-    GR_SharedPath* EnterEntry(std::unique_ptr<GR_SharedPath> entry, bool boxed, bool unordered);
+    // The same for an entry made ready by the caller, its hash set: kept
+    // when its path is new, else dropped for the equal entry already held.
+    // Boxed: the caller made the entry's box with its path.
+    GR_SharedPath* EnterEntry(std::unique_ptr<GR_SharedPath> entry, bool boxed);
     void LeaveEntry(GR_VectorStroke* stroke);
     bool InsertInTree(UT_Node*& root, const UT_NodePosition& pos, UT_Node& node);
 
@@ -318,20 +283,10 @@ std::size_t GR_VectorDrawingObj::SharedPathRegistry::CopyInto(SharedPathRegistry
         ++copied;
         return raw;
     };
-    if (!m_tree) {
-        // The entries are distinct: so are their copies.
-        for (const GR_SharedPath* entry : *this)
-            if (take(entry))
-                copyOne(entry);
-        return copied;
-    }
-    // The copy's tree holds its entries in the original's order.
-    to.m_tree = std::make_unique<Tree>();
-    for (const auto& [key, entry] : *m_tree)
-        if (take(entry)) {
-            GR_SharedPath* raw = copyOne(entry);
-            to.m_tree->emplace_hint(to.m_tree->end(), Key(&raw->path), raw);
-        }
+    // The entries are distinct: so are their copies.
+    for (const GR_SharedPath* entry : *this)
+        if (take(entry))
+            copyOne(entry);
     return copied;
 }
 

@@ -397,12 +397,10 @@ bool GR_BezierPath2d::AssignRoundedPolyline(const GR_BezierPath2d& o, double gri
 bool GR_BezierPath2d::AssignRoundedPolyline(const GR_BezierPath2d& o, double grid, GR_Box2d& box)
 {
     uint64_t hash = 0;
-    bool unordered = false;
-    return AssignRoundedPolyline(o, grid, box, hash, unordered);
+    return AssignRoundedPolyline(o, grid, box, hash);
 }
 
-bool GR_BezierPath2d::AssignRoundedPolyline(const GR_BezierPath2d& o, double grid, GR_Box2d& box, uint64_t& hash,
-                                            bool& unordered)
+bool GR_BezierPath2d::AssignRoundedPolyline(const GR_BezierPath2d& o, double grid, GR_Box2d& box, uint64_t& hash)
 {
     const size_t n = o.m_points.size();
     if (n < 2 || &o == this)
@@ -422,18 +420,15 @@ bool GR_BezierPath2d::AssignRoundedPolyline(const GR_BezierPath2d& o, double gri
     m_points.push_back(first);
     // A polyline of n points: n on the curve.
     uint64_t h = HashStep(HashSeed(n, unsigned(n)), first);
-    bool nan = (first.x != first.x) | (first.y != first.y);
     // GetBox's comparisons, in its order, on the points as they are stored.
     GR_Point2d lo = first.Get(), hi = lo;
     for (size_t i = 1; i < n; ++i) {
         const Point p = RoundPointToGrid(o.m_points[i], grid);
         m_points.push_back(p);
         h = HashStep(h, p);
-        nan |= (p.x != p.x) | (p.y != p.y);
         GR_Box2d::GrowClosed(lo, hi, p.Get());
     }
     hash = HashFinish(h);
-    unordered = nan;
     std::vector<uint16_t>().swap(m_indices);
     m_uniformDegree = 1;
     GR_Box2d fresh;
@@ -832,16 +827,11 @@ bool GR_BezierPath2d::EquivalentXY(const GR_BezierPath2d& a, const GR_BezierPath
     return true;
 }
 
-uint64_t GR_BezierPath2d::HashXY(bool* unordered) const
+uint64_t GR_BezierPath2d::HashXY() const
 {
     uint64_t h = HashSeed(m_points.size(), GetNumPointsOnCurve());
-    bool nan = false;
-    for (const Point& p : m_points) {
-        nan |= (p.x != p.x) | (p.y != p.y);
+    for (const Point& p : m_points)
         h = HashStep(h, p);
-    }
-    if (unordered)
-        *unordered = nan;
     // The degrees need not enter: equivalent paths share them, and paths
     // differing only there are rare.
     return HashFinish(h);

@@ -70,9 +70,8 @@ public:
     static bool EquivalentXY(const GR_BezierPath2d& a, const GR_BezierPath2d& b);
     // Equal for any two equivalent paths without a coordinate that is not a
     // number (a zero of either sign hashes alike): a drawing's registry finds
-    // its paths by it. Unordered, when given, tells whether the path has such
-    // a coordinate (the order is then no strict order for it).
-    uint64_t HashXY(bool* unordered = nullptr) const;
+    // its paths by it.
+    uint64_t HashXY() const;
 
     GR_BezierPath2d() = default;
     GR_BezierPath2d(const GR_BezierPath2d&) = default;
@@ -133,9 +132,8 @@ public:
     // The same, also giving the box of the rounded points (as GetBox makes
     // it) from the same pass; the box is left as it was when false.
     bool AssignRoundedPolyline(const GR_BezierPath2d& o, double grid, GR_Box2d& box);
-    // The same, also giving the path's HashXY and its unordered flag.
-    bool AssignRoundedPolyline(const GR_BezierPath2d& o, double grid, GR_Box2d& box, uint64_t& hash,
-                               bool& unordered);
+    // The same, also giving the path's HashXY.
+    bool AssignRoundedPolyline(const GR_BezierPath2d& o, double grid, GR_Box2d& box, uint64_t& hash);
     void Append(const GR_Bezier2d& c);
     void Append(const GR_Segment2d& s);
     void Append(const GR_BezierPath2d& o);
