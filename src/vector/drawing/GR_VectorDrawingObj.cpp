@@ -126,10 +126,6 @@ GR_SharedPath* GR_VectorDrawingObj::SharedPathRegistry::Search(const GR_BezierPa
     return FindHashed(path, hash);
 }
 
-GR_SharedPath* GR_VectorDrawingObj::SharedPathRegistry::Search(const GR_BezierPath2d& path, uint64_t hash) const
-{
-    return FindHashed(path, hash);
-}
 
 void GR_VectorDrawingObj::SharedPathRegistry::Reserve(std::size_t entries)
 {
@@ -614,7 +610,7 @@ GR_SharedPath* GR_VectorDrawingObj::EnterPath(const GR_BezierPath2d& path)
 
 GR_SharedPath* GR_VectorDrawingObj::EnterEntry(std::unique_ptr<GR_SharedPath> entry, bool boxed)
 {
-    if (GR_SharedPath* found = m_sharedPaths.Search(entry->path, entry->hash))
+    if (GR_SharedPath* found = m_sharedPaths.Find(entry->path, entry->hash))
         return found;
     if (!boxed)
         entry->box = entry->path.GetBox();

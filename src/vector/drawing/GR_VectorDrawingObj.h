@@ -112,10 +112,10 @@ public:
         const_iterator end() const { return {m_slots.data() + m_slots.size(), m_slots.data() + m_slots.size()}; }
         // The entry a stroke of this path would share; null if none.
         GR_SharedPath* Find(const GR_BezierPath2d& path) const;
+        // The same for a path whose hash is made.
+        GR_SharedPath* Find(const GR_BezierPath2d& path, uint64_t hash) const { return FindHashed(path, hash); }
         // The same, also giving the path's hash for Add.
         GR_SharedPath* Search(const GR_BezierPath2d& path, uint64_t& hash);
-        // The same for a path whose hash is made.
-        GR_SharedPath* Search(const GR_BezierPath2d& path, uint64_t hash) const;
         // Room for this many entries without growing.
         void Reserve(std::size_t entries);
         // Takes an entry whose path found none, its hash set.
