@@ -236,8 +236,11 @@ void GR_Layer::Erase(GR_VectorStroke* stroke)
     }
     for (int e = 0; e < 2; ++e) {
         GR_StrokeAccess a(stroke, e);
-        NoteChangedJoint(a.GetJointPosition());
-        auto it = FindJointHolding(a);
+        const GR_Point2d p = a.GetJointPosition();
+        NoteChangedJoint(p);
+        // While the points keep a strict order the joint at the end's point
+        // is the one it went into.
+        auto it = m_nanJoints == 0 && !isNan(p) ? m_joints.find(p) : FindJointHolding(a, p);
         if (it == m_joints.end())
             continue;
         it->second.RemoveStroke(stroke, e);
@@ -441,17 +444,13 @@ const GR_Joint* GR_Layer::FindJoint(const GR_Point2d& p) const
     return it == m_joints.end() ? nullptr : &it->second;
 }
 
-GR_Layer::JointMap::iterator GR_Layer::FindJointHolding(const GR_StrokeAccess& a)
+GR_Layer::JointMap::iterator GR_Layer::FindJointHolding(const GR_StrokeAccess& a, const GR_Point2d& p)
 {
-    const GR_Point2d p = a.GetJointPosition();
+    // A point that is not a number leaves the search to chance (the joints
+    // around the end changed since it went in), and a joint missed keeps a
+    // stroke that is gone: the joint is the one whose first access is in
+    // the end's circle.
     auto it = m_joints.find(p);
-    // While the points keep a strict order the joint at the end's point is
-    // the one it went into.
-    if (m_nanJoints == 0 && !isNan(p))
-        return it;
-    // Else the search is left to chance (the joints around the end changed
-    // since it went in), and a joint missed keeps a stroke that is gone: the
-    // joint is the one whose first access is in the end's circle.
     if (a.GetRightTurn().IsNull())
         return it;
     std::vector<GR_StrokeAccess> circle;

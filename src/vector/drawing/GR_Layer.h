@@ -304,9 +304,10 @@ private:
     // Enters the stroke's ends into the joints (FixJoint), giving each end's
     // point and the joint it is now in.
     void FixJoints(GR_VectorStroke* stroke, GR_Point2d (&ends)[2], const GR_Joint* (&joints)[2]);
-    // The joint whose circle holds the access (the search's answer when
-    // none does).
-    JointMap::iterator FindJointHolding(const GR_StrokeAccess& a);
+    // The joint whose circle holds the access at p, its point, while a point
+    // that is not a number is among the joints or p (the search's answer
+    // when none does).
+    JointMap::iterator FindJointHolding(const GR_StrokeAccess& a, const GR_Point2d& p);
     // The stroke enters or leaves the list; it changed its layer or its line.
     void Hold(GR_VectorStroke* stroke);
     void Release(GR_VectorStroke* stroke);
