@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <random>
 #include <set>
@@ -578,3 +579,51 @@ TEST(LayerTopology, BandedInsideTestsAnswerAsTheWholeWalk)
 }
 
 } // namespace
+
+// A layer's joint nodes come from blocks that double up to a cap and then
+// stay there: far past the blocks' doubling, every node is whole memory of
+// its own (the address sanitizer sees a node written past its block).
+TEST(LayerTopology, JointNodePoolGivesWholeNodesFarPastItsDoubling)
+{
+    constexpr std::size_t kSize = 72, kNodes = 150000;
+    GR_JointNodePool pool;
+    ASSERT_TRUE(pool.Takes(kSize));
+    std::vector<unsigned char*> nodes;
+    nodes.reserve(kNodes);
+    for (std::size_t i = 0; i < kNodes; ++i) {
+        auto* node = static_cast<unsigned char*>(pool.Allocate());
+        std::memset(node, int(i & 0xFF), kSize);
+        nodes.push_back(node);
+    }
+    for (std::size_t i = 0; i < kNodes; ++i)
+        ASSERT_EQ(std::count(nodes[i], nodes[i] + kSize, (unsigned char)(i & 0xFF)), std::ptrdiff_t(kSize)) << i;
+    std::vector<unsigned char*> sorted = nodes;
+    std::sort(sorted.begin(), sorted.end());
+    for (std::size_t i = 1; i < sorted.size(); ++i)
+        ASSERT_GE(std::size_t(sorted[i] - sorted[i - 1]), kSize);
+    // Freed nodes come back before new ones.
+    pool.Free(nodes[10]);
+    EXPECT_EQ(pool.Allocate(), nodes[10]);
+}
+
+// A layer of many strokes with ends of their own, as a dense drawing has:
+// more joints than the pool's growing blocks hold.
+TEST(LayerTopology, ALayerOfSeventyThousandJointsKeepsThemAll)
+{
+    GR_VectorDrawingObj drawing;
+    auto* layer = new GR_Layer(&drawing, GR_Layer::General);
+    drawing.InsertNodeAt(UT_NodePosition{0, 0}, *new GR_LayerNode(layer));
+    constexpr int kStrokes = 35000;
+    for (int i = 0; i < kStrokes; ++i) {
+        GR_StrokeData data;
+        const double x = (i % 200) * 20.0, y = (i / 200) * 20.0;
+        data.Append(GR_Point2d(x, y), true);
+        data.Append(GR_Point2d(x + 10.0, y + 5.0), true);
+        layer->Insert(data);
+    }
+    EXPECT_EQ(layer->GetStrokeCount(), std::size_t(kStrokes));
+    EXPECT_EQ(layer->GetJoints().size(), std::size_t(2 * kStrokes));
+    const GR_Joint* last = layer->FindJoint(GR_Point2d(199 * 20.0 + 10.0, 174 * 20.0 + 5.0));
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->GetJointDegree(), 1);
+}

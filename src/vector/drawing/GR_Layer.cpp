@@ -21,8 +21,12 @@ uint64_t GR_NextSerial()
 
 void GR_JointNodePool::AddBlock()
 {
-    // Blocks grow with the layer, from a few nodes to a thousand.
-    const std::size_t nodes = std::min<std::size_t>(std::size_t(16) << m_blocks.size(), 1024);
+    // Blocks grow with the layer, from a few nodes to a thousand, and stay
+    // at a thousand: the doubling is never shifted past the cap.
+    constexpr std::size_t kFirst = 16, kLargest = 1024;
+    std::size_t nodes = kFirst;
+    for (std::size_t i = 0; i < m_blocks.size() && nodes < kLargest; ++i)
+        nodes *= 2;
     m_blocks.emplace_back(new char[nodes * m_size]);
     m_at = m_blocks.back().get();
     m_end = m_at + nodes * m_size;
