@@ -167,6 +167,33 @@ std::vector<BulkLayout> Layouts()
                            }
                            return paths;
                        }()});
+    // Every end at one x (zeros of both signs): no spread to sort by.
+    layouts.push_back({"a column at x zero", [] {
+                           std::vector<GR_BezierPath2d> paths;
+                           for (int i = 0; i < 40; ++i)
+                               paths.push_back(MakePath({{i % 2 ? -0.0 : 0.0, double(i % 7)},
+                                                         Ctl(i % 3 ? 0.0 : -0.0, 3.0), {0.0, double(i % 5)}}));
+                           return paths;
+                       }()});
+    // Ends a hair apart in x (multiples of the least float above zero),
+    // then a cluster among far outliers: nearly every end in one slot.
+    layouts.push_back({"ends a hair apart", [] {
+                           const double tiny = 1.401298464324817e-45;
+                           std::vector<GR_BezierPath2d> paths;
+                           for (int i = 0; i < 60; ++i)
+                               paths.push_back(MakePath({{tiny * (i % 3), double(i % 4)}, {tiny * (i % 2), 9.0}}));
+                           return paths;
+                       }()});
+    layouts.push_back({"a cluster among outliers", [] {
+                           std::mt19937 rng(9u);
+                           std::vector<GR_BezierPath2d> paths;
+                           for (int i = 0; i < 200; ++i) {
+                               const double x0 = double(rng() % 6), y0 = double(rng() % 6);
+                               const double x1 = i % 50 == 0 ? (i % 100 ? 200000.0 : -200000.0) : double(rng() % 6);
+                               paths.push_back(MakePath({{x0, y0}, {x1, double(rng() % 6)}}));
+                           }
+                           return paths;
+                       }()});
     layouts.push_back({"nothing", {}});
     return layouts;
 }

@@ -3,6 +3,7 @@
 #include "core/base/VS_CanvasObjRegisterIntrf.h"
 #include "core/geometry/VS_RGBA.h"
 #include "vector/graphics/GR_Color.h"
+#include "vector/drawing/GR_PointOrder.h"
 #include "vector/drawing/GR_VectorDrawingObj.h"
 
 #include <algorithm>
@@ -197,7 +198,7 @@ void GR_Layer::InsertAll(const std::vector<GR_VectorStroke*>& strokes, std::vect
     }
     // Equal points keep their insertion order: each joint is made by its
     // first end and its circle takes the others as the inserts would.
-    std::stable_sort(ends.begin(), ends.end(), endLess);
+    GR_SortByX(ends, [](const End& e) { return double(e.x); }, endLess);
     for (std::size_t i = 0; i < ends.size();) {
         auto it = m_joints.emplace_hint(m_joints.end(), ends[i].Point(), GR_Joint(ends[i].stroke, ends[i].extremity));
         // A new joint's first access: its circle is itself, as
