@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // x gives an item's x (finite for every item); less is the points' order,
@@ -34,24 +35,23 @@ void GR_SortByX(std::vector<T>& items, const X& x, const Less& less)
         return;
     }
     const double last = double(n - 1);
-    std::vector<uint32_t> slot(n);
+    // The slots are not cleared first: each is written before it is read.
+    const std::unique_ptr<uint32_t[]> slot(new uint32_t[n]);
     // start[b] is where slot b begins once the counts are summed.
-    std::vector<std::size_t> start(n + 1, 0);
+    std::vector<uint32_t> start(n + 1, 0);
     for (std::size_t i = 0; i < n; ++i) {
         slot[i] = uint32_t(std::min(last, (x(items[i]) - lo) * scale));
         ++start[slot[i] + 1];
     }
     for (std::size_t b = 0; b < n; ++b)
         start[b + 1] += start[b];
+    // Each slot's start moves on as it is filled, to the next slot's start.
     std::vector<T> out(n);
-    {
-        std::vector<std::size_t> at(start.begin(), start.end() - 1);
-        for (std::size_t i = 0; i < n; ++i)
-            out[at[slot[i]]++] = items[i];
-    }
+    for (std::size_t i = 0; i < n; ++i)
+        out[start[slot[i]]++] = items[i];
     constexpr std::size_t kSmall = 24;
     for (std::size_t b = 0; b < n; ++b) {
-        const std::size_t first = start[b], end = start[b + 1];
+        const std::size_t first = b == 0 ? 0 : start[b - 1], end = start[b];
         if (end - first > kSmall) {
             std::stable_sort(out.begin() + std::ptrdiff_t(first), out.begin() + std::ptrdiff_t(end), less);
             continue;
