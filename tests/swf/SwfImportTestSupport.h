@@ -52,6 +52,15 @@ inline std::unique_ptr<flaMovie> ReadMovie(const QString& path)
     return movie;
 }
 
+// The movie read from the file, its shapes left as the reader leaves them.
+inline std::unique_ptr<flaMovie> ReadMovieUndecoded(const QString& path)
+{
+    auto movie = std::make_unique<flaMovie>();
+    if (!movie->ReadMovieFromFile(PL_FileSpec(UT_String(path)), nullptr))
+        return nullptr;
+    return movie;
+}
+
 inline const flaGeometry* Shape(const flaMovie& movie, int id)
 {
     for (flaCharacter* c : movie.GetDictionary())

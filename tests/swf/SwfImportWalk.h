@@ -25,16 +25,18 @@ namespace swfimport {
 
 // `before` and `after` run around the building of the levels; `each` gets
 // every drawing of the first `frames` frames with its frame. The number of
-// drawings handed over.
+// drawings handed over. With `threads` set, as many decode the shapes.
 inline int ImportDrawings(const QString& path, unsigned frames, const std::function<void()>& before,
                           const std::function<void()>& after,
-                          const std::function<void(unsigned, GR_VectorDrawingObj&)>& each)
+                          const std::function<void(unsigned, GR_VectorDrawingObj&)>& each, int threads = -1)
 {
     UT_SetIdClock([] { return UT_IdTime{6, 15, 12, 30, 0.0}; });
     UT_SetIdCounter(1000);
     swfdriver::SceneBuilder back(2);
     back.Scene().SetCurrentCamera(back.Camera("camera"));
     FL_FlashImport import(UT_String("imported.swf"), back.Scene(), nullptr);
+    if (threads >= 0)
+        import.SetDecodeThreads(unsigned(threads));
     std::unique_ptr<flaMovie> movie(import.ReadMovie(PL_FileSpec(UT_String(path)), nullptr, 0));
     int drawings = 0;
     if (movie) {

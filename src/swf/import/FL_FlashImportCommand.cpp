@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 namespace {
 UT_String tr(const char* text) { return UT_String(QCoreApplication::translate("FL_FlashImport", text)); }
@@ -173,6 +174,21 @@ flaMovie* FL_FlashImport::ReadMovie(const PL_FileSpec& file, const char* data, u
 
 bool FL_FlashImport::IsProtected(const flaMovie& movie) { return movie.IsProtected(); }
 
+unsigned FL_FlashImport::DecodeThreads() const
+{
+    if (m_decodeThreads >= 0)
+        return unsigned(m_decodeThreads);
+    // Set in the environment to time or check the import on fewer threads.
+    bool set = false;
+    const int wanted = qEnvironmentVariableIntValue("VZ_SWF_DECODE_THREADS", &set);
+    if (set && wanted >= 0)
+        return unsigned(std::min(wanted, 64));
+    // Decoding is a fraction of making the drawings: two threads keep ahead
+    // of the calling thread, and a single core gains nothing from any.
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores > 1 ? std::min(cores - 1, 2u) : 0u;
+}
+
 bool FL_FlashImport::BuildLevels(flaMovie& movie, std::vector<DopeSheetLevelId>& levels,
                                  std::vector<CM_ColorId_t>& newPalettes, std::vector<CM_ColorId_t>& addedColours,
                                  UT_String& message)
@@ -191,6 +207,9 @@ bool FL_FlashImport::BuildLevels(flaMovie& movie, std::vector<DopeSheetLevelId>&
     FL_ImportLevelDrawing drawing(m_scene, m_name, movie, palette, geometry);
     FL_ImportLevelSound sound(m_scene, m_name, movie);
     const unsigned count = unsigned(std::max(0, movie.GetFrameCount()));
+    // A few shapes ahead only: each decoded shape holds its edges until drawn.
+    const unsigned threads = DecodeThreads();
+    drawing.DecodeAhead(m_drawings, threads, 4 * size_t(threads));
     for (unsigned i = 0; i < count; ++i) {
         const flaFrame* frame = movie.GetFrame(int(i));
         FL_ValueCompactor compactor;
@@ -202,6 +221,7 @@ bool FL_FlashImport::BuildLevels(flaMovie& movie, std::vector<DopeSheetLevelId>&
             m_progress->PeekAndPump();
         }
     }
+    drawing.StopDecodeAhead();
     const bool pegsMade = drawing.UpdatePegs();
     drawing.UpdateColourTransforms();
     palette.FinalizeImport(newPalettes, addedColours);

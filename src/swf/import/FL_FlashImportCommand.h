@@ -65,6 +65,11 @@ public:
     bool ImportFromBuffer(const char* data, unsigned length);
 
     const UT_String& GetName() const { return m_name; }
+    // Threads decoding shapes ahead of BuildLevels' frames; 0 decodes each
+    // shape as its frame meets it. Unless set, VZ_SWF_DECODE_THREADS in the
+    // environment, else as many as are useful on this machine.
+    void SetDecodeThreads(unsigned threads) { m_decodeThreads = int(threads); }
+    unsigned DecodeThreads() const;
     // Movie units to drawing units for a movie of this aspect (width ÷ height).
     static float ImportScale(double aspect);
 
@@ -73,6 +78,7 @@ private:
     CDopeSheetObj& m_scene;
     UT_Progress* m_progress;
     FL_GeometryToDrawing m_drawings;
+    int m_decodeThreads = -1;
 };
 
 // Removes what an import created; each execution returns the opposite.

@@ -62,6 +62,8 @@ public:
     // there are elements: the one agreeing with the others at the most
     // positions, the earliest of equals. Empty without such a frame.
     void BuildMasterDepth(const flaMovie& movie, const FL_FrameDepthObjects* objects);
+    // The other's model stacking, as BuildMasterDepth chose it.
+    void CopyMasterDepth(const FL_FrameDepth& other) { m_master = other.m_master; }
     // Assigns the frame's objects to elements; valid until the next call.
     void PrepareFrameDepth(const flaFrame& frame, const FL_FrameDepthObjects* objects);
 

@@ -9,9 +9,11 @@
 #include "swf/flaText.h"
 #include "swf/import/FL_ImportColourTrans.h"
 #include "swf/import/FL_ImportPeg.h"
+#include "swf/import/FL_ShapeDecodeAhead.h"
 #include "vector/drawing/GR_DrawingObj.h"
 
 #include <memory>
+#include <unordered_set>
 
 void FL_FrameDepthDrawing::ListObjects(std::vector<ObjectDepthTag>& tags, const flaFrame& frame) const
 {
@@ -88,6 +90,43 @@ void FL_ImportLevelDrawing::CreateClonedLevels(unsigned count)
     }
 }
 
+std::vector<flaGeometry*> FL_ImportLevelDrawing::PlanShapeDecodes(const FL_GeometryToDrawing& drawings) const
+{
+    std::vector<flaGeometry*> order;
+    if (!m_movie || m_levels.empty())
+        return order;
+    // The frames' element mapping as ImportFrame prepares it, on a depth of
+    // its own so the import's is left alone.
+    FL_FrameDepth depth(m_levels);
+    depth.CopyMasterDepth(m_depth);
+    const FL_FrameDepthDrawing objects(*this);
+    std::unordered_set<const flaGeometry*> seen;
+    for (int i = 0; i < m_movie->GetFrameCount(); ++i) {
+        const flaFrame* frame = m_movie->GetFrame(i);
+        if (!frame)
+            continue;
+        depth.PrepareFrameDepth(*frame, &objects);
+        for (flaCharacterInfoIterator it(frame->CharacterBeginIter()); !it.End(); it.Next()) {
+            flaCharacter* character = it.GetCharacter();
+            if (!CanImport(character) || !depth.FindDepthLevel(unsigned(it.GetIndex())).IsValid())
+                continue;
+            if (auto* shape = dynamic_cast<flaGeometry*>(character))
+                if (!drawings.Find(shape).IsValid() && seen.insert(shape).second)
+                    order.push_back(shape);
+        }
+    }
+    return order;
+}
+
+void FL_ImportLevelDrawing::DecodeAhead(const FL_GeometryToDrawing& drawings, unsigned threads, size_t window)
+{
+    m_decoder.reset();
+    if (threads != 0)
+        m_decoder = std::make_unique<FL_ShapeDecodeAhead>(PlanShapeDecodes(drawings), threads, window);
+}
+
+void FL_ImportLevelDrawing::StopDecodeAhead() { m_decoder.reset(); }
+
 void FL_ImportLevelDrawing::ImportFrame(const flaFrame& frame, unsigned index, unsigned frameCount,
                                         FL_ValueCompactor& compactor, const VS_Matrix& matrix,
                                         FL_GeometryToDrawing& drawings)
@@ -114,7 +153,8 @@ void FL_ImportLevelDrawing::ImportDrawing(const flaFrame& frame, unsigned index,
                 RepeatDrawing(ordinal, found, index);
                 continue;
             }
-            GR_DrawingObj* drawing = shape->BuildBloated() ? m_types.CreateDrawing(*shape) : nullptr;
+            const bool decoded = m_decoder ? m_decoder->Decode(*shape) : shape->BuildBloated();
+            GR_DrawingObj* drawing = decoded ? m_types.CreateDrawing(*shape) : nullptr;
             shape->DestroyBloated();
             if (drawing) {
                 const DopeSheetDrawingId id = AddDrawing(ordinal, drawing, index);

@@ -20,10 +20,12 @@ class FL_FlashImportPalette;
 class FL_ImportColourTrans;
 class FL_ImportLevelDrawing;
 class FL_ImportPeg;
+class FL_ShapeDecodeAhead;
 class FL_ValueCompactor;
 class GR_DrawingObj;
 class VS_Matrix;
 class flaFrame;
+class flaGeometry;
 class flaMovie;
 
 // The objects of a frame the drawing importer accepts.
@@ -51,6 +53,16 @@ public:
 
     void CreateMainLevel(const UT_String& name, unsigned frameCount);
     void CreateClonedLevels(unsigned count);
+
+    // The shapes the frames will decode, in the order ImportDrawing meets
+    // them: each shape the first time a frame maps it to an element, unless
+    // it already has a drawing.
+    std::vector<flaGeometry*> PlanShapeDecodes(const FL_GeometryToDrawing& drawings) const;
+    // From here on the shapes of the plan are decoded on `threads` threads
+    // ahead of the frames (none: each as it is met), until StopDecodeAhead.
+    void DecodeAhead(const FL_GeometryToDrawing& drawings, unsigned threads, size_t window);
+    void StopDecodeAhead();
+    const FL_ShapeDecodeAhead* GetDecodeAhead() const { return m_decoder.get(); }
 
     void ImportFrame(const flaFrame& frame, unsigned index, unsigned frameCount, FL_ValueCompactor& compactor,
                      const VS_Matrix& matrix, FL_GeometryToDrawing& drawings);
@@ -86,4 +98,5 @@ private:
     std::unique_ptr<FL_ImportPeg> m_pegs;
     std::unique_ptr<FL_ImportColourTrans> m_colours;
     const flaMovie* m_movie;
+    std::unique_ptr<FL_ShapeDecodeAhead> m_decoder;
 };
