@@ -160,6 +160,13 @@ Movie MakeShapes(int count)
     return movie;
 }
 
+// What a decoding thread made of a shape: its record, as Decoded gives it.
+class Record : public FL_ShapeWork {
+public:
+    explicit Record(const flaGeometry& shape) : text(Decoded(shape)) {}
+    std::string text;
+};
+
 } // namespace decodeahead
 
 TEST(FL_ShapeDecodeAhead, EveryShapeAskedForIsItsOwnDecoding)
@@ -243,4 +250,35 @@ TEST(FL_ShapeDecodeAhead, ShapesPlannedButNeverAskedForAreLeftUndecoded)
     EXPECT_TRUE(kept.shapes[0]->IsDecoded());
     EXPECT_FALSE(kept.shapes[1]->IsDecoded());
     EXPECT_TRUE(kept.shapes[2]->IsDecoded());
+}
+
+TEST(FL_ShapeDecodeAhead, WhatTheThreadsMakeOfAShapeComesWithIt)
+{
+    constexpr int kCount = 20;
+    decodeahead::Movie expected = decodeahead::MakeShapes(kCount);
+    decodeahead::Movie movie = decodeahead::MakeShapes(kCount);
+    FL_ShapeDecodeAhead ahead(movie.Pointers(), 3, 4, [](const flaGeometry& shape) {
+        return std::make_unique<decodeahead::Record>(shape);
+    });
+    for (int i = 0; i < kCount; ++i) {
+        flaGeometry& shape = *movie.shapes[size_t(i)];
+        std::unique_ptr<FL_ShapeWork> work;
+        const bool decoded = ahead.Decode(shape, &work);
+        const bool serial = expected.shapes[size_t(i)]->BuildBloated();
+        ASSERT_EQ(decoded, serial) << i;
+        // Made only of a shape decoded.
+        ASSERT_EQ(work != nullptr, decoded) << i;
+        if (work) {
+            EXPECT_EQ(static_cast<decodeahead::Record&>(*work).text, decodeahead::Decoded(*expected.shapes[size_t(i)]))
+                << i;
+        }
+        expected.shapes[size_t(i)]->DestroyBloated();
+        shape.DestroyBloated();
+        // Freed by a decoding thread.
+        ahead.Recycle(std::move(work));
+    }
+    // Asked for again: decoded here, nothing made.
+    std::unique_ptr<FL_ShapeWork> work;
+    EXPECT_TRUE(ahead.Decode(*movie.shapes[0], &work));
+    EXPECT_EQ(work, nullptr);
 }

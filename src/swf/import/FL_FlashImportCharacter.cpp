@@ -73,14 +73,55 @@ bool Storable(const GR_BezierPath2d& path)
 }
 } // namespace
 
+bool FL_FlashImportCharacter::MakeEdgePath(std::span<const flaPoint> points, bool straight,
+                                           const FL_ShapePointTransform& transform, GR_BezierPath2d& path)
+{
+    if (!straight) {
+        path.Clear();
+        for (size_t i = 0; i + 2 < points.size(); i += 3) {
+            GR_Bezier2d curve(2, GR_Constants::Closed, GR_Constants::Closed);
+            curve.SetPoint(0, transform(points[i]));
+            curve.SetPoint(1, transform(points[i + 1]));
+            curve.SetPoint(2, transform(points[i + 2]));
+            path.Append(curve);
+        }
+    } else {
+        // Compacted as it is made: the stroke takes a polyline of
+        // uniform degree as it takes one listed point by point.
+        path.AssignPolyline(points.size(), [&](size_t i) { return transform(points[i]); });
+    }
+    return Storable(path);
+}
+
+FL_ShapePaths::FL_ShapePaths(const flaGeometry& shape, const VS_Matrix& matrix)
+{
+    // Where it may differ from ConvertPoint (a coordinate that is not
+    // finite) the edge cannot be stored either way, and is left out.
+    const FL_ShapePointTransform transform(matrix);
+    m_parts.resize(shape.GetSubGeometries().size());
+    for (size_t p = 0; p < m_parts.size(); ++p) {
+        const std::vector<flaSubGeometry::StrokeStyle>& edges = shape.GetSubGeometries()[p]->GetStrokes();
+        Part& part = m_parts[p];
+        part.paths.resize(edges.size());
+        part.storable.resize(edges.size());
+        for (size_t k = 0; k < edges.size(); ++k)
+            part.storable[k] = FL_FlashImportCharacter::MakeEdgePath(edges[k].stroke, edges[k].style.straight != 0,
+                                                                     transform, part.paths[k]);
+    }
+}
+
 GR_DrawingObj* FL_FlashImportCharacter::CreateDrawing(const flaGeometry& shape, FL_FlashImportPalette& palette,
-                                                      const VS_Matrix& matrix)
+                                                      const VS_Matrix& matrix, const FL_ShapePaths* paths)
 {
     auto* drawing = new GR_VectorDrawingObj;
     GR_VectorDrawingObjFriend::SetImportedfileMergeFlag(drawing);
     palette.ImportShape(shape);
-    for (const flaSubGeometry* part : shape.GetSubGeometries())
-        BuildLayer(drawing, *part, palette, matrix);
+    const std::vector<flaSubGeometry*>& parts = shape.GetSubGeometries();
+    // Paths made for another shape's parts are not these.
+    if (paths && paths->GetParts().size() != parts.size())
+        paths = nullptr;
+    for (size_t p = 0; p < parts.size(); ++p)
+        BuildLayer(drawing, *parts[p], palette, matrix, paths ? &paths->GetParts()[p] : nullptr);
     if (!GR_VectorDrawingObjFriend::IsDrawingColorCoherent(drawing)) {
         // The shape's fills disagree across its edges: the edit facade's
         // self-merge, run when a drawing flagged as imported becomes
@@ -95,8 +136,11 @@ GR_DrawingObj* FL_FlashImportCharacter::CreateDrawing(const flaGeometry& shape, 
 }
 
 void FL_FlashImportCharacter::BuildLayer(GR_VectorDrawingObj* drawing, const flaSubGeometry& part,
-                                         FL_FlashImportPalette& palette, const VS_Matrix& matrix)
+                                         FL_FlashImportPalette& palette, const VS_Matrix& matrix,
+                                         const FL_ShapePaths::Part* paths)
 {
+    if (paths && paths->paths.size() != part.GetStrokes().size())
+        paths = nullptr;
     auto* layer = new GR_Layer(drawing, static_cast<GR_Layer::LayerType>(kFL_ImportedShapeLayerType));
     auto* node = new GR_LayerNode(layer);
     const UT_NodePosition position{0u, unsigned(drawing->GetLayerCount())};
@@ -143,24 +187,16 @@ void FL_FlashImportCharacter::BuildLayer(GR_VectorDrawingObj* drawing, const fla
         }
     } styled;
     try {
-        for (const flaSubGeometry::StrokeStyle& edge : part.GetStrokes()) {
-            const std::span<const flaPoint> points = edge.stroke;
-            if (edge.style.straight == 0) {
-                data.GetPath().Clear();
-                for (size_t i = 0; i + 2 < points.size(); i += 3) {
-                    GR_Bezier2d curve(2, GR_Constants::Closed, GR_Constants::Closed);
-                    curve.SetPoint(0, transform(points[i]));
-                    curve.SetPoint(1, transform(points[i + 1]));
-                    curve.SetPoint(2, transform(points[i + 2]));
-                    data.GetPath().Append(curve);
-                }
-            } else {
-                // Compacted as it is made: the stroke takes a polyline of
-                // uniform degree as it takes one listed point by point.
-                data.GetPath().AssignPolyline(points.size(), [&](size_t i) { return transform(points[i]); });
-            }
-            if (!Storable(data.GetPath()))
+        const std::vector<flaSubGeometry::StrokeStyle>& edges = part.GetStrokes();
+        for (size_t k = 0; k < edges.size(); ++k) {
+            const flaSubGeometry::StrokeStyle& edge = edges[k];
+            if (paths) {
+                if (!paths->storable[k])
+                    continue;
+                data.GetPath() = paths->paths[k];
+            } else if (!MakeEdgePath(edge.stroke, edge.style.straight != 0, transform, data.GetPath())) {
                 continue;
+            }
             if (!styled.Holds(edge.style)) {
                 styled.Take(edge.style);
                 UT_SharedPtr<GR_Color> left = palette.ConvertColor(edge.style.fillStyle0, matrix),
@@ -212,9 +248,9 @@ FL_DrawingCharacterType::FL_DrawingCharacterType(const flaMovie& movie, FL_Flash
     }
 }
 
-GR_DrawingObj* FL_DrawingCharacterType::CreateDrawing(const flaGeometry& shape) const
+GR_DrawingObj* FL_DrawingCharacterType::CreateDrawing(const flaGeometry& shape, const FL_ShapePaths* paths) const
 {
-    return FL_FlashImportCharacter::CreateDrawing(shape, m_palette, m_matrix);
+    return FL_FlashImportCharacter::CreateDrawing(shape, m_palette, m_matrix, paths);
 }
 
 DopeSheetDrawingId FL_GeometryToDrawing::Find(const flaCharacterBase* character) const

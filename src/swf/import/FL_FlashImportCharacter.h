@@ -5,11 +5,15 @@
 // places at all, and the drawing already made for each shape.
 
 #include "document/elements/AS_LevelIds.h"
+#include "swf/import/FL_ShapeDecodeAhead.h"
+#include "vector/geometry/GR_BezierPath2d.h"
 #include "vector/geometry/GR_Geometry.h"
 
 #include <cstddef>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 class FL_FlashImportPalette;
 class GR_DrawingObj;
@@ -46,15 +50,37 @@ private:
     bool m_affine;
 };
 
+// The paths of a decoded shape's edges through a matrix, as the drawing's
+// strokes take them: they depend on the shape and the matrix alone, so they
+// can be made on another thread ahead of the drawing.
+class FL_ShapePaths : public FL_ShapeWork {
+public:
+    struct Part {
+        std::vector<GR_BezierPath2d> paths; // one per edge, in the edges' order
+        std::vector<char> storable;         // whether the drawing can store it
+    };
+    FL_ShapePaths(const flaGeometry& shape, const VS_Matrix& matrix);
+    const std::vector<Part>& GetParts() const { return m_parts; }
+
+private:
+    std::vector<Part> m_parts; // one per sub-geometry
+};
+
 class FL_FlashImportCharacter {
 public:
     // A new drawing owned by the caller, marked as imported; the palette
-    // gets the shape's colours first.
+    // gets the shape's colours first. `paths`, when given, are the shape's
+    // through the same matrix.
     static GR_DrawingObj* CreateDrawing(const flaGeometry& shape, FL_FlashImportPalette& palette,
-                                        const VS_Matrix& matrix);
-    // Appends the sub-geometry's layer to the drawing.
+                                        const VS_Matrix& matrix, const FL_ShapePaths* paths = nullptr);
+    // Appends the sub-geometry's layer to the drawing; `paths`, when given,
+    // are its edges' through the same matrix.
     static void BuildLayer(GR_VectorDrawingObj* drawing, const flaSubGeometry& part, FL_FlashImportPalette& palette,
-                           const VS_Matrix& matrix);
+                           const VS_Matrix& matrix, const FL_ShapePaths::Part* paths = nullptr);
+    // The edge's path through the transform; false when the drawing could
+    // not store it.
+    static bool MakeEdgePath(std::span<const flaPoint> points, bool straight,
+                             const FL_ShapePointTransform& transform, GR_BezierPath2d& path);
 };
 
 // The characters some frame of the movie shows, looking into sprites (so
@@ -66,8 +92,9 @@ public:
     FL_DrawingCharacterType& operator=(const FL_DrawingCharacterType&) = delete;
 
     bool CanImport(const flaCharacter* character) const { return m_characters.count(character) != 0; }
-    GR_DrawingObj* CreateDrawing(const flaGeometry& shape) const;
+    GR_DrawingObj* CreateDrawing(const flaGeometry& shape, const FL_ShapePaths* paths = nullptr) const;
     size_t GetCount() const { return m_characters.size(); }
+    const VS_Matrix& GetMatrix() const { return m_matrix; }
 
 private:
     FL_FlashImportPalette& m_palette;

@@ -121,8 +121,14 @@ std::vector<flaGeometry*> FL_ImportLevelDrawing::PlanShapeDecodes(const FL_Geome
 void FL_ImportLevelDrawing::DecodeAhead(const FL_GeometryToDrawing& drawings, unsigned threads, size_t window)
 {
     m_decoder.reset();
-    if (threads != 0)
-        m_decoder = std::make_unique<FL_ShapeDecodeAhead>(PlanShapeDecodes(drawings), threads, window);
+    if (threads == 0)
+        return;
+    // The edges' paths depend on the shape and the import matrix alone: the
+    // decoding threads make them too.
+    const VS_Matrix& matrix = m_types.GetMatrix();
+    m_decoder = std::make_unique<FL_ShapeDecodeAhead>(
+        PlanShapeDecodes(drawings), threads, window,
+        [&matrix](const flaGeometry& shape) { return std::make_unique<FL_ShapePaths>(shape, matrix); });
 }
 
 void FL_ImportLevelDrawing::StopDecodeAhead() { m_decoder.reset(); }
@@ -153,9 +159,13 @@ void FL_ImportLevelDrawing::ImportDrawing(const flaFrame& frame, unsigned index,
                 RepeatDrawing(ordinal, found, index);
                 continue;
             }
-            const bool decoded = m_decoder ? m_decoder->Decode(*shape) : shape->BuildBloated();
-            GR_DrawingObj* drawing = decoded ? m_types.CreateDrawing(*shape) : nullptr;
+            std::unique_ptr<FL_ShapeWork> paths;
+            const bool decoded = m_decoder ? m_decoder->Decode(*shape, &paths) : shape->BuildBloated();
+            GR_DrawingObj* drawing =
+                decoded ? m_types.CreateDrawing(*shape, dynamic_cast<const FL_ShapePaths*>(paths.get())) : nullptr;
             shape->DestroyBloated();
+            if (m_decoder)
+                m_decoder->Recycle(std::move(paths));
             if (drawing) {
                 const DopeSheetDrawingId id = AddDrawing(ordinal, drawing, index);
                 if (id.IsValid())

@@ -4,18 +4,19 @@
 
 #include <utility>
 
-FL_ShapeDecodeAhead::FL_ShapeDecodeAhead(std::vector<flaGeometry*> order, unsigned threads, size_t window)
-    : m_window(window == 0 ? 1 : window)
+FL_ShapeDecodeAhead::FL_ShapeDecodeAhead(std::vector<flaGeometry*> order, unsigned threads, size_t window,
+                                         Prepare prepare)
+    : m_window(window == 0 ? 1 : window), m_prepare(std::move(prepare))
 {
     m_slots.reserve(order.size());
     for (flaGeometry* shape : order)
         if (shape && m_index.emplace(shape, m_slots.size()).second)
-            m_slots.push_back(Slot{shape, State::Waiting, false, false, nullptr});
+            m_slots.push_back(Slot{shape, State::Waiting, false, false, nullptr, nullptr});
     if (m_slots.empty())
         return;
     m_threads.reserve(threads);
     for (unsigned t = 0; t < threads; ++t)
-        m_threads.emplace_back([this] { work(); });
+        m_threads.emplace_back([this] { run(); });
 }
 
 FL_ShapeDecodeAhead::~FL_ShapeDecodeAhead()
@@ -33,11 +34,13 @@ FL_ShapeDecodeAhead::~FL_ShapeDecodeAhead()
             slot.shape->DestroyBloated();
 }
 
-void FL_ShapeDecodeAhead::decodeSlot(Slot& slot)
+void FL_ShapeDecodeAhead::decodeSlot(Slot& slot) const
 {
     slot.wasDecoded = slot.shape->IsDecoded();
     try {
         slot.decoded = slot.shape->BuildBloated();
+        if (slot.decoded && m_prepare)
+            slot.work = m_prepare(*slot.shape);
     } catch (...) {
         slot.error = std::current_exception();
     }
@@ -50,17 +53,25 @@ bool FL_ShapeDecodeAhead::claimable()
     return m_next < m_slots.size() && m_next < m_taken + m_window;
 }
 
-void FL_ShapeDecodeAhead::work()
+void FL_ShapeDecodeAhead::run()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
-        if (!m_stop && !claimable()) {
+        if (!m_stop && !claimable() && m_spent.empty()) {
             ++m_idle;
-            m_wake.wait(lock, [this] { return m_stop || claimable(); });
+            m_wake.wait(lock, [this] { return m_stop || claimable() || !m_spent.empty(); });
             --m_idle;
         }
         if (m_stop)
             return;
+        if (!m_spent.empty()) {
+            std::vector<std::unique_ptr<FL_ShapeWork>> spent;
+            spent.swap(m_spent);
+            lock.unlock();
+            spent.clear();
+            lock.lock();
+            continue;
+        }
         Slot& slot = m_slots[m_next++];
         slot.state = State::Decoding;
         // Another thread takes the next slot meanwhile, if there is one.
@@ -75,8 +86,19 @@ void FL_ShapeDecodeAhead::work()
     }
 }
 
-bool FL_ShapeDecodeAhead::Decode(flaGeometry& shape)
+void FL_ShapeDecodeAhead::Recycle(std::unique_ptr<FL_ShapeWork> work)
 {
+    if (!work || m_threads.empty())
+        return;
+    // Freed with the next wake-up: waking a thread for it alone costs more.
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_spent.push_back(std::move(work));
+}
+
+bool FL_ShapeDecodeAhead::Decode(flaGeometry& shape, std::unique_ptr<FL_ShapeWork>* work)
+{
+    if (work)
+        work->reset();
     if (m_threads.empty())
         return shape.BuildBloated();
     const auto found = m_index.find(&shape);
@@ -113,5 +135,8 @@ bool FL_ShapeDecodeAhead::Decode(flaGeometry& shape)
         m_wake.notify_one();
     if (slot.error)
         std::rethrow_exception(std::exchange(slot.error, nullptr));
+    if (work)
+        *work = std::move(slot.work);
+    slot.work.reset();
     return slot.decoded;
 }

@@ -9,6 +9,8 @@
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -16,12 +18,23 @@
 
 class flaGeometry;
 
+// What the decoding threads make of a decoded shape beyond its decoding.
+class FL_ShapeWork {
+public:
+    virtual ~FL_ShapeWork() = default;
+};
+
 class FL_ShapeDecodeAhead {
 public:
+    // Made from a shape just decoded, on a decoding thread: it may read the
+    // shape and nothing it shares with the calling thread.
+    using Prepare = std::function<std::unique_ptr<FL_ShapeWork>(const flaGeometry&)>;
+
     // The shapes in the order they will be asked for, each once; `threads`
     // decoding threads (none: every shape is decoded when asked for) keeping
-    // at most `window` decoded shapes not yet asked for.
-    FL_ShapeDecodeAhead(std::vector<flaGeometry*> order, unsigned threads, size_t window);
+    // at most `window` decoded shapes not yet asked for; `prepare`, when
+    // given, runs on each shape decoded ahead.
+    FL_ShapeDecodeAhead(std::vector<flaGeometry*> order, unsigned threads, size_t window, Prepare prepare = {});
     // Waits for the decoding threads; a shape decoded but never asked for is
     // dropped again.
     ~FL_ShapeDecodeAhead();
@@ -31,8 +44,13 @@ public:
     // What shape.BuildBloated() returns, the shape left as it leaves it. A
     // shape of the order is decoded once: asked for again (its drawing could
     // not be made), or never in the order, it is decoded here on the calling
-    // thread.
-    bool Decode(flaGeometry& shape);
+    // thread. `work`, when given, gets what `prepare` made of the shape, or
+    // null when it was not made (the shape was not decoded ahead).
+    bool Decode(flaGeometry& shape, std::unique_ptr<FL_ShapeWork>* work = nullptr);
+
+    // Hands back what Decode gave once the caller is done with it: a
+    // decoding thread frees it, off the calling thread.
+    void Recycle(std::unique_ptr<FL_ShapeWork> work);
 
     unsigned Threads() const { return unsigned(m_threads.size()); }
     // How the shapes were asked for against the order, with threads: shapes
@@ -50,21 +68,24 @@ private:
         bool decoded = false;
         bool wasDecoded = false; // decoded before it was asked for
         std::exception_ptr error;
+        std::unique_ptr<FL_ShapeWork> work;
     };
 
-    void work();
-    static void decodeSlot(Slot& slot);
+    void run();
+    void decodeSlot(Slot& slot) const;
     // Moves m_next to the first waiting slot; whether it may be decoded now.
     bool claimable();
 
     std::vector<Slot> m_slots;
     std::unordered_map<const flaGeometry*, size_t> m_index; // looked up only, never walked
     const size_t m_window;
+    const Prepare m_prepare;
     std::mutex m_mutex; // guards the slots' states and what follows
     std::condition_variable m_wake;    // a slot may be decoded, or stop
     std::condition_variable m_decoded; // a slot was decoded
     size_t m_next = 0;  // no slot before it is waiting
     size_t m_taken = 0; // every slot before it was taken
+    std::vector<std::unique_ptr<FL_ShapeWork>> m_spent; // for the threads to free
     unsigned m_idle = 0; // threads waiting for a slot
     // The calling thread's alone.
     size_t m_unplanned = 0;
