@@ -1,4 +1,5 @@
 #include "PathHelpers.h"
+#include "vector/geometry/GR_BezierPath2dOperator.h"
 
 #include <gtest/gtest.h>
 
@@ -343,6 +344,47 @@ TEST(BezierPath, Evaluation)
     EXPECT_EQ(flatEnd.GetToTangent(), GR_Vector2d(10, 0));
     EXPECT_TRUE(MakePath({{1, 1}}).GetToTangent().IsZero());
     EXPECT_TRUE(MakePath({{1, 1}, {1, 1}}).GetFromTangent().IsZero());
+}
+
+// Cutting past an end, or at a parameter that is not a number, cuts at the
+// end (or not at all): the points are never read past the path's last.
+TEST(BezierPath, TruncatingBeyondTheEndsCutsAtTheEnds)
+{
+    const double nan = std::nan("");
+    const GR_BezierPath2d m = Mixed();
+    const double last = double(m.GetNumPointsOnCurve() - 1);
+    struct Case {
+        double a, b;      // asked
+        double ea, eb;    // as cut
+    };
+    for (const Case& c : {Case{-1.0, last + 4.0, 0.0, last}, Case{-0.5, 1.5, 0.0, 1.5}, Case{1.25, 1e9, 1.25, last},
+                          Case{nan, 1.5, 0.0, 1.5}, Case{1.5, nan, 1.5, last}, Case{last + 1.0, last + 2.0, last, last},
+                          Case{-3.0, -2.0, 0.0, 0.0}}) {
+        SCOPED_TRACE(testing::Message() << c.a << " " << c.b);
+        GR_BezierPath2d got = m, want = m;
+        got.Truncate(c.a, c.b);
+        want.Truncate(c.ea, c.eb);
+        EXPECT_TRUE(got == want);
+        GR_BezierPath2d assigned;
+        GR_BezierPath2dOperator::AssignTruncated(assigned, m, c.a, c.b);
+        EXPECT_TRUE(assigned == want);
+        GR_BezierPath2d to = m, toWant = m;
+        to.TruncateTo(c.a);
+        toWant.TruncateTo(c.ea);
+        EXPECT_TRUE(to == toWant);
+        GR_BezierPath2d from = m, fromWant = m;
+        from.TruncateFrom(c.b);
+        fromWant.TruncateFrom(c.eb);
+        EXPECT_TRUE(from == fromWant);
+    }
+    GR_BezierPath2d whole = m;
+    whole.Truncate(-1.0, last + 1.0);
+    EXPECT_TRUE(whole == m);
+    GR_BezierPath2d empty;
+    empty.Truncate(0.5, 2.0);
+    empty.TruncateTo(1.0);
+    empty.TruncateFrom(1.0);
+    EXPECT_EQ(empty.GetNumPoints(), 0u);
 }
 
 TEST(BezierPath, TruncateAndSplit)

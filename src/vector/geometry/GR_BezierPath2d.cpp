@@ -531,9 +531,25 @@ void GR_BezierPath2d::EvaluateAndRound(double t, GR_Segment2d::PointInfo& info) 
     info.ratio = t;
 }
 
+namespace {
+// A parameter pulled onto the path's range [0, n - 1]: cutting past an end
+// cuts at that end. Not a number: `otherwise`.
+double onPath(double t, unsigned n, double otherwise)
+{
+    if (std::isnan(t))
+        return otherwise;
+    return std::clamp(t, 0.0, double(n - 1));
+}
+} // namespace
+
 void GR_BezierPath2d::TruncateTo(double t)
 {
     RecomputeIndices();
+    const unsigned n = m_points.empty() ? 0 : GetNumPointsOnCurve();
+    if (n == 0)
+        return;
+    // Not a number cuts nothing off.
+    t = onPath(t, n, 0.0);
     unsigned i = unsigned(std::floor(t));
     double u = t - std::floor(t);
     GR_Bezier2d c;
@@ -554,6 +570,10 @@ void GR_BezierPath2d::TruncateTo(double t)
 void GR_BezierPath2d::TruncateFrom(double t)
 {
     RecomputeIndices();
+    const unsigned n = m_points.empty() ? 0 : GetNumPointsOnCurve();
+    if (n == 0)
+        return;
+    t = onPath(t, n, double(n - 1));
     unsigned i = unsigned(std::floor(t));
     double u = t - std::floor(t);
     GR_Bezier2d c;
@@ -571,6 +591,11 @@ void GR_BezierPath2d::TruncateFrom(double t)
 
 void GR_BezierPath2d::Truncate(double a, double b)
 {
+    const unsigned n = m_points.empty() ? 0 : GetNumPointsOnCurve();
+    if (n == 0)
+        return;
+    a = onPath(a, n, 0.0);
+    b = onPath(b, n, double(n - 1));
     if (a > b)
         std::swap(a, b);
     double fa = std::floor(a);
