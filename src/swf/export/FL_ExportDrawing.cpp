@@ -334,27 +334,51 @@ bool FL_ExportDrawing::ExportLayer(flaGeometry& shape, GR_Layer* layer)
     // Every child geometry is written with a style list of its own: an empty
     // layer gets none.
     if (!order.empty())
-        ExportOrderOptimizedStrokes(*shape.AddChildGeometry(), order);
+        ExportOrderOptimizedStrokes(shape, *shape.AddChildGeometry(), order);
     // Colour definitions are shared only within one layer.
     m_lineColours.clear();
     m_fillColours.clear();
     return !order.empty();
 }
 
-bool FL_ExportDrawing::ExportOrderOptimizedStrokes(flaSubGeometry& child, const std::vector<GR_StrokeAccess>& order)
+bool FL_ExportDrawing::ExportOrderOptimizedStrokes(flaGeometry& shape, flaSubGeometry& child,
+                                                   const std::vector<GR_StrokeAccess>& order)
 {
     int width = 0, height = 0;
     m_movie.GetFrameSize(width, height);
     const double tolerance =
         std::sqrt(double(width) * double(height) * std::fabs(double(m_exportMatrix.Get(0, 0)) * m_exportMatrix.Get(1, 1)));
 
-    std::unique_ptr<flaStroke> stroke;
-    std::unique_ptr<flaStyle> style;
-    auto handOver = [&] {
-        if (stroke && style && !stroke->empty())
-            child.AddStroke(stroke.release(), style.release());
-        stroke.reset();
-        style.reset();
+    // Each edge's points go straight into the shape's point store, one run
+    // after another: no list and style of its own to allocate per edge.
+    flaPointStore& store = shape.GetPointStore();
+    flaPoint* run = nullptr;
+    size_t count = 0;
+    bool open = false;
+    flaStyle style;
+    const float* m = m_exportMatrix.m;
+    // (x, y, 0) through the export matrix, as AddPoint does it.
+    const auto add = [&](double x, double y) {
+        const float px = float(x), py = float(y), pz = 0.0f;
+        const float tx = px * m[0] + py * m[4] + pz * m[8] + m[12];
+        const float ty = px * m[1] + py * m[5] + pz * m[9] + m[13];
+        const float tw = px * m[3] + py * m[7] + pz * m[11] + m[15];
+        if (run + count == store.Limit())
+            run = store.Grow(count);
+        run[count++] = flaPoint{tx / tw, ty / tw};
+    };
+    const auto handOver = [&] {
+        if (open && count > 0) {
+            store.Keep(run + count);
+            const std::span<flaPoint> points(run, count);
+            shape.UpdateBBox(points);
+            child.AddStroke(points, style, GetColourIndex(style.fillStyle0, child.GetFills()),
+                            GetColourIndex(style.fillStyle1, child.GetFills()),
+                            GetColourIndex(style.lineStyle, child.GetLines()));
+        }
+        open = false;
+        run = nullptr;
+        count = 0;
     };
 
     GR_BezierPath2d reversed;
@@ -374,8 +398,8 @@ bool FL_ExportDrawing::ExportOrderOptimizedStrokes(flaSubGeometry& child, const 
         const GR_BezierPath2d& path = backwards ? reversed : vs->GetPath();
 
         const GR_Point2d first = Through(m_exportMatrix, path.GetFromPoint());
-        bool newStroke = !stroke || stroke->empty() ||
-                         !(stroke->back().x == float(first.x) && stroke->back().y == float(first.y));
+        bool newStroke = !open || count == 0 ||
+                         !(run[count - 1].x == float(first.x) && run[count - 1].y == float(first.y));
 
         flaColor* outside = GetContourColor(child, access.GetOutsideColor().get());
         if (m_outOfMemory)
@@ -395,26 +419,24 @@ bool FL_ExportDrawing::ExportOrderOptimizedStrokes(flaSubGeometry& child, const 
             const unsigned degree = to - from;
             const int kind = degree == 2 ? 0 : 1;
             flaStyle segmentStyle(kind, outside, inside, line);
-            if (newStroke || !style || IsNewStyle(*style, segmentStyle)) {
+            if (newStroke || !open || IsNewStyle(style, segmentStyle)) {
                 handOver();
-                stroke = std::make_unique<flaStroke>();
-                // Room for the rest of the path's points: a short stroke
-                // would otherwise grow its list three times.
-                stroke->reserve(path.GetNumPoints() - from);
-                style = std::make_unique<flaStyle>(segmentStyle);
+                open = true;
+                run = store.Next();
+                style = segmentStyle;
                 if (kind == 1) {
                     const GR_Point2d p = path.GetPoint(from);
-                    AddPoint(*stroke, p.x, p.y, m_exportMatrix);
+                    add(p.x, p.y);
                 }
                 newStroke = false;
             }
             if (degree <= 1) {
                 const GR_Point2d p = path.GetPoint(to);
-                AddPoint(*stroke, p.x, p.y, m_exportMatrix);
+                add(p.x, p.y);
             } else if (degree == 2) {
                 for (unsigned i = 0; i < 3; ++i) {
                     const GR_Point2d p = path.GetPoint(from + i);
-                    AddPoint(*stroke, p.x, p.y, m_exportMatrix);
+                    add(p.x, p.y);
                 }
             } else {
                 GR_Bezier2d bezier;
@@ -428,7 +450,7 @@ bool FL_ExportDrawing::ExportOrderOptimizedStrokes(flaSubGeometry& child, const 
                         firstPoint = false;
                         continue;
                     }
-                    AddPoint(*stroke, p.x, p.y, m_exportMatrix);
+                    add(p.x, p.y);
                 }
             }
         }

@@ -114,7 +114,7 @@ public:
 
 private:
     bool ExportLayer(flaGeometry& shape, GR_Layer* layer);
-    bool ExportOrderOptimizedStrokes(flaSubGeometry& child, const std::vector<GR_StrokeAccess>& order);
+    bool ExportOrderOptimizedStrokes(flaGeometry& shape, flaSubGeometry& child, const std::vector<GR_StrokeAccess>& order);
     flaColor* ConvertColor(flaSubGeometry& child, const CM_ColorId_t& id, const GR_Color* colour, float width);
     flaColor* ConvertBitmapColor(flaSubGeometry& child, const CM_ColorId_t& id, const GR_Color* colour, float width);
     void AddColourToPaletteInformation(const flaColor* colour);
