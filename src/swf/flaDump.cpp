@@ -20,6 +20,32 @@ flaDump::flaDump(int scale, SizeCallback* callback)
 {
 }
 
+std::vector<unsigned char> flaDump::TakeBuffer()
+{
+    std::vector<unsigned char> out;
+    out.swap(m_buffer);
+    m_position = 0;
+    m_pending = 0;
+    m_bitCount = 0;
+    return out;
+}
+
+bool flaDump::PutWrittenAhead(const void* character)
+{
+    if (!m_ahead || m_bitCount != 0 || m_position != m_buffer.size())
+        return false;
+    const auto found = m_ahead->find(character);
+    if (found == m_ahead->end())
+        return false;
+    const WrittenAhead& ahead = found->second;
+    if (m_callback)
+        for (const auto& [code, bits] : ahead.reports)
+            m_callback->ReportBits(code, bits);
+    m_buffer.insert(m_buffer.end(), ahead.bytes.begin(), ahead.bytes.end());
+    m_position = uint32_t(m_buffer.size());
+    return true;
+}
+
 void flaDump::putBit(bool bit)
 {
     if (bit)

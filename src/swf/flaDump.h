@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 class PL_FileSpec;
@@ -100,7 +102,25 @@ public:
     const flaMovie* GetMovie() const { return m_movie; }
     SizeCallback* GetCallback() const { return m_callback; }
     const std::vector<unsigned char>& GetBuffer() const { return m_buffer; }
+    // The bytes written, the buffer left empty.
+    std::vector<unsigned char> TakeBuffer();
     int GetPendingBitCount() const { return m_bitCount; }
+
+    // A character's tag written beforehand into a dump of its own (the same
+    // scale, the character's cost code), with every size report it made, in
+    // order: where the character is written, these bytes and reports stand
+    // for writing it there.
+    struct WrittenAhead {
+        std::vector<unsigned char> bytes;
+        std::vector<std::pair<unsigned int, unsigned int>> reports;
+    };
+    using WrittenAheadTable = std::unordered_map<const void*, WrittenAhead>;
+    // The tags written ahead, by character (not owned; null for none).
+    void SetWrittenAhead(const WrittenAheadTable* table) { m_ahead = table; }
+    // The character's tag written ahead, appended as its writing here would
+    // append it; false, with nothing written, when there is none or bits
+    // are pending.
+    bool PutWrittenAhead(const void* character);
 
 private:
     void storeByte(unsigned char byte)
@@ -124,4 +144,5 @@ private:
     SizeCallback* m_callback;
     unsigned int m_costCode = 0;
     const flaMovie* m_movie = nullptr;
+    const WrittenAheadTable* m_ahead = nullptr;
 };

@@ -17,7 +17,8 @@ void flaCharacter::DumpInFile(flaDump& dump) const
     // defined once.
     m_written = true;
     dump.SetCostCode(m_costCode);
-    DumpCharacterInFile(dump);
+    if (!dump.PutWrittenAhead(this))
+        DumpCharacterInFile(dump);
     dump.SetCostCode(0);
 }
 

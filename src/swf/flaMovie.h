@@ -395,6 +395,10 @@ public:
     bool DumpPreloaderToBuffer(flaDump& dump);
     bool DumpMovieToBuffer(flaDump& dump);
     bool DumpAllBitmap(flaDump& dump);
+    // The body's shape tags written ahead on several threads (a movie of
+    // enough shapes); off, each is written in its turn. Both write the same
+    // bytes and size reports: the one-thread write is kept as the reference.
+    static void SetShapesWrittenAhead(bool on) { s_shapesWrittenAhead = on; }
 
     // Reading. False (with a message on the console) for a file that is not
     // SWF, is damaged or cannot be inflated; a movie stopped by the progress
@@ -448,6 +452,7 @@ protected:
     flaSoundList m_sounds;
     flaDisplayList* m_displayList;
     std::vector<flaFrame*> m_frames;
+    static inline bool s_shapesWrittenAhead = true;
     std::vector<flaCharacter*> m_dictionary;
     unsigned char* m_jpegTables = nullptr;
     uint32_t m_jpegTablesLength = 0;

@@ -2,12 +2,17 @@
 // each frame as the difference from the frame written before it.
 #include "swf/flaActions.h"
 #include "swf/flaDump.h"
+#include "swf/flaGeometry.h"
 #include "swf/flaMovie.h"
 
 #include "core/platform/PL_FileSpecs.h"
+#include "core/platform/PL_WorkerPool.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <thread>
+#include <typeinfo>
 
 namespace {
 
@@ -17,6 +22,69 @@ constexpr unsigned short kRemoveObject2 = 0x0702;  // code 28, the depth
 constexpr unsigned short kBackground = 0x0243;     // code 9, red, green, blue
 constexpr unsigned short kJPEGTables = 0x023F;     // code 8, long form
 constexpr unsigned short kPlaceObject2 = 26 << 6;
+
+// Keeps the size reports of a dump, in order.
+class ReportRecorder : public flaDump::SizeCallback {
+public:
+    explicit ReportRecorder(std::vector<std::pair<unsigned int, unsigned int>>& reports) : m_reports(reports) {}
+    void ReportBits(unsigned int costCode, unsigned int bitCount) override
+    {
+        m_reports.emplace_back(costCode, bitCount);
+    }
+
+private:
+    std::vector<std::pair<unsigned int, unsigned int>>& m_reports;
+};
+
+// Shapes written ahead per thread turn, and the fewest worth a second thread.
+constexpr std::size_t kShapesPerTurn = 4;
+constexpr std::size_t kShapesPerThread = 16;
+constexpr unsigned kMaxThreads = 8;
+
+// The shape tags of the dictionary not written yet, each written into a
+// dump of its own on the kept threads: a shape's tag reads the shape alone
+// (its points, styles and bounds, and the dump's scale), so it is the same
+// bytes whichever dump takes it and whenever. A shape whose writing fails
+// is left out and written in its turn, failing there as it would have.
+void writeShapesAhead(const std::vector<flaCharacter*>& dictionary, const flaDump& dump,
+                      flaDump::WrittenAheadTable& table)
+{
+    std::vector<const flaGeometry*> shapes;
+    for (const flaCharacter* character : dictionary)
+        if (character && !character->IsWritten() && typeid(*character) == typeid(flaGeometry))
+            shapes.push_back(static_cast<const flaGeometry*>(character));
+    // Asking reads the system's files each time.
+    static const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned threads = unsigned(std::min<std::size_t>({cores, kMaxThreads, shapes.size() / kShapesPerThread}));
+    if (threads <= 1)
+        return;
+    std::vector<flaDump::WrittenAhead> written(shapes.size());
+    std::vector<char> done(shapes.size(), 0);
+    const bool reporting = dump.GetCallback() != nullptr;
+    std::atomic<std::size_t> next{0};
+    PL_WorkerPool::Run(int(threads), [&] {
+        for (std::size_t i = next.fetch_add(kShapesPerTurn); i < shapes.size(); i = next.fetch_add(kShapesPerTurn))
+            for (std::size_t k = i; k < std::min(shapes.size(), i + kShapesPerTurn); ++k) {
+                try {
+                    ReportRecorder recorder(written[k].reports);
+                    flaDump own(dump.GetScale(), reporting ? &recorder : nullptr);
+                    own.SetMovie(dump.GetMovie());
+                    own.SetCostCode(shapes[k]->GetCostCode());
+                    shapes[k]->DumpCharacterInFile(own);
+                    if (own.GetPendingBitCount() != 0)
+                        continue;
+                    written[k].bytes = own.TakeBuffer();
+                    done[k] = 1;
+                } catch (...) {
+                    written[k] = flaDump::WrittenAhead();
+                }
+            }
+    });
+    table.reserve(shapes.size());
+    for (std::size_t k = 0; k < shapes.size(); ++k)
+        if (done[k])
+            table.emplace(shapes[k], std::move(written[k]));
+}
 
 void patch16(flaDump& dump, int position, uint16_t value)
 {
@@ -269,7 +337,17 @@ bool flaMovie::DumpMovieToBuffer(flaDump& dump)
     DumpAllBitmap(dump);
     DumpAllFonts(dump);
     m_streamedExport.DumpHeader(dump);
-    dumpTimelineFrames(dump, m_preloader ? 2 : 0, true, 0);
+    {
+        flaDump::WrittenAheadTable ahead;
+        if (s_shapesWrittenAhead)
+            writeShapesAhead(m_dictionary, dump, ahead);
+        struct Forget {
+            flaDump& dump;
+            ~Forget() { dump.SetWrittenAhead(nullptr); }
+        } forget{dump};
+        dump.SetWrittenAhead(ahead.empty() ? nullptr : &ahead);
+        dumpTimelineFrames(dump, m_preloader ? 2 : 0, true, 0);
+    }
     dump.SetCostCode(0);
     if (m_paletteFlag)
         m_vzData.Dump(dump);
