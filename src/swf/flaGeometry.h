@@ -175,6 +175,9 @@ public:
     // complete).
     void AddStroke(std::span<flaPoint> points, const flaStyle& style, int fill0Index, int fill1Index,
                    int lineIndex);
+    // Room for count edges, so a segment built edge by edge does not move
+    // its list as it grows.
+    void ReserveStrokes(size_t count) { m_strokes.reserve(count); }
     void resetColor(const flaRGBA* colour);
     void copyStrokeData(const flaSubGeometry& other);
     float GetMaxLineWidth(float start) const;

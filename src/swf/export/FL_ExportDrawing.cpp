@@ -352,6 +352,14 @@ bool FL_ExportDrawing::ExportOrderOptimizedStrokes(flaGeometry& shape, flaSubGeo
     // Each edge's points go straight into the shape's point store, one run
     // after another: no list and style of its own to allocate per edge.
     flaPointStore& store = shape.GetPointStore();
+    // Room at once for what polylines give (an edge or more a stroke, at
+    // most its points): the lists do not move as they grow.
+    size_t points = 0;
+    for (const GR_StrokeAccess& access : order)
+        if (const GR_VectorStroke* vs = access.GetStroke())
+            points += vs->GetPath().GetNumPoints();
+    store.Expect(points);
+    child.ReserveStrokes(order.size());
     flaPoint* run = nullptr;
     size_t count = 0;
     bool open = false;
