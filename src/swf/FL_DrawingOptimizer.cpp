@@ -994,11 +994,22 @@ bool FL_DrawingOptimizer::entryOf(const GR_VectorStroke* stroke, size_t& index) 
         index = m_lastEntry;
         return true;
     }
-    const auto found = m_entryIndex.find(stroke);
-    if (found == m_entryIndex.end())
+    if (!stroke || m_entrySlots.empty())
         return false;
-    index = found->second;
+    const EntrySlot& slot = m_entrySlots[slotOf(stroke)];
+    if (slot.stroke != stroke)
+        return false;
+    index = slot.index;
     return true;
+}
+
+size_t FL_DrawingOptimizer::slotOf(const GR_VectorStroke* stroke) const
+{
+    // The stroke's slot, or the free one where it would go.
+    size_t at = size_t((uint64_t(reinterpret_cast<uintptr_t>(stroke)) * 0x9E3779B97F4A7C15ull) >> 32) & m_entryMask;
+    while (m_entrySlots[at].stroke && m_entrySlots[at].stroke != stroke)
+        at = (at + 1) & m_entryMask;
+    return at;
 }
 
 bool FL_DrawingOptimizer::isVisited(const GR_VectorStroke* stroke) const
@@ -1032,7 +1043,8 @@ void FL_DrawingOptimizer::forgetVisits()
     m_otherVisited.clear();
     m_visitedCount = 0;
     m_entries.clear();
-    m_entryIndex.clear();
+    m_entrySlots.clear();
+    m_entryMask = 0;
     m_lastStroke = nullptr;
 }
 
@@ -1053,6 +1065,12 @@ void FL_DrawingOptimizer::FindOptimalTraversalOrder(const GR_Layer* layer, std::
     }
     m_colorCost = indexCost(m_colors.size());
     m_lineStyleCost = indexCost(m_lineStyles.size());
+    // At most half the slots taken.
+    size_t tableSize = 16;
+    while (tableSize < 2 * layer->GetStrokeCount())
+        tableSize *= 2;
+    m_entrySlots.assign(tableSize, EntrySlot{});
+    m_entryMask = tableSize - 1;
     for (GR_VectorStroke* stroke : strokesOf(layer)) {
         TraversalEntry e;
         e.stroke = stroke;
@@ -1062,7 +1080,11 @@ void FL_DrawingOptimizer::FindOptimalTraversalOrder(const GR_Layer* layer, std::
         e.colour1 = stroke->GetColor(1).get();
         e.lineStyle = size_t(std::find(m_lineStyles.begin(), m_lineStyles.end(), stroke->GetLineStyle()) -
                              m_lineStyles.begin());
-        m_entryIndex.emplace(stroke, m_entries.size());
+        if (stroke) {
+            EntrySlot& slot = m_entrySlots[slotOf(stroke)];
+            if (!slot.stroke)
+                slot = EntrySlot{stroke, m_entries.size()};
+        }
         m_entries.push_back(e);
     }
     m_entriesLayer = layer;

@@ -193,7 +193,16 @@ private:
     std::vector<GR_LineStyle> m_lineStyles;
     // Filled while FindOptimalTraversalOrder orders m_entriesLayer.
     std::vector<TraversalEntry> m_entries;
-    std::unordered_map<const GR_VectorStroke*, size_t> m_entryIndex;
+    // The entries by stroke: open addressing over a power-of-two table (no
+    // node to allocate per stroke), the first entry of a stroke kept; a
+    // null stroke marks a free slot.
+    struct EntrySlot {
+        const GR_VectorStroke* stroke = nullptr;
+        size_t index = 0;
+    };
+    std::vector<EntrySlot> m_entrySlots;
+    size_t m_entryMask = 0;
+    size_t slotOf(const GR_VectorStroke* stroke) const;
     const GR_Layer* m_entriesLayer = nullptr;
     // The grid of the unvisited stroke ends (entry index * 2, + 1 for the
     // head) over the layer's box, each with its point, so an end out of
