@@ -7,6 +7,7 @@
 #include "vector/drawing/GR_VectorDrawingObj.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
 
@@ -14,10 +15,14 @@ namespace {
 bool isNan(const GR_Point2d& p) { return std::isnan(p.x) || std::isnan(p.y); }
 } // namespace
 
+// Serials only order objects made one after another (within a drawing, or
+// a drawing and what was made from it later), never compare across drawings
+// made apart: relaxed is enough, as a later call on any thread that saw an
+// earlier one still gets a larger number.
 uint64_t GR_NextSerial()
 {
-    static uint64_t s_serial = 0;
-    return ++s_serial;
+    static std::atomic<uint64_t> s_serial{0};
+    return s_serial.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 void GR_JointNodePool::AddBlock()

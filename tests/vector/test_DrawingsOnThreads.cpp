@@ -1,0 +1,112 @@
+// Drawings made on several threads at once, each thread its own drawings,
+// must come out byte for byte as when the same work runs on one thread:
+// strokes made from stroke data and entered in their layers all at once, as
+// the SWF import makes a frame's drawing, then each layer's topology built.
+// The colours come from one palette of ids read by every thread; each
+// drawing makes its own colour objects. Built for ThreadSanitizer, which
+// halts on the first race between the threads.
+
+#include "EditHelpers.h"
+#include "StoreHelpers.h"
+
+#include <cmath>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace et;
+
+namespace {
+
+GR_StrokeData Polyline(const std::vector<GR_Point2d>& points, GR_LineStyle::LineType type, int colour)
+{
+    GR_StrokeData d;
+    for (const GR_Point2d& p : points)
+        d.GetPath().Append(p, true);
+    d.SetLineStyle(GR_LineStyle(type, CM_ColorId_t(colour), 1.0f, true));
+    return d;
+}
+
+// The colours a frame's strokes name, as the import's palette lists them.
+struct Palette {
+    std::vector<int> ids;
+};
+
+// Fills the drawing's two layers from seeded stroke data: short lines, some
+// sharing their ends, and squares of cutting lines with fills. Returns the
+// drawing's record.
+std::string Make(unsigned seed, const Palette& palette, GR_VectorDrawingObj& drawing)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> u(0.0, 400.0), d(-15.0, 15.0);
+    std::uniform_int_distribution<std::size_t> pick(0, palette.ids.size() - 1);
+    auto colour = [&] { return GR_Color::CreateWith(CM_ColorId_t(palette.ids[pick(rng)])); };
+    auto grid = [](double v) { return std::round(v * 4.0) / 4.0; };
+
+    for (GR_Layer* layer : {drawing.GetBottomLayer(), drawing.GetTopLayer()}) {
+        std::vector<GR_VectorStroke*> made;
+        for (int i = 0; i < 300; ++i) {
+            const double x = grid(u(rng)), y = grid(u(rng));
+            const double x2 = i % 5 ? grid(x + d(rng)) : made.empty() ? x : made.back()->GetPath().GetToPoint().x;
+            const double y2 = i % 5 ? grid(y + d(rng)) : made.empty() ? y + 1 : made.back()->GetPath().GetToPoint().y;
+            GR_StrokeData s = Polyline({{x, y}, {x2, y2}}, i % 3 ? GR_LineStyle::ThinLine : GR_LineStyle::ThickLine, 3);
+            if (i % 4 == 0)
+                s.SetColor(colour(), i % 8 == 0);
+            made.push_back(new GR_VectorStroke(s, layer));
+        }
+        for (int k = 0; k < 8; ++k) {
+            const double x = grid(u(rng) * 0.9), y = grid(u(rng) * 0.9);
+            const GR_Point2d p[5] = {{x, y}, {x + 30, y}, {x + 30, y + 30}, {x, y + 30}, {x, y}};
+            const UT_SharedPtr<GR_Color> fill = colour();
+            for (int i = 0; i < 4; ++i) {
+                GR_StrokeData s = Polyline({p[i], p[i + 1]}, GR_LineStyle::CuttingLine, 0);
+                s.SetColor(fill, 0);
+                made.push_back(new GR_VectorStroke(s, layer));
+            }
+        }
+        std::vector<GR_VectorStroke*> refused;
+        layer->InsertAll(made, refused);
+        for (GR_VectorStroke* s : refused)
+            delete s;
+        layer->UpdateTopology();
+    }
+    return vz_vec_test::Digest(vz_vec_test::Record(drawing));
+}
+
+TEST(DrawingsOnThreads, EachThreadsDrawingsComeOutAsOnOneThread)
+{
+    const Palette palette{{5, 9, 11, 17, 23, 42, 77}};
+    constexpr unsigned kThreads = 4, kRounds = 3, kWork = kThreads * kRounds;
+    // The drawings and their two empty layers are made here: a drawing's
+    // own making and changes are not yet safe on two threads at once.
+    std::vector<std::unique_ptr<GR_VectorDrawingObj>> drawings;
+    for (unsigned t = 0; t < 2 * kWork; ++t) {
+        drawings.push_back(std::make_unique<GR_VectorDrawingObj>());
+        vt::AddLayer(*drawings.back());
+        vt::AddLayer(*drawings.back());
+    }
+    std::vector<std::string> alone;
+    for (unsigned w = 0; w < kWork; ++w)
+        alone.push_back(Make(100 + w, palette, *drawings[w]));
+    EXPECT_NE(alone[0], alone[1]);
+    for (unsigned w = 0; w < kWork; ++w)
+        EXPECT_GT(drawings[w]->GetBottomLayer()->GetStrokeCount(), 300u);
+
+    std::vector<std::string> together(kWork);
+    std::vector<std::thread> threads;
+    for (unsigned t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (unsigned r = 0; r < kRounds; ++r) {
+                const unsigned w = r * kThreads + t;
+                together[w] = Make(100 + w, palette, *drawings[kWork + w]);
+            }
+        });
+    for (std::thread& th : threads)
+        th.join();
+    for (unsigned w = 0; w < kWork; ++w)
+        EXPECT_EQ(alone[w], together[w]) << "work " << w;
+}
+
+} // namespace
