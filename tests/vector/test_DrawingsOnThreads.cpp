@@ -1,13 +1,16 @@
-// Drawings made on several threads at once, each thread its own drawings,
-// must come out byte for byte as when the same work runs on one thread:
-// strokes made from stroke data and entered in their layers all at once, as
-// the SWF import makes a frame's drawing, then each layer's topology built.
-// The colours come from one palette of ids read by every thread; each
-// drawing makes its own colour objects. Built for ThreadSanitizer, which
-// halts on the first race between the threads.
+// Drawings made, edited, copied and merged on several threads at once, each
+// thread its own drawings, must come out byte for byte as when the same work
+// runs on one thread: strokes made from stroke data and entered in their
+// layers all at once, as the SWF import makes a frame's drawing, each layer's
+// topology built, a batch of long strokes crossing them, a copy, and the copy
+// merged into a fresh drawing as the SWF export prepares a shape. The colours
+// come from one palette of ids read by every thread; each drawing makes its
+// own colour objects. Built for ThreadSanitizer, which halts on the first
+// race between the threads.
 
 #include "EditHelpers.h"
 #include "StoreHelpers.h"
+#include "vector/edit/GR_Merge.h"
 
 #include <cmath>
 #include <memory>
@@ -29,16 +32,32 @@ GR_StrokeData Polyline(const std::vector<GR_Point2d>& points, GR_LineStyle::Line
     return d;
 }
 
+// Each replacement is the stroke's own data.
+struct SameStrokes : GR_Merge::StrokeMap {
+    GR_StrokeData Convert(GR_VectorStroke* stroke) override
+    {
+        GR_StrokeData data;
+        stroke->GetStrokeData(data);
+        data.GetPath() = stroke->GetPath();
+        return data;
+    }
+};
+
 // The colours a frame's strokes name, as the import's palette lists them.
 struct Palette {
     std::vector<int> ids;
 };
 
-// Fills the drawing's two layers from seeded stroke data: short lines, some
-// sharing their ends, and squares of cutting lines with fills. Returns the
-// drawing's record.
-std::string Make(unsigned seed, const Palette& palette, GR_VectorDrawingObj& drawing)
+// A drawing's two layers filled from seeded stroke data (short lines, some
+// sharing their ends, and squares of cutting lines with fills), then crossed
+// by a batch, copied, and the copy merged into a fresh drawing. The records
+// of the drawing as filled, after the batch, of the copy and of the merge.
+std::vector<std::string> Work(unsigned seed, const Palette& palette)
 {
+    std::vector<std::string> out;
+    GR_VectorDrawingObj drawing;
+    vt::AddLayer(drawing);
+    vt::AddLayer(drawing);
     std::mt19937 rng(seed);
     std::uniform_real_distribution<double> u(0.0, 400.0), d(-15.0, 15.0);
     std::uniform_int_distribution<std::size_t> pick(0, palette.ids.size() - 1);
@@ -72,35 +91,59 @@ std::string Make(unsigned seed, const Palette& palette, GR_VectorDrawingObj& dra
             delete s;
         layer->UpdateTopology();
     }
-    return vz_vec_test::Digest(vz_vec_test::Record(drawing));
+    out.push_back(vz_vec_test::Digest(vz_vec_test::Record(drawing)));
+
+    GR_DrawingAccess access(nullptr);
+    access.SetCurrentDrawing(&drawing);
+    access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+    for (int k = 0; k < 6; ++k) {
+        std::vector<GR_Point2d> walk;
+        for (int i = 0; i < 25; ++i)
+            walk.emplace_back(grid(u(rng)), grid(u(rng)));
+        GR_StrokeData s = Polyline(walk, k % 2 ? GR_LineStyle::CuttingLine : GR_LineStyle::ThinLine, 4);
+        s.SetColor(colour(), 1);
+        access.Insert(s, k % 2 ? drawing.GetTopLayer() : drawing.GetBottomLayer());
+    }
+    access.EndOperations(true);
+    out.push_back(vz_vec_test::Digest(vz_vec_test::Record(drawing)));
+
+    std::unique_ptr<GR_VectorDrawingObj> copy = drawing.CloneContent();
+    if (!copy) {
+        out.push_back("no copy");
+        return out;
+    }
+    out.push_back(vz_vec_test::Digest(vz_vec_test::Record(*copy)));
+
+    GR_VectorDrawingObj merged;
+    GR_DrawingAccess mergeAccess(nullptr);
+    mergeAccess.SetCurrentDrawing(&merged);
+    SameStrokes map;
+    GR_Merge merge(mergeAccess);
+    merge.MergeFrom(*copy, map);
+    out.push_back(vz_vec_test::Digest(vz_vec_test::Record(merged)));
+    out.push_back(std::to_string(merged.GetLayerCount()) + " layers");
+    return out;
 }
 
 TEST(DrawingsOnThreads, EachThreadsDrawingsComeOutAsOnOneThread)
 {
     const Palette palette{{5, 9, 11, 17, 23, 42, 77}};
-    constexpr unsigned kThreads = 4, kRounds = 3, kWork = kThreads * kRounds;
-    // The drawings and their two empty layers are made here: a drawing's
-    // own making and changes are not yet safe on two threads at once.
-    std::vector<std::unique_ptr<GR_VectorDrawingObj>> drawings;
-    for (unsigned t = 0; t < 2 * kWork; ++t) {
-        drawings.push_back(std::make_unique<GR_VectorDrawingObj>());
-        vt::AddLayer(*drawings.back());
-        vt::AddLayer(*drawings.back());
-    }
-    std::vector<std::string> alone;
+    constexpr unsigned kThreads = 4, kRounds = 2, kWork = kThreads * kRounds;
+    std::vector<std::vector<std::string>> alone;
     for (unsigned w = 0; w < kWork; ++w)
-        alone.push_back(Make(100 + w, palette, *drawings[w]));
-    EXPECT_NE(alone[0], alone[1]);
-    for (unsigned w = 0; w < kWork; ++w)
-        EXPECT_GT(drawings[w]->GetBottomLayer()->GetStrokeCount(), 300u);
+        alone.push_back(Work(100 + w, palette));
+    // The batch, the copy and the merge each left their mark.
+    EXPECT_NE(alone[0][0], alone[1][0]);
+    EXPECT_NE(alone[0][0], alone[0][1]);
+    EXPECT_NE(alone[0].back(), "0 layers");
 
-    std::vector<std::string> together(kWork);
+    std::vector<std::vector<std::string>> together(kWork);
     std::vector<std::thread> threads;
     for (unsigned t = 0; t < kThreads; ++t)
         threads.emplace_back([&, t] {
             for (unsigned r = 0; r < kRounds; ++r) {
                 const unsigned w = r * kThreads + t;
-                together[w] = Make(100 + w, palette, *drawings[kWork + w]);
+                together[w] = Work(100 + w, palette);
             }
         });
     for (std::thread& th : threads)

@@ -2,6 +2,7 @@
 // The base of every drawing: modification stamps drawn from one process-wide
 // counter, by which views, thumbnails and caches notice that a drawing changed.
 
+#include <atomic>
 #include "core/store/CPersistentObjBase.h"
 #include "vector/geometry/GR_Geometry.h"
 
@@ -21,7 +22,7 @@ public:
     bool operator==(const GR_DrawingObjModif& o) const { return m_val == o.m_val; }
     bool operator!=(const GR_DrawingObjModif& o) const { return m_val != o.m_val; }
 
-    static inline uint64_t m_globalVal = 0;
+    static inline std::atomic<uint64_t> m_globalVal{0};
 
 private:
     uint64_t m_val;
