@@ -87,6 +87,8 @@ std::string Decode(flaRead& reader)
 
 TEST(flaShapeRecordsInTag, RecordsEndWithTheirTag)
 {
+    using shapeintag::BitString;
+    using shapeintag::Bytes;
     int ended = 0, failed = 0;
     for (unsigned seed = 1; seed <= 300; ++seed) {
         SCOPED_TRACE(seed);
