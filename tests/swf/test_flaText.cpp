@@ -410,7 +410,9 @@ TEST(SwfText, TextWrittenAfterASpriteWasBuiltUsesItsRootMovie)
     root.reset();
 
     const QJsonObject node = NodeTag(NodeTags(file), "DefineText");
-    const QJsonArray entries = node["records"].toArray()[0].toObject()["entries"].toArray();
+    const QJsonArray records = node["records"].toArray();
+    ASSERT_FALSE(records.isEmpty());
+    const QJsonArray entries = records[0].toObject()["entries"].toArray();
     ASSERT_EQ(entries.size(), 2);
     EXPECT_EQ(entries[0].toObject()["advance"].toInt(), 20);
     EXPECT_EQ(entries[1].toObject()["advance"].toInt(), 22);
