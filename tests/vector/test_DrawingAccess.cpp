@@ -895,3 +895,34 @@ TEST(DrawingAccessIndex, APartialIndexCutsAsTheWholeOne)
         EXPECT_GT(partial.size(), 1000u);
     }
 }
+
+// A stroke the layer refuses at the end of a batch leaves the batch and the
+// stroke index with it: the searches after it meet only live strokes.
+TEST_F(DrawingAccessTest, RefusedStrokesLeaveTheBatchAndTheIndex)
+{
+    const std::vector<GR_StrokeData> refused = {
+        Line({{5, 5}, {5, 5}}, 2),
+        Line({{5, 5}, {5, 5}, {5, 5}}, 2),
+    };
+    for (const GR_StrokeData& data : refused) {
+        GR_VectorDrawingObj d;
+        GR_DrawingAccess a{nullptr};
+        a.SetCurrentDrawing(&d);
+        GR_Layer* layer = vt::AddLayer(d);
+        a.LoadMatrix();
+        a.BeginOperations(GR_DrawingAccess::TopologicalFill);
+        a.Insert(Line({{0, 0}, {10, 10}}, 2), layer);
+        a.Insert(data, layer);
+        a.Insert(Line({{0, 10}, {10, 0}}, 2), layer);
+        a.EndOperations(true);
+        ASSERT_NE(a.GetStrokeIndex(), nullptr);
+        EXPECT_EQ(layer->GetStrokeCount(), 4u);
+        EXPECT_EQ(a.GetStrokeIndex()->GetStrokeCount(), layer->GetStrokeCount());
+        // A later crossing over the refused stroke's place.
+        a.BeginOperations(GR_DrawingAccess::TopologicalFill);
+        a.Insert(Line({{0, 3}, {10, 3}}, 2), layer);
+        a.EndOperations(true);
+        EXPECT_EQ(a.GetStrokeIndex()->GetStrokeCount(), layer->GetStrokeCount());
+        EXPECT_TRUE(IsPlanar(layer));
+    }
+}

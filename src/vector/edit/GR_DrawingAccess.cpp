@@ -153,8 +153,14 @@ void GR_DrawingAccess::announce(GR_Layer* layer, Event::Type type)
 {
     if (!layer)
         return;
-    if (type != Event::Erase && !m_touched.insert(layer).second)
-        return;
+    if (type != Event::Erase) {
+        // A batch announces its one layer for every stroke it enters: that
+        // layer, already told, is seen without the set's serial comparisons.
+        if (m_touched.size() == 1 && *m_touched.begin() == layer)
+            return;
+        if (!m_touched.insert(layer).second)
+            return;
+    }
     GR_LayerNode* node = layer->GetLayerNode();
     if (!node)
         return;

@@ -427,16 +427,24 @@ void GR_DrawingAccess::EndOperations(bool cleanUpColours)
 
 void GR_DrawingAccess::ExecuteOperations(OperationMap& map)
 {
-    std::vector<GR_VectorStroke*> dropped;
+    // The entries of the strokes that go, each kept by its place in the map
+    // (erasing by key would search the map again by serial) and whether the
+    // stroke is still in the index.
+    struct Dropped {
+        OperationMap::iterator at;
+        bool indexed;
+    };
+    std::vector<Dropped> dropped;
     std::size_t n = 0;
-    for (auto& [s, op] : map) {
+    for (auto at = map.begin(); at != map.end(); ++at) {
         if (++n % 1000 == 0 && pollCancel())
             break;
-        switch (op) {
+        GR_VectorStroke* s = at->first;
+        switch (at->second) {
         case Inserted:
             announce(s->GetToLayer(), Event::Modify);
             if (!s->GetToLayer()->Insert(s))
-                dropped.push_back(s);
+                dropped.push_back({at, true});
             break;
         case Moved:
             announce(s->GetLayer(), Event::Modify);
@@ -447,27 +455,29 @@ void GR_DrawingAccess::ExecuteOperations(OperationMap& map)
                 unlink(s);
             eraseFromIndex(s);
             if (!s->GetToLayer()->Insert(s))
-                dropped.push_back(s);
+                dropped.push_back({at, false});
             break;
         case Erased:
             announce(s->GetToLayer(), Event::Modify);
             unlink(s);
             eraseFromIndex(s);
-            dropped.push_back(s);
+            dropped.push_back({at, false});
             break;
         case Discarded:
             unlink(s);
             eraseFromIndex(s);
-            dropped.push_back(s);
+            dropped.push_back({at, false});
             break;
         case None:
         default:
             break;
         }
     }
-    for (GR_VectorStroke* s : dropped) {
-        map.erase(s);
-        eraseFromIndex(s);
+    for (const Dropped& d : dropped) {
+        GR_VectorStroke* s = d.at->first;
+        map.erase(d.at);
+        if (d.indexed)
+            eraseFromIndex(s);
         delete s;
     }
 }
