@@ -8,9 +8,21 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace et {
 
 inline UT_SharedPtr<GR_Color> Colour(int id) { return GR_Color::CreateWith(CM_ColorId_t(id)); }
+
+// A polyline through the points, every one on the curve.
+inline GR_StrokeData Polyline(const std::vector<GR_Point2d>& points, GR_LineStyle::LineType type, int lineColour)
+{
+    GR_StrokeData d;
+    for (const GR_Point2d& p : points)
+        d.GetPath().Append(p, true);
+    d.SetLineStyle(GR_LineStyle(type, CM_ColorId_t(lineColour), 1.0f, true));
+    return d;
+}
 
 inline GR_StrokeData Line(std::initializer_list<TestPoint> pts, int lineType = 0, const UT_SharedPtr<GR_Color>& left = {},
                           const UT_SharedPtr<GR_Color>& right = {})

@@ -23,15 +23,6 @@ using namespace et;
 
 namespace {
 
-GR_StrokeData Polyline(const std::vector<GR_Point2d>& points, GR_LineStyle::LineType type, int colour)
-{
-    GR_StrokeData d;
-    for (const GR_Point2d& p : points)
-        d.GetPath().Append(p, true);
-    d.SetLineStyle(GR_LineStyle(type, CM_ColorId_t(colour), 1.0f, true));
-    return d;
-}
-
 // Each replacement is the stroke's own data.
 struct SameStrokes : GR_Merge::StrokeMap {
     GR_StrokeData Convert(GR_VectorStroke* stroke) override

@@ -21,15 +21,6 @@ using vz_vec_test::Record;
 
 namespace {
 
-GR_StrokeData Polyline(const std::vector<GR_Point2d>& points, GR_LineStyle::LineType type, int lineColour)
-{
-    GR_StrokeData d;
-    for (const GR_Point2d& p : points)
-        d.GetPath().Append(p, true);
-    d.SetLineStyle(GR_LineStyle(type, CM_ColorId_t(lineColour), 1.0f, true));
-    return d;
-}
-
 // The zigzag's vertices: (10 i, 0 or 200), on whole numbers.
 GR_Point2d ZigVertex(int i) { return GR_Point2d(10.0 * i, i % 2 ? 200.0 : 0.0); }
 
