@@ -27,9 +27,10 @@ TEST_F(WindowProgramRoad, OpensTheSavedFolderGivenAsArgumentAndExitsCleanly)
     ASSERT_FALSE(id.isEmpty()) << "no main window naming the project";
     EXPECT_EQ(Tool("xdotool", {"getwindowname", id}), "Vorl Zask Studio 5.0 - Walk");
 
-    Tool("xdotool", {"windowactivate", "--sync", id});
+    ASSERT_TRUE(run.Activate(id)) << "the main window never had the focus";
     Tool("xdotool", {"key", "--clearmodifiers", "alt+F4"});
-    ASSERT_TRUE(run.FinishPastQuitMessage()) << "the program did not end when its main window closed";
+    ASSERT_TRUE(run.FinishPastQuitMessage())
+        << "the program did not end when its main window closed; " << run.HangReport().toStdString();
     EXPECT_EQ(run.ExitCode(), 0) << run.Err().toStdString();
     EXPECT_TRUE(run.Err().contains("vz.startup: Done new document")) << run.Err().toStdString();
     EXPECT_FALSE(run.Err().contains("ERROR: AddressSanitizer")) << run.Err().toStdString();

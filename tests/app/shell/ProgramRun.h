@@ -83,6 +83,27 @@ public:
         Collect();
         return true;
     }
+    // Activates the window and waits until it is both the window manager's
+    // active window and the X server's keyboard focus, as a user looks before
+    // pressing a key: while the manager's focus still settles (a window of the
+    // program shown or hidden a moment before), a key goes to no window and
+    // the manager's close key closes nothing. False when it is not so in time.
+    bool Activate(const QString& id, int ms = 20000)
+    {
+        const vztest::RunQueueClock clock({Pid(), vztest::DisplayServerPid()});
+        qint64 asked = -1000;
+        while (clock.elapsed() < ms && m_process.state() == QProcess::Running) {
+            // Asked again only if the focus went elsewhere after a settled ask.
+            if (clock.elapsed() - asked >= 1000) {
+                Tool("xdotool", {"windowactivate", "--sync", id});
+                asked = clock.elapsed();
+            }
+            if (Tool("xdotool", {"getactivewindow"}) == id && Tool("xdotool", {"getwindowfocus"}) == id)
+                return true;
+            QTest::qWait(50);
+        }
+        return false;
+    }
     // Waits for the end of a quit the test started, closing the message the
     // program shows on its way out (a frameless dialog) with Escape as a
     // user may; false when it did not end in time.
@@ -105,6 +126,21 @@ public:
             }
         }
         return false;
+    }
+    // What a program that did not end shows and does: its windows (name,
+    // type, state), the focus, and each thread's stack.
+    QString HangReport()
+    {
+        QString report = "the program's windows:\n";
+        for (const QString& id : Tool("xdotool", {"search", "--all", "--pid", QString::number(Pid())})
+                                     .split('\n', Qt::SkipEmptyParts))
+            report += "  " + id + " \"" + Tool("xdotool", {"getwindowname", id}) + "\" " +
+                      Tool("xprop", {"-id", id, "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "WM_STATE"}).replace('\n', "; ") +
+                      "\n";
+        report += "X focus " + Tool("xdotool", {"getwindowfocus"}) + ", active " + Tool("xdotool", {"getactivewindow"}) +
+                  "\nits threads:\n" +
+                  Tool("gdb", {"-p", QString::number(Pid()), "-batch", "-ex", "thread apply all bt 30"}, 120000);
+        return report;
     }
     int ExitCode() const { return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1000; }
     const QString& Out() const { return m_out; }

@@ -73,9 +73,10 @@ TEST(WindowProgram, ShowsItsTitledMainWindowQuitsWithZeroAndStoresWhatTheRunSet)
     EXPECT_TRUE(Tool("xprop", {"-id", id, "WM_CLASS"}).contains("vzstudio"));
 
     // Closed as a user closes it: the window manager's close key.
-    Tool("xdotool", {"windowactivate", "--sync", id});
+    ASSERT_TRUE(run.Activate(id)) << "the main window never had the focus";
     Tool("xdotool", {"key", "--clearmodifiers", "alt+F4"});
-    ASSERT_TRUE(run.FinishPastQuitMessage()) << "the program did not end when its main window closed";
+    ASSERT_TRUE(run.FinishPastQuitMessage())
+        << "the program did not end when its main window closed; " << run.HangReport().toStdString();
     EXPECT_EQ(run.ExitCode(), 0) << run.Err().toStdString();
 
     ExpectLinesInOrder(run.Err(), {"vz.startup: start processEvents()\n", "vz.startup: done processEvents()\n",
@@ -121,9 +122,9 @@ TEST(WindowProgram, StyleShowsTheStyleSheetEditor)
     EXPECT_FALSE(editor.isEmpty()) << "no style-sheet editor";
     const QString main = run.FindWindow("^Vorl Zask Studio 5\\.0$");
     ASSERT_FALSE(main.isEmpty());
-    Tool("xdotool", {"windowactivate", "--sync", main});
+    ASSERT_TRUE(run.Activate(main)) << "the main window never had the focus";
     Tool("xdotool", {"key", "--clearmodifiers", "alt+F4"});
-    ASSERT_TRUE(run.FinishPastQuitMessage());
+    ASSERT_TRUE(run.FinishPastQuitMessage()) << run.HangReport().toStdString();
     EXPECT_EQ(run.ExitCode(), 0) << run.Err().toStdString();
 }
 
@@ -140,24 +141,20 @@ TEST(WindowProgram, PreferencesOpenFromTheirShortcutAndWhatOKSavedIsStoredAtExit
     run.Start();
     const QString main = run.FindWindow("^Vorl Zask Studio 5\\.0$");
     ASSERT_FALSE(main.isEmpty()) << "no main window";
-    Tool("xdotool", {"windowactivate", "--sync", main});
-    QString dialog;
     // Ctrl+Comma, through the program's one key handler.
-    for (int attempt = 0; attempt < 3 && dialog.isEmpty(); ++attempt) {
-        Tool("xdotool", {"windowactivate", "--sync", main});
-        Tool("xdotool", {"key", "--clearmodifiers", "ctrl+comma"});
-        dialog = run.FindWindow("^Preferences$", QString(), 5000);
-    }
+    ASSERT_TRUE(run.Activate(main)) << "the main window never had the focus";
+    Tool("xdotool", {"key", "--clearmodifiers", "ctrl+comma"});
+    const QString dialog = run.FindWindow("^Preferences$");
     ASSERT_FALSE(dialog.isEmpty()) << "no preferences dialog";
-    Tool("xdotool", {"windowactivate", "--sync", dialog});
+    ASSERT_TRUE(run.Activate(dialog)) << "the preferences dialog never had the focus";
     Tool("xdotool", {"key", "--clearmodifiers", "Return"});
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < 10000 && !run.FindWindow("^Preferences$", QString(), 200).isEmpty())
         QTest::qWait(100);
-    Tool("xdotool", {"windowactivate", "--sync", main});
+    ASSERT_TRUE(run.Activate(main)) << "the main window never had the focus";
     Tool("xdotool", {"key", "--clearmodifiers", "alt+F4"});
-    ASSERT_TRUE(run.FinishPastQuitMessage());
+    ASSERT_TRUE(run.FinishPastQuitMessage()) << run.HangReport().toStdString();
     EXPECT_EQ(run.ExitCode(), 0) << run.Err().toStdString();
     EXPECT_EQ(run.Jq(".Renderer.dict.Type.int"), "13");
     EXPECT_EQ(run.Jq(".Template.dict.name.string"), "Ann");

@@ -44,9 +44,10 @@ TEST_F(WindowProgramWorkspace, AnOpenProjectHasItsPalettesInsideTheMainWindowAnd
     EXPECT_LE(corner.y() + height, screen);
     EXPECT_FALSE(Tool("xprop", {"-id", mainId, "_NET_WM_STATE"}).contains("FULLSCREEN"));
 
-    Tool("xdotool", {"windowactivate", "--sync", mainId});
+    ASSERT_TRUE(run.Activate(mainId)) << "the main window never had the focus";
     Tool("xdotool", {"key", "--clearmodifiers", "alt+F4"});
-    ASSERT_TRUE(run.FinishPastQuitMessage()) << "the program did not end when its main window closed";
+    ASSERT_TRUE(run.FinishPastQuitMessage())
+        << "the program did not end when its main window closed; " << run.HangReport().toStdString();
     EXPECT_EQ(run.ExitCode(), 0) << run.Err().toStdString();
     EXPECT_FALSE(run.Err().contains("ERROR: AddressSanitizer")) << run.Err().toStdString();
     // No workspace of the user's own; the full-screen arrangement and the
