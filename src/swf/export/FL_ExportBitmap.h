@@ -103,16 +103,22 @@ private:
     FL_SizeReporter& m_sizeReporter;
 };
 
-// Adds (x, y, 0) through the matrix: VS_Matrix::TransformVector written out,
-// the same float operations in the same order (the z term included: it is
-// not zero for an infinite entry), so the layer write does not call out to
-// the matrix for every point.
-inline void AddPoint(flaStroke& stroke, double x, double y, const VS_Matrix& matrix)
+// (x, y, 0) through the matrix: VS_Matrix::TransformVector written out, the
+// same float operations in the same order (the z term included: it is not
+// zero for an infinite entry), so the layer write does not call out to the
+// matrix for every point.
+inline flaPoint ThroughMatrix(double x, double y, const VS_Matrix& matrix)
 {
     const float* m = matrix.m;
     const float px = float(x), py = float(y), pz = 0.0f;
     const float tx = px * m[0] + py * m[4] + pz * m[8] + m[12];
     const float ty = px * m[1] + py * m[5] + pz * m[9] + m[13];
     const float tw = px * m[3] + py * m[7] + pz * m[11] + m[15];
-    stroke.AddPoint(tx / tw, ty / tw);
+    return flaPoint{tx / tw, ty / tw};
+}
+
+inline void AddPoint(flaStroke& stroke, double x, double y, const VS_Matrix& matrix)
+{
+    const flaPoint p = ThroughMatrix(x, y, matrix);
+    stroke.AddPoint(p.x, p.y);
 }

@@ -364,16 +364,10 @@ bool FL_ExportDrawing::ExportOrderOptimizedStrokes(flaGeometry& shape, flaSubGeo
     size_t count = 0;
     bool open = false;
     flaStyle style;
-    const float* m = m_exportMatrix.m;
-    // (x, y, 0) through the export matrix, as AddPoint does it.
     const auto add = [&](double x, double y) {
-        const float px = float(x), py = float(y), pz = 0.0f;
-        const float tx = px * m[0] + py * m[4] + pz * m[8] + m[12];
-        const float ty = px * m[1] + py * m[5] + pz * m[9] + m[13];
-        const float tw = px * m[3] + py * m[7] + pz * m[11] + m[15];
         if (run + count == store.Limit())
             run = store.Grow(count);
-        run[count++] = flaPoint{tx / tw, ty / tw};
+        run[count++] = ThroughMatrix(x, y, m_exportMatrix);
     };
     const auto handOver = [&] {
         if (open && count > 0) {
