@@ -8,7 +8,10 @@
 // here straight from the format, no drawing library), and the plain parse of
 // the exported file by our own reader (flaMovie::ReadMovieFromBuffer, the
 // import's first step, without building drawings) and by swf-parser (node,
-// its start included). Counters: seconds, the
+// its start included). Our reader keeps each shape's records undecoded until
+// they are asked for, so "plain_parse" reads the tags only; "full_parse" also
+// decodes every shape's records, which is the whole parse of the file, with
+// no drawing built. Counters: seconds, the
 // ratios, and milliseconds per frame (equal per-frame costs over the sizes
 // mean linear). Arguments: frames (250, 500, 1000).
 //
@@ -20,6 +23,7 @@
 #include "document/project/CAnimationSetObj.h"
 #include "document/project/CDopeSheetObj.h"
 #include "swf/export/FL_FlashExport.h"
+#include "swf/flaGeometry.h"
 #include "swf/flaMovie.h"
 #include "swf/import/FL_FlashImportCommand.h"
 #include "vector/drawing/GR_Layer.h"
@@ -229,7 +233,7 @@ void BM_SwfDenseArt(benchmark::State& state)
     Scene scene(frames);
     QTemporaryDir folder;
     const QString movie = folder.filePath("dense.swf"), minimal = folder.filePath("minimal.swf");
-    double exportMs = 0, minimalMs = 0, parseMs = 0, importMs = 0, swfParserMs = 0;
+    double exportMs = 0, minimalMs = 0, parseMs = 0, fullParseMs = 0, importMs = 0, swfParserMs = 0;
     qint64 bytes = 0;
     size_t minimalBytes = 0;
     for (auto _ : state) {
@@ -264,6 +268,16 @@ void BM_SwfDenseArt(benchmark::State& state)
                 benchmark::DoNotOptimize(m.GetFrameCount());
             },
             1);
+        fullParseMs = Millis(
+            [&] {
+                flaMovie m;
+                m.ReadMovieFromBuffer(reinterpret_cast<const unsigned char*>(written.constData()), int(written.size()),
+                                      nullptr);
+                for (flaCharacter* c : m.GetDictionary())
+                    if (auto* g = dynamic_cast<flaGeometry*>(c))
+                        benchmark::DoNotOptimize(g->BuildBloated());
+            },
+            1);
         CAnimationSetObj project;
         CAnimationSetObj::SetOpenProject(&project);
         project.InitializeEmptyAnim(UT_String("Scene"));
@@ -287,6 +301,8 @@ void BM_SwfDenseArt(benchmark::State& state)
     state.counters["import_s"] = importMs / 1000.0;
     state.counters["plain_parse_s"] = parseMs / 1000.0;
     state.counters["import_vs_parse"] = parseMs > 0 ? importMs / parseMs : -1.0;
+    state.counters["full_parse_s"] = fullParseMs / 1000.0;
+    state.counters["import_vs_full_parse"] = fullParseMs > 0 ? importMs / fullParseMs : -1.0;
     state.counters["swfparser_s"] = swfParserMs / 1000.0;
     state.counters["import_vs_swfparser"] = swfParserMs > 0 ? importMs / swfParserMs : -1.0;
     state.counters["export_ms_per_frame"] = exportMs / frames;
