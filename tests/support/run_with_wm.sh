@@ -8,6 +8,13 @@
 # of its focus decisions follows its output: a window the manager would not
 # activate is otherwise a mystery on a machine nobody watches.
 log=$(mktemp "${TMPDIR:-/tmp}/openbox.XXXXXX.log") || exit 1
+# The first key the tests send through XTEST switches the server's keyboard
+# to the XTEST device, and every client hears that as a new keyboard map.
+# Openbox then drops all its key grabs and takes them again, and a key
+# pressed in between (its own close key, alt+F4) goes to the focused window
+# instead: the window stays open. One key sent before openbox starts makes
+# that switch while no window manager listens.
+xdotool key shift || { echo "run_with_wm.sh: xdotool could not send a key (display $DISPLAY)" >&2; rm -f "$log"; exit 1; }
 openbox --sm-disable --debug-focus >"$log" 2>&1 &
 wm=$!
 report() {
