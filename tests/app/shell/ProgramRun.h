@@ -120,6 +120,7 @@ public:
             for (const QString& id : ids) {
                 const QString type = Tool("xprop", {"-id", id, "_NET_WM_WINDOW_TYPE"});
                 if (type.contains("_NET_WM_WINDOW_TYPE_DIALOG") && type.contains("_KDE_NET_WM_WINDOW_TYPE_OVERRIDE")) {
+                    m_dismissed << "\"" + Tool("xdotool", {"getwindowname", id}) + "\"";
                     Tool("xdotool", {"windowactivate", "--sync", id});
                     Tool("xdotool", {"key", "--clearmodifiers", "Escape"});
                 }
@@ -137,6 +138,8 @@ public:
             report += "  " + id + " \"" + Tool("xdotool", {"getwindowname", id}) + "\" " +
                       Tool("xprop", {"-id", id, "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "WM_STATE"}).replace('\n', "; ") +
                       "\n";
+        report += "dialogs closed with Escape: " + m_dismissed.join(", ") + "\nits output so far:\n" +
+                  QString::fromUtf8(m_process.readAllStandardOutput() + m_process.readAllStandardError()) + "\n";
         report += "X focus " + Tool("xdotool", {"getwindowfocus"}) + ", active " + Tool("xdotool", {"getactivewindow"}) +
                   "\nits threads:\n" +
                   Tool("gdb", {"-p", QString::number(Pid()), "-batch", "-ex", "thread apply all bt 30"}, 120000);
@@ -183,5 +186,6 @@ private:
     QProcessEnvironment m_env;
     QProcess m_process;
     QString m_out, m_err;
+    QStringList m_dismissed;
 };
 
