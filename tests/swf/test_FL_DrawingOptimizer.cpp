@@ -540,6 +540,52 @@ TEST(SwfOptimiser, CostCountsStyleChangesAndPenMoveBits)
         EXPECT_EQ(o.opt.Cost(c.from, c.to), c.cost) << c.what;
 }
 
+TEST(SwfOptimiser, PenMoveBitsAtThePowersOfTwoAndTheCap)
+{
+    // One twip a unit unless a case says otherwise. The move is p − q along
+    // each axis, half a twip added before the bit width is taken: a move of
+    // −d twips costs the bits of d − 0.5, one of +d the bits of d + 0.5.
+    const double inf = HUGE_VAL, nan = std::nan("");
+    const struct {
+        const char* what;
+        double dx, dy; // q − p, in units
+        double scaleX, scaleY;
+        int cost;
+    } cases[] = {
+        {"the same point", 0, 0, 0.05, 0.05, 0},
+        {"+0.4: 0.9 twips, no bit", -0.4, 0, 0.05, 0.05, 5},
+        {"−0.4 along y: 0.1 twips", 0, 0.4, 0.05, 0.05, 5},
+        {"+0.5: 1 twip, one bit", -0.5, 0, 0.05, 0.05, 6},
+        {"−1.4: 0.9 twips", 1.4, 0, 0.05, 0.05, 5},
+        {"−1.5: 1 twip", 1.5, 0, 0.05, 0.05, 6},
+        {"+1.49: just under 2", -1.49, 0, 0.05, 0.05, 6},
+        {"+1.5: 2 twips", -1.5, 0, 0.05, 0.05, 7},
+        {"−2.5 along y: 2 twips", 0, 2.5, 0.05, 0.05, 7},
+        {"+1023.5: 1024 twips", -1023.5, 0, 0.05, 0.05, 16},
+        {"+1023.25: under 1024", -1023.25, 0, 0.05, 0.05, 15},
+        {"the larger axis counts", -3.5, 1000.0, 0.05, 0.05, 15},
+        {"2^52 + 0.5", -std::ldexp(1.0, 52), 0, 0.05, 0.05, 58},
+        {"2^61", -std::ldexp(1.0, 61), 0, 0.05, 0.05, 67},
+        {"2^62: capped", -std::ldexp(1.0, 62), 0, 0.05, 0.05, 67},
+        {"1e300: capped", 0, -1e300, 0.05, 0.05, 67},
+        {"an infinite rate", -1.0, 0, inf, 0.05, 67},
+        {"a rate that is not a number", 0, -1.0, 0.05, nan, 67},
+        {"a zero rate", 0, -1.0, 0.05, 0.0, 5},
+        {"a negative rate mirrors", 1.5, 0, -0.05, 0.05, 7},
+        {"under 1e-300 a unit", -1.0, -1.0, 1e-310, 1e-310, 5},
+    };
+    for (const auto& c : cases) {
+        Optimiser o;
+        o.opt.SetFrameSize(1, 1);
+        o.opt.SetScale(c.scaleX, c.scaleY);
+        // Each stroke on its own layer: nothing cuts them.
+        GR_VectorStroke* from = Put(vt::AddLayer(o.drawing), MakePath({{0, 0}, {0, -7}}));
+        GR_VectorStroke* to = Put(vt::AddLayer(o.drawing), MakePath({{c.dx, c.dy}, {c.dx, c.dy - 7}}));
+        GR_StrokeAccess a(from, GR_StrokeAccess::Tail), b(to, GR_StrokeAccess::Tail);
+        EXPECT_EQ(o.opt.Cost(a, b), c.cost) << c.what;
+    }
+}
+
 TEST(SwfOptimiser, NearFirstSearchChoosesAsTheFullScan)
 {
     // Layers where the pen must often jump: short strokes on a jittered

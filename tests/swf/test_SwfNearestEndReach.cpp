@@ -3,7 +3,7 @@
 // width). Layers built to put ends right at those bounds, at many rates of
 // twips per unit (1 twip a unit, uneven and mirrored axes, tiny and huge
 // scales), with ties of cost and of place and colour and line changes,
-// must be ordered as the full scan orders them.
+// and sides without colour, must be ordered as the full scan orders them.
 #include "swf/FL_DrawingOptimizer.h"
 
 #include "document/colour/CM_PaletteList.h"
@@ -37,6 +37,8 @@ TEST(SwfNearestEndReach, EndsAtTheReachesBoundsAreOrderedAsTheFullScanOrdersThem
         double scaleX, scaleY;
         Layout layout;
         int strokes;
+        // Some sides and some whole strokes without a colour.
+        bool blanks = false;
     } cases[] = {
         {"one twip a unit, steps of 2^k +- half a twip", 1, 1, 0.05, 0.05, PowerSteps, 160},
         {"one twip a unit, quarter lattice", 1, 1, 0.05, 0.05, QuarterLattice, 300},
@@ -48,6 +50,8 @@ TEST(SwfNearestEndReach, EndsAtTheReachesBoundsAreOrderedAsTheFullScanOrdersThem
         {"huge scale: moves past 2^62 twips", 640, 640, 1e14, 1e14, Jittered, 120},
         {"far apart, near the 2^62 cap", 640, 640, 2e10, 3e10, PowerSteps, 120},
         {"one axis flat", 0, 100, 0.01, 0.01, QuarterLattice, 200},
+        {"sides without colour, lattice", 1, 1, 0.05, 0.05, QuarterLattice, 300, true},
+        {"sides without colour, clusters", 100, 100, 0.01, 0.01, Clusters, 300, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -57,6 +61,7 @@ TEST(SwfNearestEndReach, EndsAtTheReachesBoundsAreOrderedAsTheFullScanOrdersThem
         const UT_SharedPtr<GR_Color> ink = GR_Color::CreateWith(CM_ColorId_t(5)),
                                      other = GR_Color::CreateWith(CM_ColorId_t(6)),
                                      third = GR_Color::CreateWith(CM_ColorId_t(7));
+        const UT_SharedPtr<GR_Color> none;
         std::mt19937 rng(9001u + unsigned(c.strokes) * 7u + unsigned(c.layout));
         const auto unit = [&] { return double(rng() >> 8) / double(1u << 24); };
         const auto pick = [&](int n) { return int(rng() % unsigned(n)); };
@@ -89,7 +94,14 @@ TEST(SwfNearestEndReach, EndsAtTheReachesBoundsAreOrderedAsTheFullScanOrdersThem
             }
             const int style = pick(3);
             const UT_SharedPtr<GR_Color>& left = style == 0 ? ink : style == 1 ? other : third;
-            Put(layer, x, y, x + dx, y + dy, pick(4) == 0 ? 2 : 0, left, pick(5) == 0 ? other : ink);
+            const int lineType = pick(4) == 0 ? 2 : 0;
+            const UT_SharedPtr<GR_Color>& right = pick(5) == 0 ? other : ink;
+            if (c.blanks) {
+                const int blank = pick(4);
+                Put(layer, x, y, x + dx, y + dy, lineType, blank & 1 ? none : left, blank & 2 ? none : right);
+            } else {
+                Put(layer, x, y, x + dx, y + dy, lineType, left, right);
+            }
         }
         ASSERT_GT(layer->GetStrokeCount(), 16u);
         FL_DrawingOptimizer near(palettes, AS_DopeSheetId(0)), scan(palettes, AS_DopeSheetId(0));
