@@ -675,18 +675,30 @@ int FL_DrawingOptimizer::Cost(GR_StrokeAccess& from, GR_StrokeAccess& to) const
     return cost + MoveCost(from.GetJointPosition(), to.GetJointPosition());
 }
 
-inline int FL_DrawingOptimizer::MoveCost(const GR_Point2d& p, const GR_Point2d& q) const
+namespace {
+
+// MoveCost on the frame size and scale given as they are read from the
+// optimiser (the grid search keeps them in registers).
+inline int moveBits(const GR_Point2d& p, const GR_Point2d& q, double frameWidth, double frameHeight, double scaleX,
+                    double scaleY)
 {
     if (p.x == q.x && p.y == q.y)
         return 0;
-    auto moveBits = [](double twips) {
+    auto bits = [](double twips) {
         const double t = std::fabs(twips + 0.5);
         const uint64_t v = t < 4.0e18 ? uint64_t(t) : uint64_t(4.0e18);
         return v == 0 ? 5 : 5 + int(std::bit_width(v));
     };
-    const int dx = moveBits((p.x - q.x) * double(m_frameWidth) * 20.0 * m_scaleX);
-    const int dy = moveBits((p.y - q.y) * double(m_frameHeight) * 20.0 * m_scaleY);
+    const int dx = bits((p.x - q.x) * frameWidth * 20.0 * scaleX);
+    const int dy = bits((p.y - q.y) * frameHeight * 20.0 * scaleY);
     return std::max(dx, dy);
+}
+
+} // namespace
+
+inline int FL_DrawingOptimizer::MoveCost(const GR_Point2d& p, const GR_Point2d& q) const
+{
+    return moveBits(p, q, double(m_frameWidth), double(m_frameHeight), m_scaleX, m_scaleY);
 }
 
 bool FL_DrawingOptimizer::BestOfEntries(const GR_StrokeAccess& current, GR_StrokeAccess& best, int& bestCost) const
@@ -760,20 +772,31 @@ void FL_DrawingOptimizer::BuildGrid()
     m_gridColumns = int(w / cell) + 1;
     m_gridRows = int(h / cell) + 1;
     // The cells of the last layer are emptied, their storage kept: one
-    // layer after another needs about as many.
+    // layer after another needs about as many. The ends are counted by
+    // cell, then laid out cell after cell.
     const size_t count = size_t(m_gridColumns) * size_t(m_gridRows);
-    if (m_cells.size() < count)
-        m_cells.resize(count);
-    for (size_t i = 0; i < count; ++i)
-        m_cells[i].clear();
-    for (size_t k = 0; k < m_entries.size(); ++k)
+    m_cellSpans.assign(count, CellSpan{0, 0});
+    for (TraversalEntry& e : m_entries)
         for (uint32_t end = 0; end < 2; ++end) {
-            TraversalEntry& e = m_entries[k];
             const GR_Point2d& p = end ? e.head : e.tail;
             const uint32_t cell = uint32_t(size_t(gridIndex(p.y, m_gridY, m_gridRows)) * size_t(m_gridColumns) +
                                            size_t(gridIndex(p.x, m_gridX, m_gridColumns)));
             (end ? e.headCell : e.tailCell) = cell;
-            m_cells[cell].push_back({p, uint32_t(k * 2 + end)});
+            ++m_cellSpans[cell].end;
+        }
+    uint32_t at = 0;
+    for (CellSpan& span : m_cellSpans) {
+        const uint32_t ends = span.end;
+        span.begin = span.end = at;
+        at += ends;
+    }
+    m_gridEnds.resize(m_entries.size() * 2);
+    for (size_t k = 0; k < m_entries.size(); ++k)
+        for (uint32_t end = 0; end < 2; ++end) {
+            const TraversalEntry& e = m_entries[k];
+            m_gridEnds[m_cellSpans[end ? e.headCell : e.tailCell].end++] =
+                GridEnd{end ? e.head : e.tail, uint32_t(k * 2 + end), uint32_t(e.lineStyle), e.colourIndex0,
+                        e.colourIndex1};
         }
 }
 
@@ -783,12 +806,11 @@ void FL_DrawingOptimizer::leaveGrid(const TraversalEntry& e, uint32_t index)
         return;
     // A cell's order does not matter: the candidates are sorted by end.
     for (uint32_t end = 0; end < 2; ++end) {
-        std::vector<GridEnd>& cell = m_cells[end ? e.headCell : e.tailCell];
+        CellSpan& span = m_cellSpans[end ? e.headCell : e.tailCell];
         const uint32_t id = index * 2 + end;
-        for (size_t i = 0; i < cell.size(); ++i)
-            if (cell[i].end == id) {
-                cell[i] = cell.back();
-                cell.pop_back();
+        for (uint32_t i = span.begin; i < span.end; ++i)
+            if (m_gridEnds[i].end == id) {
+                m_gridEnds[i] = m_gridEnds[--span.end];
                 break;
             }
     }
@@ -838,7 +860,9 @@ bool FL_DrawingOptimizer::BestOfGrid(const GR_StrokeAccess& current, GR_StrokeAc
     const GR_Point2d p = current.GetExtremity() == GR_StrokeAccess::Tail ? from.tail : from.head;
     if (!std::isfinite(p.x) || !std::isfinite(p.y))
         return BestOfEntries(current, best, bestCost);
-    const int cx = gridIndex(p.x, m_gridX, m_gridColumns), cy = gridIndex(p.y, m_gridY, m_gridRows);
+    // p's cell, as the grid was built.
+    const uint32_t at = current.GetExtremity() == GR_StrokeAccess::Tail ? from.tailCell : from.headCell;
+    const int cx = int(at % uint32_t(m_gridColumns)), cy = int(at / uint32_t(m_gridColumns));
     const int rings = std::max({cx, m_gridColumns - 1 - cx, cy, m_gridRows - 1 - cy});
     const double rateX = std::fabs(double(m_frameWidth) * 20.0 * m_scaleX);
     const double rateY = std::fabs(double(m_frameHeight) * 20.0 * m_scaleY);
@@ -847,21 +871,31 @@ bool FL_DrawingOptimizer::BestOfGrid(const GR_StrokeAccess& current, GR_StrokeAc
     // Ends farther than this from p along x or y cost more than least.
     double reachX = HUGE_VAL, reachY = HUGE_VAL;
     m_gridBest.clear();
+    // Read once: the loop below stores candidates, after which the
+    // members would be read again.
+    const uint32_t fromColour0 = from.colourIndex0, fromColour1 = from.colourIndex1;
+    const uint32_t fromLine = uint32_t(from.lineStyle);
+    const int colourCost = m_colorCost, lineStyleCost = m_lineStyleCost;
+    const double frameWidth = double(m_frameWidth), frameHeight = double(m_frameHeight);
+    const double scaleX = m_scaleX, scaleY = m_scaleY;
+    const GridEnd* const ends = m_gridEnds.data();
+    const CellSpan* const spans = m_cellSpans.data();
+    const size_t columns = size_t(m_gridColumns);
     const auto readCell = [&](int x, int y) __attribute__((always_inline)) {
-        const std::vector<GridEnd>& cell = m_cells[size_t(y) * size_t(m_gridColumns) + size_t(x)];
-        for (const GridEnd& g : cell) {
-            const GR_Point2d& q = g.at;
+        const CellSpan span = spans[size_t(y) * columns + size_t(x)];
+        const GridEnd* const stop = ends + span.end;
+        for (const GridEnd* g = ends + span.begin; g != stop; ++g) {
+            const GR_Point2d& q = g->at;
             if (std::fabs(p.x - q.x) > reachX || std::fabs(p.y - q.y) > reachY)
                 continue;
-            const uint32_t id = g.end;
-            const TraversalEntry& e = m_entries[id >> 1];
-            int c = MoveCost(p, q);
-            if (from.colour1 != e.colour1)
-                c += m_colorCost;
-            if (from.colour0 != e.colour0)
-                c += m_colorCost;
-            if (from.lineStyle != e.lineStyle)
-                c += m_lineStyleCost;
+            const uint32_t id = g->end;
+            int c = moveBits(p, q, frameWidth, frameHeight, scaleX, scaleY);
+            if (fromColour1 != g->colour1)
+                c += colourCost;
+            if (fromColour0 != g->colour0)
+                c += colourCost;
+            if (fromLine != g->lineStyle)
+                c += lineStyleCost;
             if (least < 0 || c < least) {
                 least = c;
                 reachX = MoveReach(least, rateX);
@@ -879,15 +913,13 @@ bool FL_DrawingOptimizer::BestOfGrid(const GR_StrokeAccess& current, GR_StrokeAc
         lo = gridIndex(v - r, origin, count);
         hi = gridIndex(v + r, origin, count);
     };
+    const double margin = 1e-9 * (std::fabs(m_gridX) + std::fabs(m_gridY) + std::fabs(p.x) + std::fabs(p.y));
     int x0 = 0, x1 = m_gridColumns - 1, y0 = 0, y1 = m_gridRows - 1, spanned = -1, extent = rings;
     for (int r = 0; r <= rings; ++r) {
         if (least >= 0) {
             // Ends r cells away lie at least r - 1 cells away along x or y
             // (less a margin for the rounding of the cell index).
-            if (r > 0 &&
-                LeastMoveCost(double(r - 1) * m_gridCell * (1.0 - 1e-9) -
-                              1e-9 * (std::fabs(m_gridX) + std::fabs(m_gridY) + std::fabs(p.x) + std::fabs(p.y))) >
-                    least)
+            if (r > 0 && LeastMoveCost(double(r - 1) * m_gridCell * (1.0 - 1e-9) - margin) > least)
                 break;
             if (spanned != least) {
                 span(p.x, reachX, m_gridX, m_gridColumns, x0, x1);
@@ -1063,6 +1095,11 @@ void FL_DrawingOptimizer::FindOptimalTraversalOrder(const GR_Layer* layer, std::
             if (const GR_Color* c = stroke->GetColor(side).get())
                 m_colors.insert(c);
     }
+    m_colourList.assign(m_colors.begin(), m_colors.end());
+    const auto colourIndex = [this](const GR_Color* c) {
+        return c ? uint32_t(1 + (std::lower_bound(m_colourList.begin(), m_colourList.end(), c) - m_colourList.begin()))
+                 : uint32_t(0);
+    };
     m_colorCost = indexCost(m_colors.size());
     m_lineStyleCost = indexCost(m_lineStyles.size());
     // At most half the slots taken.
@@ -1078,6 +1115,8 @@ void FL_DrawingOptimizer::FindOptimalTraversalOrder(const GR_Layer* layer, std::
         e.head = GR_StrokeAccess(stroke, GR_StrokeAccess::Head).GetJointPosition();
         e.colour0 = stroke->GetColor(0).get();
         e.colour1 = stroke->GetColor(1).get();
+        e.colourIndex0 = colourIndex(e.colour0);
+        e.colourIndex1 = colourIndex(e.colour1);
         e.lineStyle = size_t(std::find(m_lineStyles.begin(), m_lineStyles.end(), stroke->GetLineStyle()) -
                              m_lineStyles.begin());
         if (stroke) {
@@ -1126,7 +1165,9 @@ void FL_DrawingOptimizer::FindOptimalTraversalOrder(const GR_Layer* layer, std::
     // this one visited.
     m_entriesLayer = nullptr;
     // A large grid is not kept for the next layer.
-    if (m_cells.size() > kGridKept)
-        m_cells.clear();
+    if (m_cellSpans.size() > kGridKept) {
+        m_cellSpans = {};
+        m_gridEnds = {};
+    }
     m_gridColumns = m_gridRows = 0;
 }

@@ -140,6 +140,8 @@ private:
         const GR_Color* colour0 = nullptr;
         const GR_Color* colour1 = nullptr;
         size_t lineStyle = 0; // index in m_lineStyles
+        // The colours as indices in m_colourList (0: none), as the grid holds them.
+        uint32_t colourIndex0 = 0, colourIndex1 = 0;
         bool visited = false;
         // The grid cells of the tail and the head, when there is a grid.
         uint32_t tailCell = 0, headCell = 0;
@@ -205,9 +207,11 @@ private:
     size_t slotOf(const GR_VectorStroke* stroke) const;
     const GR_Layer* m_entriesLayer = nullptr;
     // The grid of the unvisited stroke ends (entry index * 2, + 1 for the
-    // head) over the layer's box, each with its point, so an end out of
-    // reach is passed over without reading its entry; m_gridColumns 0 when
-    // the layer has no usable grid.
+    // head) over the layer's box, cell after cell in one array (a cell's
+    // ends from its span's begin to its end; a visited end is swapped out
+    // past the end), each with its point and its stroke's styles, so the
+    // search reads nothing else; m_gridColumns 0 when the layer has no
+    // usable grid.
     struct GridCandidate {
         int cost;
         uint32_t end;
@@ -215,9 +219,17 @@ private:
     struct GridEnd {
         GR_Point2d at;
         uint32_t end;
+        uint32_t lineStyle;
+        uint32_t colour0, colour1;
     };
-    std::vector<std::vector<GridEnd>> m_cells;
+    struct CellSpan {
+        uint32_t begin, end;
+    };
+    std::vector<GridEnd> m_gridEnds;
+    std::vector<CellSpan> m_cellSpans;
     std::vector<GridCandidate> m_gridBest;
+    // The layer's colours in order, for their indices (1 + place).
+    std::vector<const GR_Color*> m_colourList;
     int m_gridColumns = 0, m_gridRows = 0;
     double m_gridX = 0, m_gridY = 0, m_gridCell = 1;
     bool m_nearFirst = true;
