@@ -684,14 +684,15 @@ inline int moveBits(const GR_Point2d& p, const GR_Point2d& q, double frameWidth,
 {
     if (p.x == q.x && p.y == q.y)
         return 0;
-    auto bits = [](double twips) {
-        const double t = std::fabs(twips + 0.5);
-        const uint64_t v = t < 4.0e18 ? uint64_t(t) : uint64_t(4.0e18);
-        return v == 0 ? 5 : 5 + int(std::bit_width(v));
-    };
-    const int dx = bits((p.x - q.x) * frameWidth * 20.0 * scaleX);
-    const int dy = bits((p.y - q.y) * frameHeight * 20.0 * scaleY);
-    return std::max(dx, dy);
+    // 5 + the bit width of the whole twips of |twips + 0.5| on the wider
+    // axis, at most 62 bits (4e18 twips and more). From t = 1 on, the width
+    // of t's whole part is t's binary exponent + 1 (0 below 1), read from
+    // its bits; the bits of non-negative doubles order as their values, an
+    // infinity and then a NaN last: both take the cap.
+    const double tx = std::fabs((p.x - q.x) * frameWidth * 20.0 * scaleX + 0.5);
+    const double ty = std::fabs((p.y - q.y) * frameHeight * 20.0 * scaleY + 0.5);
+    const int exponent = int(std::max(std::bit_cast<uint64_t>(tx), std::bit_cast<uint64_t>(ty)) >> 52);
+    return exponent < 1023 ? 5 : 5 + std::min(exponent - 1022, 62);
 }
 
 } // namespace
