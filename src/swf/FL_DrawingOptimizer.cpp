@@ -825,17 +825,17 @@ inline int FL_DrawingOptimizer::gridIndex(double v, double origin, int count) co
     return f >= double(count - 1) ? count - 1 : int(f);
 }
 
-inline int FL_DrawingOptimizer::LeastMoveCost(double distance) const
+inline int FL_DrawingOptimizer::LeastMoveCost(double distance, double rate) const
 {
-    const double k = std::min(std::fabs(double(m_frameWidth) * 20.0 * m_scaleX),
-                              std::fabs(double(m_frameHeight) * 20.0 * m_scaleY));
     // One twip below the distance covers MoveCost's half-twip offset and
     // its rounding.
-    const double t = distance * k - 1.0;
+    const double t = distance * rate - 1.0;
     if (!(t >= 1.0))
         return 5;
-    const uint64_t v = t < 4.0e18 ? uint64_t(t) : uint64_t(4.0e18);
-    return 5 + int(std::bit_width(v));
+    // The bit width of t's whole part, at most 62, from t's exponent as
+    // MoveCost reads it.
+    const int exponent = int(std::bit_cast<uint64_t>(t) >> 52);
+    return 5 + std::min(exponent - 1022, 62);
 }
 
 inline double FL_DrawingOptimizer::MoveReach(int limit, double rate) const
@@ -914,13 +914,14 @@ bool FL_DrawingOptimizer::BestOfGrid(const GR_StrokeAccess& current, GR_StrokeAc
         lo = gridIndex(v - r, origin, count);
         hi = gridIndex(v + r, origin, count);
     };
+    const double leastRate = std::min(rateX, rateY);
     const double margin = 1e-9 * (std::fabs(m_gridX) + std::fabs(m_gridY) + std::fabs(p.x) + std::fabs(p.y));
     int x0 = 0, x1 = m_gridColumns - 1, y0 = 0, y1 = m_gridRows - 1, spanned = -1, extent = rings;
     for (int r = 0; r <= rings; ++r) {
         if (least >= 0) {
             // Ends r cells away lie at least r - 1 cells away along x or y
             // (less a margin for the rounding of the cell index).
-            if (r > 0 && LeastMoveCost(double(r - 1) * m_gridCell * (1.0 - 1e-9) - margin) > least)
+            if (r > 0 && LeastMoveCost(double(r - 1) * m_gridCell * (1.0 - 1e-9) - margin, leastRate) > least)
                 break;
             if (spanned != least) {
                 span(p.x, reachX, m_gridX, m_gridColumns, x0, x1);

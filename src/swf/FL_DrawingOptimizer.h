@@ -163,8 +163,9 @@ private:
     void forgetVisits();
     // Takes the entry's ends out of their cells (it has been visited).
     void leaveGrid(const TraversalEntry& e, uint32_t index);
-    // The least move cost to any point at least distance away along x or y.
-    int LeastMoveCost(double distance) const;
+    // The least move cost to any point at least distance away along x or y
+    // (rate: the smaller of the axes' twips a unit).
+    int LeastMoveCost(double distance, double rate) const;
     // The distance along an axis (rate twips a unit) past which a move
     // costs more than limit bits.
     double MoveReach(int limit, double rate) const;
