@@ -9,6 +9,7 @@
 #include "document/colour/CM_ColorDefs.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -1362,4 +1363,58 @@ TEST(LocalRebuilds, NotANumberEndsTakeApartWhatTheyDidBefore)
     };
     EXPECT_EQ(fnv(kept), 17471839914061815216ull) << kept.size();
     EXPECT_EQ(fnv(record), 2795032763506023764ull) << record.size();
+}
+
+// An insert takes apart the components at both of its stroke's joints, and
+// only those: a square far off keeps its component (and its settled
+// colours) through the local rebuild, which a walk leaving the strokes taken
+// apart would turn into a whole one. The pieces of a chain come one after
+// another, each head in the joint the last tail went into: that joint was
+// taken apart by the last insert, unless the layer was rebuilt or another
+// stroke came in between.
+TEST(LocalRebuilds, AnInsertTakesApartTheComponentsAtBothItsJoints)
+{
+    struct Case {
+        const char* name;
+        // Segments entered one by one; a rebuild after those marked.
+        std::vector<std::array<double, 4>> segments;
+        std::vector<bool> rebuildAfter;
+    };
+    // A segment from (0, 0) to (10, 0) is there before each case.
+    const std::vector<Case> cases = {
+        {"a stroke at a joint after one elsewhere", {{50, 50, 60, 60}, {10, 0, 20, 10}}, {false, false}},
+        {"the next piece after a rebuild", {{30, 30, 40, 40}, {40, 40, 50, 30}}, {true, false}},
+        {"the next pieces of a chain", {{10, 0, 20, 10}, {20, 10, 30, 0}, {30, 0, 40, 10}}, {false, false, false}},
+        {"a chain rebuilt midway", {{10, 0, 20, 10}, {20, 10, 30, 0}, {30, 0, 40, 10}}, {false, true, false}},
+        {"a chain back to its start", {{10, 0, 20, 10}, {20, 10, 0, 0}}, {false, false}},
+    };
+    const LocalRebuilds on(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GR_VectorDrawingObj d;
+        GR_Layer* l = vt::AddLayer(d);
+        GR_VectorStroke* far = AddPath(l, Square(1000, 1000, 8));
+        ASSERT_NE(far, nullptr);
+        ASSERT_NE(vt::AddSegment(l, 0, 0, 10, 0), nullptr);
+        auto settleFar = [&] {
+            GR_Component* k = l->GetTopLevelComponent(far);
+            ASSERT_NE(k, nullptr);
+            k->SetColorSettled(true);
+        };
+        Describe(l);
+        settleFar();
+        for (std::size_t i = 0; i < c.segments.size(); ++i) {
+            const auto& s = c.segments[i];
+            ASSERT_NE(vt::AddSegment(l, s[0], s[1], s[2], s[3]), nullptr) << i;
+            if (c.rebuildAfter[i]) {
+                Describe(l);
+                ASSERT_TRUE(l->GetTopLevelComponent(far)->IsColorSettled()) << i;
+            }
+        }
+        const std::string local = Describe(l);
+        ASSERT_NE(l->GetTopLevelComponent(far), nullptr);
+        EXPECT_TRUE(l->GetTopLevelComponent(far)->IsColorSettled()) << "rebuilt whole";
+        l->ResetTopology();
+        EXPECT_EQ(local, Describe(l));
+    }
 }

@@ -94,6 +94,7 @@ bool GR_Layer::Insert(GR_VectorStroke* stroke, GR_VectorStroke* before)
     Hold(stroke);
     if (m_journal)
         m_journal->Inserted(stroke);
+    const GR_Joint* walked = m_walkedJoint;
     GR_Point2d ends[2];
     const GR_Joint* joints[2];
     FixJoints(stroke, ends, joints);
@@ -109,8 +110,14 @@ bool GR_Layer::Insert(GR_VectorStroke* stroke, GR_VectorStroke* before)
     // point that is not a number makes the order no order: then the search
     // decides, as it always did.
     const bool found = m_nanJoints == 0 && !isNan(ends[0]) && !isNan(ends[1]);
+    // A piece's head goes into the joint the last piece's tail went into.
+    // With nothing entered, erased or rebuilt since, that circle holds what
+    // the last insert walked, each stroke waiting already (taking one apart
+    // again changes nothing), and this stroke, which waits below.
+    const bool headWalked =
+        found && walked && joints[0] == walked && m_walkedBuild == m_build && m_walkedTopology == m_topologyId;
     // The components meeting the new stroke at its ends are rebuilt with it.
-    for (int e = 0; e < 2; ++e) {
+    for (int e = headWalked ? 1 : 0; e < 2; ++e) {
         const GR_Joint* joint = found ? joints[e] : FindJoint(ends[e]);
         if (!joint || joint->IsEmpty())
             continue;
@@ -123,6 +130,11 @@ bool GR_Layer::Insert(GR_VectorStroke* stroke, GR_VectorStroke* before)
         } while (!a.IsNull() && a != first && ++guard <= 2 * m_strokes.size());
     }
     Detach(stroke);
+    if (found) {
+        m_walkedJoint = joints[1];
+        m_walkedBuild = m_build;
+        m_walkedTopology = m_topologyId;
+    }
     m_stale = true;
     return true;
 }
@@ -185,6 +197,7 @@ void GR_Layer::InsertAll(const std::vector<GR_VectorStroke*>& strokes, std::vect
                 refused.push_back(s);
         return;
     }
+    m_walkedJoint = nullptr;
     bool any = false;
     // The ends list each kept stroke twice in the strokes' order: the strokes
     // it skips are the degenerate ones, refused without a second look.
@@ -224,6 +237,7 @@ void GR_Layer::Erase(GR_VectorStroke* stroke)
         return;
     if (m_journal && stroke->m_holder == this)
         m_journal->Erasing(stroke);
+    m_walkedJoint = nullptr;
     const bool local = m_built && LocalRebuilds();
     if (local) {
         // Its component is rebuilt without it.
@@ -268,6 +282,7 @@ void GR_Layer::Erase(GR_VectorStroke* stroke)
 
 void GR_Layer::FreeStrokes()
 {
+    m_walkedJoint = nullptr;
     while (!m_strokes.empty()) {
         GR_VectorStroke* s = m_strokes.front();
         if (m_journal)
@@ -489,6 +504,7 @@ void GR_Layer::FixJoint(GR_VectorStroke* stroke)
 
 void GR_Layer::FixJoints(GR_VectorStroke* stroke, GR_Point2d (&ends)[2], const GR_Joint* (&joints)[2])
 {
+    m_walkedJoint = nullptr;
     const auto less = m_joints.key_comp();
     for (int e = 0; e < 2; ++e) {
         GR_StrokeAccess a(stroke, e);

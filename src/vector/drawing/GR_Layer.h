@@ -341,6 +341,12 @@ private:
     std::size_t m_nanJoints = 0;
     // The joint the last stroke's tail was entered in (end() once erased).
     JointMap::iterator m_lastTail;
+    // The joint whose circle the last Insert took apart from the topology
+    // (every stroke in it waits), under which build and topology; null once
+    // joints changed in any other way.
+    const GR_Joint* m_walkedJoint = nullptr;
+    uint64_t m_walkedBuild = 0;
+    uint64_t m_walkedTopology = 0;
     mutable bool m_built = false;
     mutable ComponentVector m_topLevel;
     mutable ComponentVector m_components;
