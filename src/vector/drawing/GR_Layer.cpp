@@ -231,6 +231,13 @@ void GR_Layer::InsertAll(const std::vector<GR_VectorStroke*>& strokes, std::vect
         ResetTopology();
 }
 
+void GR_Layer::ExpectInserts(std::size_t strokes)
+{
+    // Only sorted by serial when read: its buckets' count changes no result.
+    if (m_built && LocalRebuilds())
+        m_waiting.reserve(m_waiting.size() + strokes);
+}
+
 void GR_Layer::Erase(GR_VectorStroke* stroke)
 {
     if (!stroke || !stroke->IsLinked())

@@ -191,6 +191,9 @@ public:
     void InsertAll(const std::vector<GR_VectorStroke*>& strokes, std::vector<GR_VectorStroke*>& refused);
     // Unlinks (does not delete) the stroke and takes its ends out of the joints.
     void Erase(GR_VectorStroke* stroke);
+    // Room for that many more strokes to wait for the topology's next local
+    // rebuild: a batch entering thousands spares the list's regrowing.
+    void ExpectInserts(std::size_t strokes);
     void FreeStrokes();
     GR_VectorStroke* FindStroke(const GR_VectorStroke* stroke) const;
     // Kept as strokes come, go and change, so a batch's clean-up need not

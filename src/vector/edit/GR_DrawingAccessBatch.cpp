@@ -103,6 +103,9 @@ std::unordered_set<const GR_Layer*> layersMovedApartInto(const std::unordered_ma
     return out;
 }
 
+// Strokes still to enter from which a layer is told to make room for them.
+constexpr std::size_t kExpectInsertsFrom = 256;
+
 // On-curve points from which a stroke's interval boxes are tabled for the
 // search (below it, walking the points costs no more).
 constexpr unsigned kIndexedBoxesFrom = 16;
@@ -436,12 +439,19 @@ void GR_DrawingAccess::ExecuteOperations(OperationMap& map)
     };
     std::vector<Dropped> dropped;
     std::size_t n = 0;
+    // The layer told last how many strokes may still come: most of a
+    // batch's go to one layer.
+    GR_Layer* expecting = nullptr;
     for (auto at = map.begin(); at != map.end(); ++at) {
         if (++n % 1000 == 0 && pollCancel())
             break;
         GR_VectorStroke* s = at->first;
         switch (at->second) {
         case Inserted:
+            if (s->GetToLayer() != expecting && map.size() - n >= kExpectInsertsFrom) {
+                expecting = s->GetToLayer();
+                expecting->ExpectInserts(map.size() - n + 1);
+            }
             announce(s->GetToLayer(), Event::Modify);
             if (!s->GetToLayer()->Insert(s))
                 dropped.push_back({at, true});
