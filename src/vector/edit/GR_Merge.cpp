@@ -159,9 +159,15 @@ void GR_Merge::BuildConstraintGraph(const GR_VectorDrawingObj* d)
         GR_Box2d line, fill, translucent, content;
     };
     std::vector<Boxes> layers;
-    for (const GR_LayerNode* n = d->GetBottomLayerNode(); n; n = n->GetNextLayerNode()) {
+    // A lone layer has no other to be weighed against: its line colour and
+    // box, read stroke by stroke, are not needed (its contour boxes are
+    // still read: reading them builds its faces).
+    const GR_LayerNode* bottom = d->GetBottomLayerNode();
+    const bool pairs = bottom && bottom->GetNextLayerNode();
+    for (const GR_LayerNode* n = bottom; n; n = n->GetNextLayerNode()) {
         GR_Layer* l = n->GetLayer();
-        Boxes b{l, l->GetLineStyleColor(), l->GetLineStyleBox(), l->GetColoredContourBox(), GR_Box2d(), GR_Box2d()};
+        Boxes b{l, pairs ? l->GetLineStyleColor() : kCM_NoColorId, pairs ? l->GetLineStyleBox() : GR_Box2d(),
+                l->GetColoredContourBox(), GR_Box2d(), GR_Box2d()};
         if (m_access.GetGrOps())
             b.translucent = l->GetSemiTransparentContourBox(*m_access.GetGrOps());
         b.content = b.line;
