@@ -540,6 +540,66 @@ TEST(SwfOptimiser, CostCountsStyleChangesAndPenMoveBits)
         EXPECT_EQ(o.opt.Cost(c.from, c.to), c.cost) << c.what;
 }
 
+TEST(SwfOptimiser, OrderOfApartStrokesIsTheCheapestStepEachTime)
+{
+    // Strokes that share no joint: each step goes to the cheapest unvisited
+    // stroke end by Cost, which reads the strokes themselves (ties: lower y,
+    // then lower x, then the smaller tangent angle). The order's search reads
+    // its own copy of each stroke's styles; with and without the grid it must
+    // take the same steps.
+    const UT_SharedPtr<GR_Color> ink = GR_Color::CreateWith(CM_ColorId_t(5)),
+                                 other = GR_Color::CreateWith(CM_ColorId_t(6)), none;
+    for (const bool nearFirst : {true, false}) {
+        SCOPED_TRACE(nearFirst ? "grid" : "full scan");
+        Optimiser o;
+        o.opt.SetNearFirstSearch(nearFirst);
+        GR_Layer* layer = vt::AddLayer(o.drawing);
+        for (int j = 0; j < 5; ++j)
+            for (int i = 0; i < 6; ++i) {
+                const double x = 10.0 * i + (j % 2) * 3.0, y = 12.0 * j;
+                const int k = i * 7 + j * 3;
+                const UT_SharedPtr<GR_Color>& left = k % 3 == 0 ? ink : k % 3 == 1 ? other : none;
+                const UT_SharedPtr<GR_Color>& right = k % 4 == 0 ? other : ink;
+                Put(layer, MakePath({{x, y}, {x + 4.0, y + 1.0 + (k % 5) * 0.5}}), k % 2 ? 2 : 0, left, right);
+            }
+        ASSERT_EQ(layer->GetStrokeCount(), 30u);
+        std::vector<GR_StrokeAccess> order;
+        o.opt.FindOptimalTraversalOrder(layer, order);
+        ASSERT_EQ(order.size(), 30u);
+        std::vector<GR_StrokeAccess> cheapest{order[0]};
+        std::set<const GR_VectorStroke*> visited{order[0].GetStroke()};
+        GR_StrokeAccess at = order[0];
+        while (cheapest.size() < order.size()) {
+            GR_StrokeAccess best;
+            int bestCost = -1;
+            for (GR_VectorStroke* s : layer->GetStrokes()) {
+                if (visited.count(s))
+                    continue;
+                for (const int end : {int(GR_StrokeAccess::Tail), int(GR_StrokeAccess::Head)}) {
+                    GR_StrokeAccess to(s, end);
+                    const int c = o.opt.Cost(at, to);
+                    bool take = bestCost < 0 || c < bestCost;
+                    if (!take && c == bestCost) {
+                        const GR_Point2d p = to.GetJointPosition(), q = best.GetJointPosition();
+                        take = GR_Point2d::PointLessYX(p, q) ||
+                               (p.x == q.x && p.y == q.y &&
+                                GR_Vector2d::VectorLessSignedAngle(to.GetTangent(), best.GetTangent()));
+                    }
+                    if (take) {
+                        best = to;
+                        bestCost = c;
+                    }
+                }
+            }
+            at = best.GetOpposite();
+            visited.insert(at.GetStroke());
+            cheapest.push_back(at);
+        }
+        for (size_t i = 0; i < order.size(); ++i)
+            EXPECT_EQ(order[i], cheapest[i]) << "step " << i;
+    }
+}
+
 TEST(SwfOptimiser, PenMoveBitsAtThePowersOfTwoAndTheCap)
 {
     // One twip a unit unless a case says otherwise. The move is p − q along
