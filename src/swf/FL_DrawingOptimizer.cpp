@@ -1090,8 +1090,12 @@ void FL_DrawingOptimizer::FindOptimalTraversalOrder(const GR_Layer* layer, std::
         return;
     m_lineStyles.clear();
     m_colors.clear();
+    // Each stroke's line style index, in the order the entries are made.
+    m_strokeLineStyles.clear();
     for (const GR_VectorStroke* stroke : layer->GetStrokes()) {
-        if (std::find(m_lineStyles.begin(), m_lineStyles.end(), stroke->GetLineStyle()) == m_lineStyles.end())
+        const auto found = std::find(m_lineStyles.begin(), m_lineStyles.end(), stroke->GetLineStyle());
+        m_strokeLineStyles.push_back(size_t(found - m_lineStyles.begin()));
+        if (found == m_lineStyles.end())
             m_lineStyles.push_back(stroke->GetLineStyle());
         for (int side = 0; side < 2; ++side)
             if (const GR_Color* c = stroke->GetColor(side).get())
@@ -1119,8 +1123,8 @@ void FL_DrawingOptimizer::FindOptimalTraversalOrder(const GR_Layer* layer, std::
         e.colour1 = stroke->GetColor(1).get();
         e.colourIndex0 = colourIndex(e.colour0);
         e.colourIndex1 = colourIndex(e.colour1);
-        e.lineStyle = size_t(std::find(m_lineStyles.begin(), m_lineStyles.end(), stroke->GetLineStyle()) -
-                             m_lineStyles.begin());
+        // The first equal style listed: the one found, or the one added, above.
+        e.lineStyle = m_strokeLineStyles[m_entries.size()];
         if (stroke) {
             EntrySlot& slot = m_entrySlots[slotOf(stroke)];
             if (!slot.stroke)

@@ -194,6 +194,7 @@ private:
     const GR_VectorStroke* m_lastStroke = nullptr;
     size_t m_lastEntry = 0;
     std::vector<GR_LineStyle> m_lineStyles;
+    std::vector<size_t> m_strokeLineStyles;
     // Filled while FindOptimalTraversalOrder orders m_entriesLayer.
     std::vector<TraversalEntry> m_entries;
     // The entries by stroke: open addressing over a power-of-two table (no
