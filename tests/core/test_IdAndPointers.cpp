@@ -115,10 +115,10 @@ TEST(SharedPtr, LastReferenceDeletesOnce)
         UT_SharedPtr<Counted> b = a;
         UT_SharedPtr<Counted> c;
         c = b;
-        EXPECT_EQ(obj->m_refCount, 3);
+        EXPECT_EQ(obj->GetRefCount(), 3);
         a = a;       // self-assignment keeps it alive
         c = obj;     // the same object again
-        EXPECT_EQ(obj->m_refCount, 3);
+        EXPECT_EQ(obj->GetRefCount(), 3);
         a = nullptr;
         b = nullptr;
         EXPECT_EQ(deaths, 0);
@@ -133,9 +133,54 @@ TEST(SharedPtr, LastReferenceDeletesOnce)
     int d2 = 0;
     UT_SharedPtr<Counted> p(new Counted(&d2));
     UT_SharedPtr<Counted> q(std::move(p));
-    EXPECT_EQ(q->m_refCount, 1);
+    EXPECT_EQ(q->GetRefCount(), 1);
     q = UT_SharedPtr<Counted>(new Counted(&d2));
     EXPECT_EQ(d2, 1);
+}
+
+// Drawings on several threads copy and drop handles to one shared colour at
+// once: no count may be lost, and the object goes exactly once, with the
+// last handle, whichever thread drops it.
+TEST(SharedPtr, HandlesCopiedAndDroppedOnSeveralThreadsKeepTheCount)
+{
+    constexpr int kThreads = 8, kRounds = 20000;
+    for (int trial = 0; trial < 3; ++trial) {
+        std::atomic<int> deaths{0};
+        struct Shared : UT_ShareBase {
+            explicit Shared(std::atomic<int>* d) : deaths(d) {}
+            ~Shared() override { ++*deaths; }
+            std::atomic<int>* deaths;
+        };
+        UT_SharedPtr<Shared> first(new Shared(&deaths));
+        std::atomic<bool> go{false};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&, t] {
+                UT_SharedPtr<Shared> mine = first;
+                while (!go.load())
+                    std::this_thread::yield();
+                std::vector<UT_SharedPtr<Shared>> kept(4);
+                for (int i = 0; i < kRounds; ++i) {
+                    kept[size_t(i + t) % kept.size()] = mine;
+                    UT_SharedPtr<Shared> copy(kept[size_t(i) % kept.size()]);
+                    kept[size_t(i * 7 + t) % kept.size()] = nullptr;
+                }
+            });
+        go = true;
+        for (std::thread& t : threads)
+            t.join();
+        EXPECT_EQ(first->GetRefCount(), 1);
+        EXPECT_EQ(deaths.load(), 0);
+        // The last handles dropped on other threads: the object goes once.
+        std::vector<UT_SharedPtr<Shared>> handles(kThreads, first);
+        first = nullptr;
+        std::vector<std::thread> droppers;
+        for (int t = 0; t < kThreads; ++t)
+            droppers.emplace_back([&handles, t] { handles[size_t(t)] = nullptr; });
+        for (std::thread& t : droppers)
+            t.join();
+        EXPECT_EQ(deaths.load(), 1);
+    }
 }
 
 struct Tracked {

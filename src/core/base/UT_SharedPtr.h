@@ -2,9 +2,12 @@
 // Intrusive reference counting for objects with several owners, and SmPtr, a
 // handle onto a control block that tells owning from non-owning handles.
 
+#include <atomic>
 #include <cstdint>
 #include <utility>
 
+// The count is atomic: objects such as colours are shared by drawings that
+// other threads copy, merge and free at the same time.
 class UT_ShareBase {
 public:
     UT_ShareBase() = default;
@@ -13,12 +16,13 @@ public:
     UT_ShareBase& operator=(const UT_ShareBase&) { return *this; }
     virtual ~UT_ShareBase() = default;
 
-    int32_t GetRefCount() const { return m_refCount; }
+    int32_t GetRefCount() const { return m_refCount.load(std::memory_order_relaxed); }
 
-    int32_t m_refCount = 0;
+    std::atomic<int32_t> m_refCount{0};
 };
 
-// T needs a signed 32-bit member m_refCount and a virtual destructor.
+// T needs a signed 32-bit member m_refCount (plain or atomic) and a virtual
+// destructor.
 template <class T>
 class UT_SharedPtr {
 public:
@@ -60,16 +64,22 @@ public:
     bool operator!=(const T* p) const { return m_p != p; }
 
 private:
+    // A new owner needs no ordering (it holds one already); the last
+    // release must see every other owner's writes before it deletes.
     static void acquire(T* p)
     {
         if (p)
-            ++p->m_refCount;
+            raiseCount(p->m_refCount);
     }
     static void release(T* p)
     {
-        if (p && --p->m_refCount == 0)
+        if (p && dropCount(p->m_refCount))
             delete p;
     }
+    static void raiseCount(std::atomic<int32_t>& c) { c.fetch_add(1, std::memory_order_relaxed); }
+    static bool dropCount(std::atomic<int32_t>& c) { return c.fetch_sub(1, std::memory_order_acq_rel) == 1; }
+    static void raiseCount(int32_t& c) { ++c; }
+    static bool dropCount(int32_t& c) { return --c == 0; }
     T* m_p = nullptr;
 };
 
