@@ -57,7 +57,7 @@ tsan: deps $(BUILD_TSAN)/build.ninja
 	cmake --build $(BUILD_TSAN) -j $(JOBS) --target test_acquisition_threads test_acquisition_devices_threads \
 	  test_stillgrab test_stillgrab_host test_moviegrab_threads test_soundmix_threads \
 	  test_soundplayer_threads test_vector_threads test_vector_drawings_threads test_swf_threads \
-	  test_swf_write_threads
+	  test_swf_write_threads test_swf_prepare_threads
 	cd $(BUILD_TSAN) && ctest --output-on-failure -R _tsan$$
 
 build: deps $(BUILD_RUN)/build.ninja

@@ -22,12 +22,14 @@
 #include "core/platform/PL_FileSpecs.h"
 #include "document/project/CAnimationSetObj.h"
 #include "document/project/CDopeSheetObj.h"
+#include "swf/export/FL_ExportDrawing.h"
 #include "swf/export/FL_FlashExport.h"
 #include "swf/flaGeometry.h"
 #include "swf/flaMovie.h"
 #include "swf/import/FL_FlashImportCommand.h"
 #include "vector/drawing/GR_Layer.h"
 #include "vector/drawing/GR_VectorDrawingObj.h"
+#include "vector/edit/GR_CrossingSearch.h"
 #include "vector/edit/GR_DrawingAccess.h"
 #include "vector/graphics/CGraphicOps.h"
 
@@ -236,7 +238,10 @@ void BM_SwfDenseArt(benchmark::State& state)
     double exportMs = 0, minimalMs = 0, parseMs = 0, fullParseMs = 0, importMs = 0, swfParserMs = 0;
     qint64 bytes = 0;
     size_t minimalBytes = 0;
+    int preparedAhead = 0;
+    uint64_t crossingRounds = 0;
     for (auto _ : state) {
+        const uint64_t roundsBefore = GR_CrossingSearch::ParallelRounds();
         exportMs = Millis(
             [&] {
                 FL_FlashExport driver(true, kFps, kW, kH, false, true, false, 80, false, false, *scene.s.Palettes(), 1,
@@ -245,8 +250,10 @@ void BM_SwfDenseArt(benchmark::State& state)
                 driver.BeginExport(int(frames));
                 driver.ExportScene(scene.Whole());
                 driver.EndExport(PL_FileSpec(UT_String(movie)));
+                preparedAhead = driver.GetDrawingsPreparedAhead();
             },
             1);
+        crossingRounds = GR_CrossingSearch::ParallelRounds() - roundsBefore;
         bytes = QFileInfo(movie).size();
         minimalMs = Millis(
             [&] {
@@ -298,6 +305,12 @@ void BM_SwfDenseArt(benchmark::State& state)
     state.counters["export_s"] = exportMs / 1000.0;
     state.counters["minimal_writer_s"] = minimalMs / 1000.0;
     state.counters["export_vs_minimal"] = minimalMs > 0 ? exportMs / minimalMs : -1.0;
+    // The threads that prepare drawings ahead (VZ_SWF_EXPORT_THREADS; 0: none),
+    // the drawings so prepared, and the crossing-search rounds run on threads
+    // during the export (nested in the preparing threads when both run).
+    state.counters["prepare_threads"] = FL_ExportDrawing::PreparingThreads();
+    state.counters["prepared_ahead"] = preparedAhead;
+    state.counters["crossing_rounds"] = double(crossingRounds);
     state.counters["import_s"] = importMs / 1000.0;
     state.counters["plain_parse_s"] = parseMs / 1000.0;
     state.counters["import_vs_parse"] = parseMs > 0 ? importMs / parseMs : -1.0;

@@ -9,9 +9,11 @@
 #include "document/colour/CM_Color.h"
 #include "document/colour/CM_Palette.h"
 #include "document/colour/CM_PaletteList.h"
+#include "document/colour/CM_PaletteListObserver.h"
 #include "document/colour/CM_Texture.h"
 #include "document/drawings/AS_DopeSheetDrawingObj.h"
 #include "document/drawings/AS_DrawingLevelObj.h"
+#include "swf/export/FL_DrawingPreparer.h"
 #include "swf/export/FL_ExportBitmap.h"
 #include "swf/export/FL_SizeReporter.h"
 #include "swf/flaGeometry.h"
@@ -31,12 +33,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <new>
+#include <set>
+#include <thread>
 
 namespace {
 
-// SWF shapes address at most this many twips from their origin.
-constexpr double kMaxShapeExtent = 32000.0;
 // The em square of the glyphs of a movie font.
 constexpr unsigned kSwfEmSize = 1024;
 
@@ -88,6 +91,43 @@ GR_Point2d Through(const VS_Matrix& m, const GR_Point2d& p)
 } // namespace
 
 bool FL_ExportDrawing::s_readInPlace = true;
+int FL_ExportDrawing::s_preparingThreads = -1;
+
+int FL_ExportDrawing::PreparingThreads()
+{
+    if (s_preparingThreads >= 0)
+        return s_preparingThreads;
+    if (const char* asked = std::getenv("VZ_SWF_EXPORT_THREADS")) {
+        char* end = nullptr;
+        const long n = std::strtol(asked, &end, 10);
+        if (end != asked && *end == '\0' && n >= 0)
+            return int(std::min(n, 64L));
+    }
+    // Asking reads the system's files each time.
+    static const unsigned cores = std::thread::hardware_concurrency();
+    return cores > 1 ? int(std::min(cores, 8u)) : 0;
+}
+
+struct FL_ExportDrawing::Ahead {
+    FL_DrawingPreparer::Job job;
+    FL_DrawingPreparer::Result result;
+    uint64_t changes = 0;
+    size_t planPlace = SIZE_MAX;  // SIZE_MAX: not planned
+};
+
+class FL_ExportDrawing::PaletteWatch : public CM_PaletteListObserverInterface {
+public:
+    explicit PaletteWatch(CM_PaletteList& list) : m_list(list) { m_list.AddObserver(this); }
+    ~PaletteWatch() { m_list.RemoveObserver(this); }
+    PaletteWatch(const PaletteWatch&) = delete;
+    PaletteWatch& operator=(const PaletteWatch&) = delete;
+    void OnUpdatePaletteList(const CM_PaletteListData&) override { ++m_changes; }
+    uint64_t Changes() const { return m_changes; }
+
+private:
+    CM_PaletteList& m_list;
+    uint64_t m_changes = 0;
+};
 
 void FL_ExportDrawing::BuildColourRecords(const GR_VectorDrawingObj& drawing, CPersistentStore& store,
                                           CM_ColorRecoveryMap& records)
@@ -134,9 +174,121 @@ FL_ExportDrawing::FL_ExportDrawing(flaMovie& movie, FL_ExportBitmap& bitmaps, co
       m_optimizer(std::make_unique<FL_DrawingOptimizer>(palettes, scene)), m_exportMatrix(exportMatrix),
       m_sizeReporter(sizeReporter), m_scene(scene)
 {
+    m_threads = PreparingThreads();
+    m_basePalettes = &palettes;
 }
 
 FL_ExportDrawing::~FL_ExportDrawing() = default;
+
+void FL_ExportDrawing::SetPlan(std::vector<PlannedDrawing> plan)
+{
+    m_plan = std::move(plan);
+    m_planNext = 0;
+    m_planPlace.clear();
+    for (size_t i = 0; i < m_plan.size(); ++i)
+        m_planPlace.emplace(m_plan[i].key, i);
+    if (m_threads <= 0)
+        return;
+    if (!m_preparer)
+        m_preparer = std::make_unique<FL_DrawingPreparer>();
+    // The recovery of a drawing's palettes may change them; every change is
+    // told to the list's observers.
+    if (!m_watch)
+        m_watch = std::make_unique<PaletteWatch>(const_cast<CM_PaletteList&>(*m_basePalettes));
+}
+
+std::unique_ptr<FL_ExportDrawing::Ahead> FL_ExportDrawing::TakeAhead(const DrawingKey& key,
+                                                                     const GR_VectorDrawingObj& vector, float scale,
+                                                                     bool maskFlag)
+{
+    if (m_threads <= 0 || !m_watch || !s_readInPlace || m_palettes != m_basePalettes ||
+        !FL_DrawingOptimizer::CanReadInPlace(vector))
+        return nullptr;
+    auto it = m_ahead.find(key);
+    if (it == m_ahead.end()) {
+        PrepareAhead(key, vector, scale, maskFlag);
+        it = m_ahead.find(key);
+        if (it == m_ahead.end())
+            return nullptr;
+    }
+    std::unique_ptr<Ahead> ahead = std::move(it->second);
+    m_ahead.erase(it);
+    int width = 0, height = 0;
+    m_movie.GetFrameSize(width, height);
+    const FL_DrawingPreparer::Job& job = ahead->job;
+    // Prepared for another use than this one: made here instead.
+    if (!ahead->result.ready || job.source != &vector || job.palettes != m_palettes || job.scene != m_scene ||
+        job.scale != scale || job.singleLayer != maskFlag || job.frameWidth != width || job.frameHeight != height)
+        return nullptr;
+    return ahead;
+}
+
+void FL_ExportDrawing::PrepareAhead(const DrawingKey& key, const GR_VectorDrawingObj& vector, float scale,
+                                    bool maskFlag)
+{
+    int width = 0, height = 0;
+    m_movie.GetFrameSize(width, height);
+    // The plan resumes after this drawing; those planned before it and not
+    // met yet, and those the export met otherwise than planned, are dropped.
+    size_t place = SIZE_MAX;
+    if (const auto planned = m_planPlace.find(key); planned != m_planPlace.end()) {
+        place = planned->second;
+        m_planNext = std::max(m_planNext, place + 1);
+    }
+    for (auto it = m_ahead.begin(); it != m_ahead.end();)
+        it = m_shapes.count(it->first) || (place != SIZE_MAX && it->second->planPlace < place) ? m_ahead.erase(it)
+                                                                                               : std::next(it);
+    // At most this many prepared drawings are kept at once.
+    const size_t window = size_t(4 * m_threads);
+    std::vector<FL_DrawingPreparer::Job> jobs;
+    std::vector<DrawingKey> keys;
+    std::vector<size_t> places{place};
+    std::set<DrawingKey> taken{key};
+    std::set<const GR_VectorDrawingObj*> sources{&vector};
+    jobs.push_back({&vector, m_palettes, m_scene, scale, maskFlag, width, height});
+    keys.push_back(key);
+    while (m_planNext < m_plan.size() && jobs.size() + m_ahead.size() < window) {
+        const size_t at = m_planNext++;
+        const PlannedDrawing& planned = m_plan[at];
+        if (planned.palettes != m_basePalettes)
+            continue;
+        AS_DopeSheetDrawingObj* drawing = planned.level ? planned.level->GetDrawing(planned.cellFrame) : nullptr;
+        auto* next = drawing ? dynamic_cast<GR_VectorDrawingObj*>(drawing->GetDrawingObj()) : nullptr;
+        if (!next || !next->HasAnyLayer() || !FL_DrawingOptimizer::CanReadInPlace(*next))
+            continue;
+        // Changed since it was planned, or already made: left for its use.
+        const DrawingKey nextKey = KeyOf(*drawing);
+        if (nextKey < planned.key || planned.key < nextKey)
+            continue;
+        // A drawing read by two jobs at once would be read on two threads.
+        if (m_shapes.count(nextKey) || m_ahead.count(nextKey) || !taken.insert(nextKey).second ||
+            !sources.insert(next).second)
+            continue;
+        jobs.push_back({next, m_basePalettes, planned.scene, planned.scale, planned.mask, width, height});
+        keys.push_back(nextKey);
+        places.push_back(at);
+    }
+    // Alone, the drawing is made where it is met.
+    if (jobs.size() < 2)
+        return;
+    const uint64_t changes = m_watch->Changes();
+    std::vector<FL_DrawingPreparer::Result> results;
+    try {
+        m_preparer->Run(jobs, results, m_threads);
+        for (size_t i = 0; i < jobs.size(); ++i) {
+            auto ahead = std::make_unique<Ahead>();
+            ahead->job = jobs[i];
+            ahead->result = std::move(results[i]);
+            ahead->changes = changes;
+            ahead->planPlace = places[i];
+            if (ahead->result.ready)
+                ++m_preparedAhead;
+            m_ahead[keys[i]] = std::move(ahead);
+        }
+    } catch (const std::bad_alloc&) {
+        // Those kept are still whole; the others are made where they are met.
+    }
+}
 
 void FL_ExportDrawing::SetColorContext(const CM_PaletteList& palettes, const AS_DopeSheetId& scene)
 {
@@ -181,25 +333,12 @@ double FL_ExportDrawing::ComputeShapeScale(const DrawingKey& key, GR_VectorDrawi
     const auto known = m_shapeScales.find(key);
     if (known != m_shapeScales.end())
         return known->second;
-    GR_Box2d box = drawing.GetBox();
-    if (box.IsEmpty())
-        return 1.0;
-    box.AddClosed(GR_Point2d(0, 0));
     int cameraWidth = 0, cameraHeight = 0;
     m_movie.GetFrameSize(cameraWidth, cameraHeight);
-    const double extent = double(cameraWidth / 250) * std::max(box.GetWidth(), box.GetHeight());
-    if (extent <= kMaxShapeExtent)
-        return 1.0;
-    const double f = kMaxShapeExtent / extent;
-    const GR_Matrix2x3 shrink = GR_Matrix2x3::CreateScale(GR_Vector2d(f, f));
-    for (auto& [stroke, data] : m_optimizer->GetSimplifiedMap()) {
-        data.GetPath() *= shrink;
-        GR_LineStyle style = data.GetLineStyle();
-        style.SetThickness(float(style.GetThickness() * f));
-        data.SetLineStyle(style);
-    }
-    m_shapeScales[key] = 1.0 / f;
-    return 1.0 / f;
+    const double grow = FL_DrawingPreparer::ShrinkIntoShapeRange(*m_optimizer, drawing, cameraWidth);
+    if (grow != 1.0)
+        m_shapeScales[key] = grow;
+    return grow;
 }
 
 bool FL_ExportDrawing::ExportDrawing(flaFrame& frame, unsigned& depth, const UT_String& drawingName,
@@ -226,13 +365,27 @@ bool FL_ExportDrawing::ExportDrawing(flaFrame& frame, unsigned& depth, const UT_
         m_costCode = m_sizeReporter.AddItem(drawingName, parentItem);
         made->SetCostCode(m_costCode);
 
+        // Prepared on the threads ahead of this first use: the palettes
+        // are recovered here, in the export's order, and the preparation
+        // used only when they did not change since it began.
+        std::unique_ptr<Ahead> ahead = TakeAhead(key, *vector, scale, maskFlag);
+        bool recovered = false;
+        if (ahead) {
+            RecoverPalettesAsACopyWould(*vector, const_cast<CM_PaletteList*>(m_palettes), m_scene);
+            recovered = true;
+            if (m_watch->Changes() != ahead->changes)
+                ahead.reset();
+        }
         // The optimiser rewrites a drawing of its own. A drawing it can read
         // where it is only gets an empty one for the merge to fill; any
         // other goes through a store and load.
         GR_VectorDrawingObj* copy = nullptr;
         const GR_VectorDrawingObj* source = nullptr;
-        if (s_readInPlace && FL_DrawingOptimizer::CanReadInPlace(*vector)) {
-            RecoverPalettesAsACopyWould(*vector, const_cast<CM_PaletteList*>(m_palettes), m_scene);
+        if (ahead) {
+            copy = ahead->result.drawing.release();
+        } else if (s_readInPlace && FL_DrawingOptimizer::CanReadInPlace(*vector)) {
+            if (!recovered)
+                RecoverPalettesAsACopyWould(*vector, const_cast<CM_PaletteList*>(m_palettes), m_scene);
             copy = new GR_VectorDrawingObj();
             source = vector;
         } else {
@@ -241,7 +394,20 @@ bool FL_ExportDrawing::ExportDrawing(flaFrame& frame, unsigned& depth, const UT_
         std::unique_ptr<GR_VectorDrawingObj> owned(copy);
         bool drew = false;
         m_outOfMemory = false;
-        if (copy) {
+        if (copy && ahead) {
+            ++m_usedAhead;
+            shapeScale = ahead->result.shapeScale;
+            if (shapeScale != 1.0)
+                m_shapeScales[key] = shapeScale;
+            size_t layer = 0;
+            for (GR_LayerNode* node = copy->GetBottomLayerNode(); node && layer < ahead->result.orders.size();
+                 node = node->GetNextLayerNode(), ++layer) {
+                if (ExportLayerInOrder(*made, ahead->result.orders[layer]))
+                    drew = true;
+                if (m_outOfMemory)
+                    break;
+            }
+        } else if (copy) {
             int width = 0, height = 0;
             m_movie.GetFrameSize(width, height);
             m_optimizer->SetCurrentDrawing(copy, scale);
@@ -331,6 +497,11 @@ bool FL_ExportDrawing::ExportLayer(flaGeometry& shape, GR_Layer* layer)
 {
     std::vector<GR_StrokeAccess> order;
     m_optimizer->FindOptimalTraversalOrder(layer, order);
+    return ExportLayerInOrder(shape, order);
+}
+
+bool FL_ExportDrawing::ExportLayerInOrder(flaGeometry& shape, const std::vector<GR_StrokeAccess>& order)
+{
     // Every child geometry is written with a style list of its own: an empty
     // layer gets none.
     if (!order.empty())

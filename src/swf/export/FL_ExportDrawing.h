@@ -32,6 +32,7 @@ class AS_DrawingLevelObj;
 class BM_Bitmap;
 class CM_PaletteList;
 class CPersistentStore;
+class FL_DrawingPreparer;
 class FL_ExportBitmap;
 class FL_SizeReporter;
 class GR_Color;
@@ -62,6 +63,19 @@ public:
         }
     };
     static DrawingKey KeyOf(const AS_DopeSheetDrawingObj& drawing);
+    // A drawing the export will meet, in the order it first meets them, with
+    // what it will be exported at: the level's cell, its scale, whether it
+    // masks, and the scene its colours are read in.
+    struct PlannedDrawing {
+        DrawingKey key;
+        const AS_DrawingLevelObj* level = nullptr;
+        unsigned cellFrame = 0;
+        float scale = 1.0f;
+        bool mask = false;
+        // Only those of the exporter's own palettes are prepared ahead.
+        const CM_PaletteList* palettes = nullptr;
+        AS_DopeSheetId scene = 0;
+    };
     // Drawings the optimiser can read where they are skip the copy; off,
     // every drawing is copied through a store and load. Both write the same
     // bytes: the copy is kept as the reference.
@@ -71,12 +85,27 @@ public:
     // building the faces of a drawing where no stroke holds a colour.
     static void BuildColourRecords(const GR_VectorDrawingObj& drawing, CPersistentStore& store,
                                    CM_ColorRecoveryMap& records);
+    // Threads that prepare the planned drawings ahead of their first use (the
+    // optimiser's passes, merge and write orders): 0 prepares each drawing
+    // where it is met, on the calling thread, and is kept as the reference;
+    // -1 (the default) takes VZ_SWF_EXPORT_THREADS, else the processor's
+    // threads up to 8. Read when an exporter is made.
+    static void SetPreparingThreads(int threads) { s_preparingThreads = threads; }
+    static int PreparingThreads();
 
     // exportMatrix maps drawing units to movie units (scale 1/5000, -1/5000,
     // then (0.5, 0.5 / aspect)).
     FL_ExportDrawing(flaMovie& movie, FL_ExportBitmap& bitmaps, const CM_PaletteList& palettes,
                      const VS_Matrix& exportMatrix, FL_SizeReporter& sizeReporter, const AS_DopeSheetId& scene);
     ~FL_ExportDrawing();
+    // The drawings ahead: when the export meets a drawing for the first time,
+    // it and the next drawings of the plan are prepared on the threads. A
+    // drawing met otherwise than planned is prepared where it is met.
+    void SetPlan(std::vector<PlannedDrawing> plan);
+    // How many drawings were prepared ahead so far, and how many of them
+    // became shapes from their preparation.
+    int GetPreparedAheadCount() const { return m_preparedAhead; }
+    int GetUsedAheadCount() const { return m_usedAhead; }
     FL_ExportDrawing(const FL_ExportDrawing&) = delete;
     FL_ExportDrawing& operator=(const FL_ExportDrawing&) = delete;
 
@@ -122,6 +151,31 @@ private:
     const BM_Bitmap* TextureBitmap(const QImage& image);
     double ComputeShapeScale(const DrawingKey& key, GR_VectorDrawingObj& drawing);
     static bool s_readInPlace;
+    static int s_preparingThreads;
+
+    // Ahead of the drawing's first use: its preparation and the palette
+    // changes counted before it began.
+    struct Ahead;
+    // The drawing's preparation, made now with the next planned drawings when
+    // there is none; null when it goes the one-thread way.
+    std::unique_ptr<Ahead> TakeAhead(const DrawingKey& key, const GR_VectorDrawingObj& vector, float scale,
+                                     bool maskFlag);
+    void PrepareAhead(const DrawingKey& key, const GR_VectorDrawingObj& vector, float scale, bool maskFlag);
+    bool ExportLayerInOrder(flaGeometry& shape, const std::vector<GR_StrokeAccess>& order);
+    // Counts the notifications of the export's palette list: a preparation
+    // made before one is not used.
+    class PaletteWatch;
+    int m_threads = 0;
+    std::vector<PlannedDrawing> m_plan;
+    size_t m_planNext = 0;
+    // The first place of each key in the plan.
+    std::map<DrawingKey, size_t> m_planPlace;
+    std::map<DrawingKey, std::unique_ptr<Ahead>> m_ahead;
+    std::unique_ptr<FL_DrawingPreparer> m_preparer;
+    std::unique_ptr<PaletteWatch> m_watch;
+    const CM_PaletteList* m_basePalettes = nullptr;
+    int m_preparedAhead = 0;
+    int m_usedAhead = 0;
     // The text characters of the drawing's text layers with their
     // placements before the shape's; false when out of memory.
     bool ExportTexts(const DrawingKey& key, GR_VectorDrawingObj& drawing, const UT_String& drawingName,

@@ -204,6 +204,22 @@ void FL_FlashExport::BeginExport(int totalFrames)
     if (m_movie)
         m_soundExporter->ExportAllStreams(totalFrames);
     m_frameTotal = 0;
+    if (!m_drawingExporter)
+        return;
+    // Each drawing at the scale and mask the preparing pass settled, with
+    // the palettes and scene its level reads its colours in.
+    std::vector<FL_ExportDrawing::PlannedDrawing> plan;
+    plan.reserve(m_planSeeds.size());
+    for (const PlanSeed& seed : m_planSeeds) {
+        if (!seed.level)
+            continue;
+        const auto scale = m_levelScales.find(seed.levelKey);
+        plan.push_back({seed.key, seed.level, seed.cellFrame, scale == m_levelScales.end() ? 1.0f : scale->second,
+                        m_maskDrawings.count(seed.key) > 0,
+                        seed.palettes ? seed.palettes : m_drawingExporter->GetPalette(),
+                        seed.palettes ? seed.scene : m_drawingExporter->GetDopeSheetId()});
+    }
+    m_drawingExporter->SetPlan(std::move(plan));
 }
 
 bool FL_FlashExport::ExportScene(const AS_CellIterator& iterator)
@@ -279,7 +295,7 @@ bool FL_FlashExport::PrepareLoopEndFrame(AS_CellIterator&, FL_Info::LevelList& l
     return AdvanceProgressBar(false);
 }
 
-void FL_FlashExport::PrepareLevels(const FL_Info::LevelList& list)
+void FL_FlashExport::PrepareLevels(const FL_Info::LevelList& list, bool planned)
 {
     for (const auto& [level, info] : list) {
         const int kind = kindOf(level);
@@ -294,8 +310,14 @@ void FL_FlashExport::PrepareLevels(const FL_Info::LevelList& list)
             if (info->numberToMask > 0)
                 if (AS_DopeSheetDrawingObj* drawing = vectorCellAt(level, info->frame))
                     m_maskDrawings.insert(FL_ExportDrawing::KeyOf(*drawing));
+            if (AS_DopeSheetDrawingObj* drawing = planned ? vectorCellAt(level, info->frame) : nullptr) {
+                const FL_ExportDrawing::DrawingKey key = FL_ExportDrawing::KeyOf(*drawing);
+                if (m_seeded.insert(key).second)
+                    m_planSeeds.push_back({key, dynamic_cast<AS_DrawingLevelObj*>(level), info->frame,
+                                           KeyOf(level, *info), info->paletteList, info->sceneId});
+            }
         } else if (kind == AS_DopeSheetLevelType::kEffect && info->children) {
-            PrepareLevels(*info->children);
+            PrepareLevels(*info->children, false);
         }
     }
 }
@@ -852,6 +874,8 @@ bool FL_FlashExport::EndExport(const PL_FileSpec& file)
     // The exporters keep references to the movie: they go with it.
     m_mediaExporter.reset();
     m_soundExporter.reset();
+    if (m_drawingExporter)
+        m_drawingsPreparedAhead = m_drawingExporter->GetUsedAheadCount();
     m_drawingExporter.reset();
     m_bitmapExporter.reset();
     m_flatteningLevel.reset();

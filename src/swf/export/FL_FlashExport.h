@@ -40,6 +40,7 @@ class flaFormatLimit;
 class AS_CellIterator;
 class AS_DopeSheetLevelObj;
 class AS_DopeSheetRenderData;
+class AS_DrawingLevelObj;
 class AS_EffectLevel;
 class AS_MediaLinkLevelObj;
 class AS_VectorGraphicLevelObj;
@@ -94,6 +95,12 @@ public:
     bool EndExport(const PL_FileSpec& file);
 
     const FL_SizeReporter& GetSizeReporter() const { return *m_sizeReporter; }
+    // The drawings whose shapes were built from a preparation made ahead on
+    // the threads (see FL_ExportDrawing::SetPreparingThreads).
+    int GetDrawingsPreparedAhead() const
+    {
+        return m_drawingExporter ? m_drawingExporter->GetUsedAheadCount() : m_drawingsPreparedAhead;
+    }
     const std::vector<UT_String>& GetWarnings() const { return m_warnings; }
     WriteResult GetWriteResult() const { return m_writeResult; }
     const UT_String& GetError() const { return m_error; }
@@ -137,7 +144,9 @@ private:
     bool SceneLoop(AS_CellIterator& iterator);
     bool PrepareLoopEndFrame(AS_CellIterator& iterator, FL_Info::LevelList& list, flaFrame& frame, unsigned count);
     bool ExportLoopEndFrame(AS_CellIterator& iterator, FL_Info::LevelList& list, flaFrame& frame, unsigned count);
-    void PrepareLevels(const FL_Info::LevelList& list);
+    // planned: the list's drawings are exported each on its own (not the
+    // members of a group flattened into one drawing).
+    void PrepareLevels(const FL_Info::LevelList& list, bool planned = true);
     bool ShouldBeExportedAsSprite(AS_DopeSheetLevelObj* level, unsigned frame) const;
     // The depths RenderLevels gives one entry of a level list.
     int DepthsOf(AS_DopeSheetLevelObj* level, const FL_Info& info, unsigned frame) const;
@@ -169,6 +178,19 @@ private:
     std::map<LevelKey, float> m_levelScales;
     // The drawings some frame uses as a matte.
     std::set<FL_ExportDrawing::DrawingKey> m_maskDrawings;
+    // The drawings in the order the preparing pass first met them, with the
+    // level that showed them: the export's plan of drawings to prepare ahead.
+    struct PlanSeed {
+        FL_ExportDrawing::DrawingKey key;
+        const AS_DrawingLevelObj* level = nullptr;
+        unsigned cellFrame = 0;
+        LevelKey levelKey;
+        const CM_PaletteList* palettes = nullptr;  // null: the exporter's
+        AS_DopeSheetId scene = 0;
+    };
+    std::vector<PlanSeed> m_planSeeds;
+    int m_drawingsPreparedAhead = 0;
+    std::set<FL_ExportDrawing::DrawingKey> m_seeded;
     std::unique_ptr<flaMovie> m_movie;
     unsigned m_cameraWidth;
     unsigned m_cameraHeight;
