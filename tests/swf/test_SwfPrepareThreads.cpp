@@ -190,15 +190,19 @@ TEST(SwfPrepareThreads, DrawingsPreparedOnThreadsAreThoseOfOneOptimiserInTurn)
     EXPECT_NE(reference[3].substr(0, 4), "1 1\n") << "the far drawing is shrunk";
     EXPECT_EQ(reference[0].substr(0, 4), "1 1\n");
     FL_DrawingPreparer preparer;
+    // Each run's drawings are freed on the threads of the next, while they
+    // prepare drawings sharing their fill objects.
+    std::vector<std::unique_ptr<GR_VectorDrawingObj>> spent;
     for (const int threads : {1, 2, 4, 7}) {
         SCOPED_TRACE(threads);
         std::vector<FL_DrawingPreparer::Result> results;
-        preparer.Run(f.jobs, results, threads);
+        preparer.Run(f.jobs, results, threads, &spent);
+        EXPECT_TRUE(spent.empty());
         ASSERT_EQ(results.size(), f.jobs.size());
-        for (size_t i = 0; i < results.size(); ++i)
+        for (size_t i = 0; i < results.size(); ++i) {
             EXPECT_EQ(Digest(results[i]), reference[i]) << "drawing " << i;
-        // The results are freed here, on this thread, while the sources
-        // keep their share of the fill objects.
+            spent.push_back(std::move(results[i].drawing));
+        }
     }
     EXPECT_EQ(preparer.GetOptimizerCount(), 7u);
 }

@@ -77,7 +77,8 @@ void FL_DrawingPreparer::Prepare(FL_DrawingOptimizer& optimizer, const Job& job,
     out.ready = true;
 }
 
-void FL_DrawingPreparer::Run(const std::vector<Job>& jobs, std::vector<Result>& results, int threads)
+void FL_DrawingPreparer::Run(const std::vector<Job>& jobs, std::vector<Result>& results, int threads,
+                             std::vector<std::unique_ptr<GR_VectorDrawingObj>>* spent)
 {
     results.clear();
     results.resize(jobs.size());
@@ -90,11 +91,17 @@ void FL_DrawingPreparer::Run(const std::vector<Job>& jobs, std::vector<Result>& 
     // Made here, on the calling thread, before any thread starts.
     while (m_optimizers.size() < size_t(count))
         m_optimizers.push_back(std::make_unique<FL_DrawingOptimizer>(*withPalettes->palettes, withPalettes->scene));
-    std::atomic<size_t> next{0};
+    std::atomic<size_t> next{0}, nextSpent{0};
     std::atomic<size_t> seats{0};
+    const size_t spentCount = spent ? spent->size() : 0;
     PL_WorkerPool::Run(count, [&] {
         FL_DrawingOptimizer& optimizer = *m_optimizers[seats.fetch_add(1)];
         for (size_t i = next.fetch_add(1); i < jobs.size(); i = next.fetch_add(1))
             Prepare(optimizer, jobs[i], results[i]);
+        // Each spent drawing is only its own: none is read by a job.
+        for (size_t i = nextSpent.fetch_add(1); i < spentCount; i = nextSpent.fetch_add(1))
+            (*spent)[i].reset();
     });
+    if (spent)
+        spent->clear();
 }

@@ -46,8 +46,11 @@ public:
     FL_DrawingPreparer& operator=(const FL_DrawingPreparer&) = delete;
 
     // The jobs on up to `threads` threads, the caller's among them, each
-    // thread with an optimiser of its own; results[i] is jobs[i]'s.
-    void Run(const std::vector<Job>& jobs, std::vector<Result>& results, int threads);
+    // thread with an optimiser of its own; results[i] is jobs[i]'s. The spent
+    // drawings (results whose shapes are built) are freed on the threads too,
+    // after the jobs; the list is left empty.
+    void Run(const std::vector<Job>& jobs, std::vector<Result>& results, int threads,
+             std::vector<std::unique_ptr<GR_VectorDrawingObj>>* spent = nullptr);
     // One job with the given optimiser, the export's steps in its order.
     static void Prepare(FL_DrawingOptimizer& optimizer, const Job& job, Result& out);
 

@@ -274,7 +274,7 @@ void FL_ExportDrawing::PrepareAhead(const DrawingKey& key, const GR_VectorDrawin
     const uint64_t changes = m_watch->Changes();
     std::vector<FL_DrawingPreparer::Result> results;
     try {
-        m_preparer->Run(jobs, results, m_threads);
+        m_preparer->Run(jobs, results, m_threads, &m_spent);
         for (size_t i = 0; i < jobs.size(); ++i) {
             auto ahead = std::make_unique<Ahead>();
             ahead->job = jobs[i];
@@ -406,6 +406,11 @@ bool FL_ExportDrawing::ExportDrawing(flaFrame& frame, unsigned& depth, const UT_
                     drew = true;
                 if (m_outOfMemory)
                     break;
+            }
+            try {
+                m_spent.push_back(std::move(owned));
+            } catch (const std::bad_alloc&) {
+                // Freed here instead (owned still holds it).
             }
         } else if (copy) {
             int width = 0, height = 0;

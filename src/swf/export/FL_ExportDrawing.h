@@ -171,6 +171,9 @@ private:
     // The first place of each key in the plan.
     std::map<DrawingKey, size_t> m_planPlace;
     std::map<DrawingKey, std::unique_ptr<Ahead>> m_ahead;
+    // The prepared drawings whose shapes are built, freed with the next
+    // drawings' preparation on the threads.
+    std::vector<std::unique_ptr<GR_VectorDrawingObj>> m_spent;
     std::unique_ptr<FL_DrawingPreparer> m_preparer;
     std::unique_ptr<PaletteWatch> m_watch;
     const CM_PaletteList* m_basePalettes = nullptr;
