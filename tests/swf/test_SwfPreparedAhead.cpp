@@ -271,20 +271,21 @@ TEST(SwfPreparedAhead, APaletteChangeAfterThePreparationIsSeen)
         FL_ExportDrawing exporter(movie, bitmaps, palettes, exportMatrix, sizes, AS_DopeSheetId(1));
         FL_ExportDrawing::SetPreparingThreads(-1);
 
-        std::unique_ptr<AS_VectorGraphicLevelObj> level(
-            AS_VectorGraphicLevelObj::BuildLevel(UT_String("level"), DopeSheetLevelId(8100)));
+        SceneBuilder s;
         const GR_LineStyle line(GR_LineStyle::ThickLine, CM_ColorId_t(4102), 6.0f, true);
-        std::vector<FL_ExportDrawing::PlannedDrawing> plan;
+        std::vector<std::pair<GR_VectorDrawingObj*, std::vector<std::pair<unsigned, unsigned>>>> cells;
         for (unsigned cell = 0; cell < 2; ++cell) {
             auto* d = new GR_VectorDrawingObj;
             Square(*d, 100.0 * cell, 0, 800, GR_Color::CreateWith(CM_ColorId_t(4101)), line);
-            const DopeSheetDrawingId id = level->CreateDrawing();
-            level->GetDrawing(id)->SetDrawingObj(d);
-            level->SetCellDrawingId(id, cell, 1);
-            plan.push_back({FL_ExportDrawing::KeyOf(*level->GetDrawing(cell)), level.get(), cell, 1.0f, false,
-                            &palettes, AS_DopeSheetId(1)});
+            cells.push_back({d, {{cell, 1}}});
         }
+        AS_VectorGraphicLevelObj* level = Cells(s, "level", cells);
+        std::vector<FL_ExportDrawing::PlannedDrawing> plan;
+        for (unsigned cell = 0; cell < 2; ++cell)
+            plan.push_back({FL_ExportDrawing::KeyOf(*level->GetDrawing(cell)), s.Scene().GetDopeSheetId(),
+                            level->GetLevelId().GetId(), cell, 1.0f, false, &palettes, AS_DopeSheetId(1)});
         exporter.SetPlan(plan);
+        exporter.SetWalkedScene(&s.Scene());
         const flaMatrix identity;
         unsigned depth = 1;
         ASSERT_TRUE(exporter.ExportLevel(*movie.GetFrame(0), depth, 0, &identity, *level, 0, flaColorXForm(), 0, 1.0f,

@@ -13,6 +13,7 @@
 #include "document/colour/CM_Texture.h"
 #include "document/drawings/AS_DopeSheetDrawingObj.h"
 #include "document/drawings/AS_DrawingLevelObj.h"
+#include "document/project/CDopeSheetObj.h"
 #include "swf/export/FL_DrawingPreparer.h"
 #include "swf/export/FL_ExportBitmap.h"
 #include "swf/export/FL_SizeReporter.h"
@@ -250,9 +251,11 @@ void FL_ExportDrawing::PrepareAhead(const DrawingKey& key, const GR_VectorDrawin
     while (m_planNext < m_plan.size() && jobs.size() + m_ahead.size() < window) {
         const size_t at = m_planNext++;
         const PlannedDrawing& planned = m_plan[at];
-        if (planned.palettes != m_basePalettes)
+        if (planned.palettes != m_basePalettes || !m_walkedScene || planned.home != m_walkedScene->GetDopeSheetId())
             continue;
-        AS_DopeSheetDrawingObj* drawing = planned.level ? planned.level->GetDrawing(planned.cellFrame) : nullptr;
+        const auto* level =
+            dynamic_cast<const AS_DrawingLevelObj*>(m_walkedScene->GetLevelPtr(DopeSheetLevelId(planned.levelId)));
+        AS_DopeSheetDrawingObj* drawing = level ? level->GetDrawing(planned.cellFrame) : nullptr;
         auto* next = drawing ? dynamic_cast<GR_VectorDrawingObj*>(drawing->GetDrawingObj()) : nullptr;
         if (!next || !next->HasAnyLayer() || !FL_DrawingOptimizer::CanReadInPlace(*next))
             continue;

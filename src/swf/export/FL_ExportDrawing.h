@@ -30,6 +30,7 @@
 class AS_DopeSheetDrawingObj;
 class AS_DrawingLevelObj;
 class BM_Bitmap;
+class CDopeSheetObj;
 class CM_PaletteList;
 class CPersistentStore;
 class FL_DrawingPreparer;
@@ -64,11 +65,13 @@ public:
     };
     static DrawingKey KeyOf(const AS_DopeSheetDrawingObj& drawing);
     // A drawing the export will meet, in the order it first meets them, with
-    // what it will be exported at: the level's cell, its scale, whether it
-    // masks, and the scene its colours are read in.
+    // what it will be exported at: its level (by the scene it belongs to and
+    // its id: never by address) and cell, its scale, whether it masks, and
+    // the scene its colours are read in.
     struct PlannedDrawing {
         DrawingKey key;
-        const AS_DrawingLevelObj* level = nullptr;
+        AS_DopeSheetId home = -1;
+        int32_t levelId = -1;
         unsigned cellFrame = 0;
         float scale = 1.0f;
         bool mask = false;
@@ -102,6 +105,9 @@ public:
     // it and the next drawings of the plan are prepared on the threads. A
     // drawing met otherwise than planned is prepared where it is met.
     void SetPlan(std::vector<PlannedDrawing> plan);
+    // The scene being exported (null between scenes): planned drawings are
+    // found among its levels.
+    void SetWalkedScene(const CDopeSheetObj* scene) { m_walkedScene = scene; }
     // How many drawings were prepared ahead so far, and how many of them
     // became shapes from their preparation.
     int GetPreparedAheadCount() const { return m_preparedAhead; }
@@ -167,6 +173,7 @@ private:
     class PaletteWatch;
     int m_threads = 0;
     std::vector<PlannedDrawing> m_plan;
+    const CDopeSheetObj* m_walkedScene = nullptr;
     size_t m_planNext = 0;
     // The first place of each key in the plan.
     std::map<DrawingKey, size_t> m_planPlace;

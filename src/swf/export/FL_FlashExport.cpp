@@ -211,10 +211,9 @@ void FL_FlashExport::BeginExport(int totalFrames)
     std::vector<FL_ExportDrawing::PlannedDrawing> plan;
     plan.reserve(m_planSeeds.size());
     for (const PlanSeed& seed : m_planSeeds) {
-        if (!seed.level)
-            continue;
         const auto scale = m_levelScales.find(seed.levelKey);
-        plan.push_back({seed.key, seed.level, seed.cellFrame, scale == m_levelScales.end() ? 1.0f : scale->second,
+        plan.push_back({seed.key, seed.levelKey.home, seed.levelKey.level, seed.cellFrame,
+                        scale == m_levelScales.end() ? 1.0f : scale->second,
                         m_maskDrawings.count(seed.key) > 0,
                         seed.palettes ? seed.palettes : m_drawingExporter->GetPalette(),
                         seed.palettes ? seed.scene : m_drawingExporter->GetDopeSheetId()});
@@ -233,7 +232,11 @@ bool FL_FlashExport::ExportScene(const AS_CellIterator& iterator)
     m_frameStep = &FL_FlashExport::ExportLoopEndFrame;
     InitIterator(iterator);
     AS_CellIterator copy(iterator);
+    // The planned drawings of this scene are looked up among its levels
+    // while it is exported.
+    m_drawingExporter->SetWalkedScene(scene);
     const bool completed = SceneLoop(copy);
+    m_drawingExporter->SetWalkedScene(nullptr);
     m_flatteningLevel.reset();
     return completed;
 }
@@ -313,8 +316,7 @@ void FL_FlashExport::PrepareLevels(const FL_Info::LevelList& list, bool planned)
             if (AS_DopeSheetDrawingObj* drawing = planned ? vectorCellAt(level, info->frame) : nullptr) {
                 const FL_ExportDrawing::DrawingKey key = FL_ExportDrawing::KeyOf(*drawing);
                 if (m_seeded.insert(key).second)
-                    m_planSeeds.push_back({key, dynamic_cast<AS_DrawingLevelObj*>(level), info->frame,
-                                           KeyOf(level, *info), info->paletteList, info->sceneId});
+                    m_planSeeds.push_back({key, info->frame, KeyOf(level, *info), info->paletteList, info->sceneId});
             }
         } else if (kind == AS_DopeSheetLevelType::kEffect && info->children) {
             PrepareLevels(*info->children, false);

@@ -182,7 +182,6 @@ private:
     // level that showed them: the export's plan of drawings to prepare ahead.
     struct PlanSeed {
         FL_ExportDrawing::DrawingKey key;
-        const AS_DrawingLevelObj* level = nullptr;
         unsigned cellFrame = 0;
         LevelKey levelKey;
         const CM_PaletteList* palettes = nullptr;  // null: the exporter's
