@@ -1418,3 +1418,50 @@ TEST(LocalRebuilds, AnInsertTakesApartTheComponentsAtBothItsJoints)
         EXPECT_EQ(local, Describe(l));
     }
 }
+
+// A clean-up that looks at every joint (a layer never cleaned up before)
+// meets them in point order and copies the overlapping pairs it finds in
+// that order; ends with a coordinate that is not a number give that order
+// no strict sense, and what the clean-up then makes is pinned. A stroke it
+// takes out leaves the layer's list before it is freed, whatever its ends.
+TEST(LocalRebuilds, AWholeCleanUpWithEndsThatAreNotNumbersIsPinned)
+{
+    const LocalRebuilds on(true);
+    const double nan = std::nan("");
+    GR_VectorDrawingObj d;
+    GR_Layer* l = vt::AddLayer(d);
+    const std::vector<std::array<double, 4>> segments = {
+        {0, 0, 10, 0},   {10, 0, 20, 5},  {10, 0, 20, 5},  {20, 5, 30, 0},  {nan, 2, 20, 5},  {30, 0, 40, 8},
+        {30, 0, 40, 8},  {5, 20, 0, 0},   {5, 20, 0, 0},   {nan, 9, 40, 8}, {40, 8, 50, 0},   {1, nan, 5, 20},
+        {50, 0, 60, 3},  {50, 0, 60, 3},  {60, 3, 5, 20},  {nan, 4, 60, 3}, {-5, -5, 0, 0},   {-5, -5, 0, 0},
+    };
+    for (const auto& s : segments)
+        ASSERT_NE(vt::AddStyledStroke(l, MakePath({{s[0], s[1]}, {s[2], s[3]}}), GR_LineStyle::ThinLine), nullptr);
+    // Strokes of no line between faces of no colour go; so do these, though
+    // the search for their joint misses some.
+    for (const auto& s : std::vector<std::array<double, 4>>{{nan, 1, 10, 0}, {2, nan, 30, 0}, {0, 0, nan, 3}})
+        ASSERT_NE(AddPath(l, MakePath({{s[0], s[1]}, {s[2], s[3]}})), nullptr);
+    // The same strokes, all of no line, in a layer of their own: all go.
+    GR_Layer* lineless = vt::AddLayer(d);
+    for (const auto& s : segments)
+        ASSERT_NE(AddPath(lineless, MakePath({{s[0], s[1]}, {s[2], s[3]}})), nullptr);
+    GR_DrawingAccess access(nullptr);
+    access.SetCurrentDrawing(&d);
+    access.CleanUpStrokes(lineless, true);
+    EXPECT_EQ(lineless->GetStrokeCount(), 0u);
+    EXPECT_TRUE(lineless->GetJoints().empty());
+    access.CleanUpStrokes(l, true);
+    std::string record = Describe(l);
+    for (const GR_VectorStroke* s : l->GetStrokes()) {
+        char text[160];
+        const GR_BezierPath2d& p = s->GetPath();
+        std::snprintf(text, sizeof text, "\n%a %a %a %a", p.GetPoint(0).x, p.GetPoint(0).y,
+                      p.GetPoint(p.GetNumPoints() - 1).x, p.GetPoint(p.GetNumPoints() - 1).y);
+        record += text;
+    }
+    uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : record)
+        h = (h ^ c) * 1099511628211ull;
+    EXPECT_EQ(l->GetStrokeCount(), 13u) << record;
+    EXPECT_EQ(h, 15487501094098673845ull) << record.size();
+}

@@ -53,6 +53,12 @@ void unlink(GR_VectorStroke* stroke)
         stroke->GetToLayer()->Erase(stroke);
     else if (layerHolds(stroke->GetLayer(), stroke))
         stroke->GetLayer()->Erase(stroke);
+    else if (GR_Layer* holder = stroke->GetHolder())
+        // An end that is not a number hides the stroke from the search for
+        // its joint; the layer listing it takes it out all the same (its
+        // erase finds the joint by the end's circle), so no stroke is freed
+        // while a layer still lists it.
+        holder->Erase(stroke);
 }
 
 bool sameTangent(const GR_Vector2d& a, const GR_Vector2d& b) { return a.x == b.x && a.y == b.y; }
