@@ -9,6 +9,7 @@
 #include "vector/edit/GR_CrossingSearch.h"
 #include "vector/edit/GR_DrawingAccess.h"
 #include "vector/drawing/GR_GeometricHashTable.h"
+#include "vector/drawing/GR_PointOrder.h"
 #include "vector/drawing/GR_VectorDrawingObj.h"
 #include "vector/geometry/GR_BezierPath2dOperator.h"
 
@@ -797,9 +798,16 @@ void GR_DrawingAccess::CleanUpStrokes(GR_Layer* layer, bool cleanUpColours)
                     changed.push_back(a.GetJointPosition());
             }
         }
-        // In point order, as the layer keeps its joints.
+        // In point order, as the layer keeps its joints; by slots of x, as a
+        // dense layer has ends all over its box. Equal points find one joint,
+        // whichever of them is kept. A point that is not a number makes the
+        // order no order: the comparison sort decides then, as it did.
         const GR_Layer::JointLessXY less;
-        std::sort(changed.begin(), changed.end(), less);
+        const auto isNan = [](const GR_Point2d& p) { return std::isnan(p.x) || std::isnan(p.y); };
+        if (std::none_of(changed.begin(), changed.end(), isNan))
+            GR_SortByX(changed, [](const GR_Point2d& p) { return p.x; }, less);
+        else
+            std::sort(changed.begin(), changed.end(), less);
         changed.erase(std::unique(changed.begin(), changed.end(),
                                   [&less](const GR_Point2d& a, const GR_Point2d& b) {
                                       return !less(a, b) && !less(b, a);
