@@ -2,6 +2,7 @@
 #include "vector/graphics/CGraphicOps.h"
 #include "vector/graphics/GR_Color.h"
 #include "vector/drawing/GR_Layer.h"
+#include "vector/drawing/GR_PointOrder.h"
 
 #include "document/colour/CM_ColorDefs.h"
 #include "document/colour/CM_ColorVersion.h"
@@ -1688,8 +1689,14 @@ bool GR_Layer::TakeChangedJoints(std::vector<GR_Point2d>& out)
         return false;
     }
     out.swap(m_changedJoints);
+    // By slots of x, as a dense layer's changes lie all over its box. Equal
+    // points are one joint, whichever of them is kept. A point that is not a
+    // number makes the order no order: the comparison sort decides then.
     const JointLessXY less;
-    std::sort(out.begin(), out.end(), less);
+    if (std::none_of(out.begin(), out.end(), [](const GR_Point2d& p) { return std::isnan(p.x) || std::isnan(p.y); }))
+        GR_SortByX(out, [](const GR_Point2d& p) { return p.x; }, less);
+    else
+        std::sort(out.begin(), out.end(), less);
     out.erase(std::unique(out.begin(), out.end(),
                           [&less](const GR_Point2d& a, const GR_Point2d& b) { return !less(a, b) && !less(b, a); }),
               out.end());
