@@ -15,7 +15,9 @@
 #include "swf/import/FL_ImportLevelDrawing.h"
 #include "swf/import/FL_ImportPeg.h"
 #include "swf/import/FL_ShapeDecodeAhead.h"
+#include "vector/drawing/GR_Layer.h"
 #include "vector/drawing/GR_VectorDrawingObj.h"
+#include "vector/drawing/GR_VectorStroke.h"
 
 #include <string>
 
@@ -75,7 +77,8 @@ QByteArray MovieJson()
 }
 
 // Every drawing of the import, stored, with its frame, in level and frame
-// order; `threads` decoding threads.
+// order, then its strokes' boxes (kept with the paths, never stored);
+// `threads` decoding threads.
 QByteArray StoredImport(const QString& path, unsigned frames, unsigned threads, int& drawings)
 {
     QByteArray stored;
@@ -87,6 +90,12 @@ QByteArray StoredImport(const QString& path, unsigned frames, unsigned threads, 
             drawing.Store(out);
             stored += QByteArray::number(f) + ':';
             stored += QByteArray(reinterpret_cast<const char*>(memory.GetBuffer()), int(memory.GetLength()));
+            for (int i = 0; i < drawing.GetLayerCount(); ++i)
+                for (const GR_VectorStroke* stroke : drawing.GetLayerAt(unsigned(i))->GetStrokes()) {
+                    const GR_Box2d box = stroke->GetBox();
+                    const double corners[4] = {box.GetMin().x, box.GetMin().y, box.GetMax().x, box.GetMax().y};
+                    stored += QByteArray(reinterpret_cast<const char*>(corners), int(sizeof(corners)));
+                }
         },
         int(threads));
     return stored;
