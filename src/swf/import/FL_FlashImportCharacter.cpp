@@ -98,20 +98,27 @@ FL_ShapePaths::FL_ShapePaths(const flaGeometry& shape, const VS_Matrix& matrix)
     // Where it may differ from ConvertPoint (a coordinate that is not
     // finite) the edge cannot be stored either way, and is left out.
     const FL_ShapePointTransform transform(matrix);
+    // Each prepared path is a copy of this one: its points are allocated once.
+    GR_BezierPath2d edge;
     m_parts.resize(shape.GetSubGeometries().size());
     for (size_t p = 0; p < m_parts.size(); ++p) {
         const std::vector<flaSubGeometry::StrokeStyle>& edges = shape.GetSubGeometries()[p]->GetStrokes();
         Part& part = m_parts[p];
         part.paths.resize(edges.size());
         part.storable.resize(edges.size());
-        for (size_t k = 0; k < edges.size(); ++k)
+        for (size_t k = 0; k < edges.size(); ++k) {
             part.storable[k] = FL_FlashImportCharacter::MakeEdgePath(edges[k].stroke, edges[k].style.straight != 0,
-                                                                     transform, part.paths[k]);
+                                                                     transform, edge);
+            // Boxed here as well, so the drawing's thread never walks the points
+            // to box a new entry.
+            if (part.storable[k])
+                part.paths[k] = GR_PreparedPath::Make(edge, true);
+        }
     }
 }
 
 GR_DrawingObj* FL_FlashImportCharacter::CreateDrawing(const flaGeometry& shape, FL_FlashImportPalette& palette,
-                                                      const VS_Matrix& matrix, const FL_ShapePaths* paths)
+                                                      const VS_Matrix& matrix, FL_ShapePaths* paths)
 {
     auto* drawing = new GR_VectorDrawingObj;
     GR_VectorDrawingObjFriend::SetImportedfileMergeFlag(drawing);
@@ -137,7 +144,7 @@ GR_DrawingObj* FL_FlashImportCharacter::CreateDrawing(const flaGeometry& shape, 
 
 void FL_FlashImportCharacter::BuildLayer(GR_VectorDrawingObj* drawing, const flaSubGeometry& part,
                                          FL_FlashImportPalette& palette, const VS_Matrix& matrix,
-                                         const FL_ShapePaths::Part* paths)
+                                         FL_ShapePaths::Part* paths)
 {
     if (paths && paths->paths.size() != part.GetStrokes().size())
         paths = nullptr;
@@ -190,13 +197,17 @@ void FL_FlashImportCharacter::BuildLayer(GR_VectorDrawingObj* drawing, const fla
         const std::vector<flaSubGeometry::StrokeStyle>& edges = part.GetStrokes();
         for (size_t k = 0; k < edges.size(); ++k) {
             const flaSubGeometry::StrokeStyle& edge = edges[k];
+            // A path made ready ahead is taken as it is: data then gives the
+            // stroke its attributes only.
+            GR_PreparedPath* prepared = nullptr;
             if (paths) {
                 if (!paths->storable[k])
                     continue;
-                data.GetPath() = paths->paths[k];
-            } else if (!MakeEdgePath(edge.stroke, edge.style.straight != 0, transform, data.GetPath())) {
-                continue;
+                if (paths->paths[k].entry)
+                    prepared = &paths->paths[k];
             }
+            if (!prepared && !MakeEdgePath(edge.stroke, edge.style.straight != 0, transform, data.GetPath()))
+                continue;
             if (!styled.Holds(edge.style)) {
                 styled.Take(edge.style);
                 UT_SharedPtr<GR_Color> left = palette.ConvertColor(edge.style.fillStyle0, matrix),
@@ -225,7 +236,8 @@ void FL_FlashImportCharacter::BuildLayer(GR_VectorDrawingObj* drawing, const fla
             }
             // A degenerate stroke is refused by the layer and deleted there;
             // only an equal path, degenerate too, can share its entry meanwhile.
-            strokes.push_back(new GR_VectorStroke(data, layer));
+            strokes.push_back(prepared ? new GR_VectorStroke(data, layer, std::move(*prepared))
+                                       : new GR_VectorStroke(data, layer));
         }
     } catch (...) {
         enter();
@@ -248,7 +260,7 @@ FL_DrawingCharacterType::FL_DrawingCharacterType(const flaMovie& movie, FL_Flash
     }
 }
 
-GR_DrawingObj* FL_DrawingCharacterType::CreateDrawing(const flaGeometry& shape, const FL_ShapePaths* paths) const
+GR_DrawingObj* FL_DrawingCharacterType::CreateDrawing(const flaGeometry& shape, FL_ShapePaths* paths) const
 {
     return FL_FlashImportCharacter::CreateDrawing(shape, m_palette, m_matrix, paths);
 }

@@ -6,6 +6,7 @@
 
 #include "document/elements/AS_LevelIds.h"
 #include "swf/import/FL_ShapeDecodeAhead.h"
+#include "vector/drawing/GR_VectorStroke.h"
 #include "vector/geometry/GR_BezierPath2d.h"
 #include "vector/geometry/GR_Geometry.h"
 
@@ -50,17 +51,19 @@ private:
     bool m_affine;
 };
 
-// The paths of a decoded shape's edges through a matrix, as the drawing's
-// strokes take them: they depend on the shape and the matrix alone, so they
-// can be made on another thread ahead of the drawing.
+// The paths of a decoded shape's edges through a matrix, made ready for the
+// drawing's registry as its strokes take them: they depend on the shape and
+// the matrix alone, so they can be made on another thread ahead of the
+// drawing, and the drawing's thread takes them without copying their points.
 class FL_ShapePaths : public FL_ShapeWork {
 public:
     struct Part {
-        std::vector<GR_BezierPath2d> paths; // one per edge, in the edges' order
-        std::vector<char> storable;         // whether the drawing can store it
+        // One per edge, in the edges' order; a stroke takes its path away.
+        std::vector<GR_PreparedPath> paths;
+        std::vector<char> storable; // whether the drawing can store it
     };
     FL_ShapePaths(const flaGeometry& shape, const VS_Matrix& matrix);
-    const std::vector<Part>& GetParts() const { return m_parts; }
+    std::vector<Part>& GetParts() { return m_parts; }
 
 private:
     std::vector<Part> m_parts; // one per sub-geometry
@@ -70,13 +73,13 @@ class FL_FlashImportCharacter {
 public:
     // A new drawing owned by the caller, marked as imported; the palette
     // gets the shape's colours first. `paths`, when given, are the shape's
-    // through the same matrix.
+    // through the same matrix; the drawing's strokes take them.
     static GR_DrawingObj* CreateDrawing(const flaGeometry& shape, FL_FlashImportPalette& palette,
-                                        const VS_Matrix& matrix, const FL_ShapePaths* paths = nullptr);
+                                        const VS_Matrix& matrix, FL_ShapePaths* paths = nullptr);
     // Appends the sub-geometry's layer to the drawing; `paths`, when given,
-    // are its edges' through the same matrix.
+    // are its edges' through the same matrix, and its strokes take them.
     static void BuildLayer(GR_VectorDrawingObj* drawing, const flaSubGeometry& part, FL_FlashImportPalette& palette,
-                           const VS_Matrix& matrix, const FL_ShapePaths::Part* paths = nullptr);
+                           const VS_Matrix& matrix, FL_ShapePaths::Part* paths = nullptr);
     // The edge's path through the transform; false when the drawing could
     // not store it.
     static bool MakeEdgePath(std::span<const flaPoint> points, bool straight,
@@ -92,7 +95,7 @@ public:
     FL_DrawingCharacterType& operator=(const FL_DrawingCharacterType&) = delete;
 
     bool CanImport(const flaCharacter* character) const { return m_characters.count(character) != 0; }
-    GR_DrawingObj* CreateDrawing(const flaGeometry& shape, const FL_ShapePaths* paths = nullptr) const;
+    GR_DrawingObj* CreateDrawing(const flaGeometry& shape, FL_ShapePaths* paths = nullptr) const;
     size_t GetCount() const { return m_characters.size(); }
     const VS_Matrix& GetMatrix() const { return m_matrix; }
 

@@ -162,7 +162,7 @@ void FL_ImportLevelDrawing::ImportDrawing(const flaFrame& frame, unsigned index,
             std::unique_ptr<FL_ShapeWork> paths;
             const bool decoded = m_decoder ? m_decoder->Decode(*shape, &paths) : shape->BuildBloated();
             GR_DrawingObj* drawing =
-                decoded ? m_types.CreateDrawing(*shape, dynamic_cast<const FL_ShapePaths*>(paths.get())) : nullptr;
+                decoded ? m_types.CreateDrawing(*shape, dynamic_cast<FL_ShapePaths*>(paths.get())) : nullptr;
             shape->DestroyBloated();
             if (m_decoder)
                 m_decoder->Recycle(std::move(paths));

@@ -628,25 +628,50 @@ void GR_VectorDrawingObj::LeaveEntry(GR_VectorStroke* stroke)
         m_sharedPaths.Remove(entry);
 }
 
+namespace {
+// Makes the path ready in the entry it will have when new, so it is copied
+// once; whether the entry's box is made.
+inline bool PrepareEntry(GR_SharedPath& fresh, const GR_BezierPath2d& source, bool boxAlways)
+{
+    GR_BezierPath2d& path = fresh.path;
+    // A polyline is copied, rounded, compacted and boxed in one pass.
+    if (path.AssignRoundedPolyline(source, GR_ROUND_STEP, fresh.box, fresh.hash))
+        return true;
+    path = source;
+    path.Round(GR_ROUND_STEP);
+    // Only a curve of degree two or more can fall to a line: a polyline's
+    // segments are lines already.
+    if (!path.IsPolyline())
+        path.Straighten();
+    path.OptimizeMemory();
+    fresh.hash = path.HashXY();
+    if (!boxAlways)
+        return false;
+    fresh.box = path.GetBox();
+    return true;
+}
+} // namespace
+
+GR_PreparedPath GR_PreparedPath::Make(const GR_BezierPath2d& source, bool boxAlways)
+{
+    GR_PreparedPath out;
+    out.entry = std::make_unique<GR_SharedPath>();
+    out.boxed = PrepareEntry(*out.entry, source, boxAlways);
+    return out;
+}
+
 void GR_VectorDrawingObj::Insert(GR_VectorStroke* stroke, const GR_StrokeData& data)
 {
-    // The path is made ready in the entry it will have when new, so it is
-    // copied once.
     auto fresh = std::make_unique<GR_SharedPath>();
-    GR_BezierPath2d& path = fresh->path;
-    // A polyline is copied, rounded, compacted and boxed in one pass.
-    const bool boxed = path.AssignRoundedPolyline(data.GetPath(), GR_ROUND_STEP, fresh->box, fresh->hash);
-    if (!boxed) {
-        path = data.GetPath();
-        path.Round(GR_ROUND_STEP);
-        // Only a curve of degree two or more can fall to a line: a polyline's
-        // segments are lines already.
-        if (!path.IsPolyline())
-            path.Straighten();
-        path.OptimizeMemory();
-        fresh->hash = path.HashXY();
-    }
+    const bool boxed = PrepareEntry(*fresh, data.GetPath(), false);
     GR_SharedPath* entry = EnterEntry(std::move(fresh), boxed);
+    entry->strokes.insert(stroke);
+    stroke->m_shared = entry;
+}
+
+void GR_VectorDrawingObj::Insert(GR_VectorStroke* stroke, GR_PreparedPath&& path)
+{
+    GR_SharedPath* entry = EnterEntry(std::move(path.entry), path.boxed);
     entry->strokes.insert(stroke);
     stroke->m_shared = entry;
 }

@@ -217,6 +217,7 @@ public:
 
     // ---- shared-path registry (used by GR_VectorStroke) ----
     void Insert(GR_VectorStroke* stroke, const GR_StrokeData& data);
+    void Insert(GR_VectorStroke* stroke, GR_PreparedPath&& path);
     void Copy(GR_VectorStroke* stroke, const GR_VectorStroke* source);
     void Move(GR_VectorStroke* stroke);
     void Erase(GR_VectorStroke* stroke);

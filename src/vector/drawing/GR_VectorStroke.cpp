@@ -126,6 +126,16 @@ GR_VectorStroke::GR_VectorStroke(const GR_StrokeData& data, GR_Layer* layer)
     ComputeTangents();
 }
 
+GR_VectorStroke::GR_VectorStroke(const GR_StrokeData& data, GR_Layer* layer, GR_PreparedPath&& path)
+    : m_layer(layer),
+      m_toLayer(layer),
+      m_attributes(GR_StrokeData::AttributesOf(), data),
+      m_serial(GR_NextSerial())
+{
+    m_toLayer->GetDrawing()->Insert(this, std::move(path));
+    ComputeTangents();
+}
+
 GR_VectorStroke::GR_VectorStroke(const GR_VectorStroke& o)
     : UT_List<GR_VectorStroke*>::Node(o),
       m_layer(o.m_layer),

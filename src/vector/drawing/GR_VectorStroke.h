@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -131,6 +132,7 @@ private:
 // One distinct path of a drawing and the strokes that use it.
 struct GR_SharedPath;
 class GR_SharingStrokes;
+struct GR_PreparedPath;
 
 class GR_VectorStroke : public UT_List<GR_VectorStroke*>::Node {
 public:
@@ -162,6 +164,9 @@ public:
     // A stroke for the layer (current and target), its path entered into the
     // layer's drawing rounded to the 2^-10 grid. In no list yet.
     GR_VectorStroke(const GR_StrokeData& data, GR_Layer* layer);
+    // The same with its path made ready beforehand (GR_PreparedPath::Make, on
+    // any thread); data gives the attributes only.
+    GR_VectorStroke(const GR_StrokeData& data, GR_Layer* layer, GR_PreparedPath&& path);
     // Keeps the other stroke's layers and flags; shares its path.
     GR_VectorStroke(const GR_VectorStroke& o);
     // A copy for another drawing's layer, as a store and load would make it
@@ -331,6 +336,21 @@ struct GR_SharedPath {
     // The path's hash, made as the drawing's registry took the entry.
     uint64_t hash = 0;
     GR_SharingStrokes strokes;
+};
+
+// A path made ready for a drawing's registry as a new stroke enters it:
+// rounded to the 2^-10 grid, compacted, hashed, and boxed. Making one reads
+// only the path given, so strokes made by the thousand (an import's) can
+// have their paths made on other threads, and only the registry's lookup,
+// the serial and the lists stay on the caller's.
+struct GR_PreparedPath {
+    std::unique_ptr<GR_SharedPath> entry;
+    // Whether the entry's box is made (else the registry makes it when it
+    // keeps the entry).
+    bool boxed = false;
+
+    // boxAlways: box a curve too (a polyline is boxed as it is rounded).
+    static GR_PreparedPath Make(const GR_BezierPath2d& path, bool boxAlways);
 };
 
 // Walks of colour resolution and topology call these once per access of a
