@@ -2,11 +2,15 @@
 // its own decoding on the calling thread gives it, whatever order it is
 // asked in against the order planned, however many threads and however wide
 // the window; a damaged shape fails just the same; a shape asked for again
-// is decoded again, and one planned but never asked for is left undecoded.
+// is decoded again, and one planned but never asked for is left undecoded;
+// paths made ready for a drawing on the threads are those the calling
+// thread makes, whichever thread frees them.
 // Also built on its own under ThreadSanitizer (make tsan).
 #include "swf/flaGeometry.h"
 #include "swf/flaRead.h"
 #include "swf/import/FL_ShapeDecodeAhead.h"
+#include "vector/drawing/GR_VectorStroke.h"
+#include "vector/geometry/GR_BezierPath2d.h"
 
 #include <gtest/gtest.h>
 
@@ -167,6 +171,38 @@ public:
     std::string text;
 };
 
+// An edge's points as a path, curves for a curved edge.
+GR_BezierPath2d EdgePath(const flaSubGeometry::StrokeStyle& edge)
+{
+    const auto at = [&](size_t i) { return GR_Point2d{edge.stroke[i].x, edge.stroke[i].y}; };
+    GR_BezierPath2d path;
+    if (edge.style.straight) {
+        path.AssignPolyline(edge.stroke.size(), at);
+        return path;
+    }
+    for (size_t i = 0; i + 2 < edge.stroke.size(); i += 3) {
+        GR_Bezier2d curve(2, GR_Constants::Closed, GR_Constants::Closed);
+        curve.SetPoint(0, at(i));
+        curve.SetPoint(1, at(i + 1));
+        curve.SetPoint(2, at(i + 2));
+        path.Append(curve);
+    }
+    return path;
+}
+
+// What a decoding thread made of a shape: its edges' paths made ready for
+// a drawing, in the edges' order.
+class ReadyPaths : public FL_ShapeWork {
+public:
+    explicit ReadyPaths(const flaGeometry& shape)
+    {
+        for (const flaSubGeometry* sub : shape.GetSubGeometries())
+            for (const flaSubGeometry::StrokeStyle& edge : sub->GetStrokes())
+                paths.push_back(GR_PreparedPath::Make(EdgePath(edge), true));
+    }
+    std::vector<GR_PreparedPath> paths;
+};
+
 } // namespace decodeahead
 
 TEST(FL_ShapeDecodeAhead, EveryShapeAskedForIsItsOwnDecoding)
@@ -281,4 +317,50 @@ TEST(FL_ShapeDecodeAhead, WhatTheThreadsMakeOfAShapeComesWithIt)
     std::unique_ptr<FL_ShapeWork> work;
     EXPECT_TRUE(ahead.Decode(*movie.shapes[0], &work));
     EXPECT_EQ(work, nullptr);
+}
+
+TEST(FL_ShapeDecodeAhead, PathsMadeReadyOnTheThreadsAreTheCallersOwn)
+{
+    constexpr int kCount = 20;
+    decodeahead::Movie movie = decodeahead::MakeShapes(kCount);
+    FL_ShapeDecodeAhead ahead(movie.Pointers(), 3, 4, [](const flaGeometry& shape) {
+        return std::make_unique<decodeahead::ReadyPaths>(shape);
+    });
+    size_t compared = 0, curved = 0;
+    for (int i = 0; i < kCount; ++i) {
+        flaGeometry& shape = *movie.shapes[size_t(i)];
+        std::unique_ptr<FL_ShapeWork> work;
+        if (!ahead.Decode(shape, &work)) {
+            shape.DestroyBloated();
+            continue;
+        }
+        ASSERT_NE(work, nullptr) << i;
+        std::vector<GR_PreparedPath>& ready = static_cast<decodeahead::ReadyPaths&>(*work).paths;
+        size_t k = 0;
+        for (const flaSubGeometry* sub : shape.GetSubGeometries())
+            for (const flaSubGeometry::StrokeStyle& edge : sub->GetStrokes()) {
+                ASSERT_LT(k, ready.size()) << i;
+                const GR_PreparedPath mine = GR_PreparedPath::Make(decodeahead::EdgePath(edge), true);
+                const GR_SharedPath& theirs = *ready[k].entry;
+                EXPECT_TRUE(theirs.path == mine.entry->path) << i << " edge " << k;
+                EXPECT_EQ(theirs.hash, mine.entry->hash) << i << " edge " << k;
+                EXPECT_EQ(ready[k].boxed, mine.boxed) << i << " edge " << k;
+                EXPECT_EQ(theirs.box.GetMin(), mine.entry->box.GetMin()) << i << " edge " << k;
+                EXPECT_EQ(theirs.box.GetMax(), mine.entry->box.GetMax()) << i << " edge " << k;
+                ++compared;
+                curved += !edge.style.straight;
+                // Every other one is taken, and freed on this thread; the
+                // rest go back with the work, to a decoding thread.
+                if (k % 2 == 0) {
+                    GR_PreparedPath taken = std::move(ready[k]);
+                }
+                ++k;
+            }
+        EXPECT_EQ(k, ready.size()) << i;
+        shape.DestroyBloated();
+        ahead.Recycle(std::move(work));
+    }
+    // Straight edges and curved ones.
+    EXPECT_GT(curved, 0u);
+    EXPECT_GT(compared, curved);
 }
