@@ -230,6 +230,9 @@ public:
 
     // ---- topology ----
     const JointMap& GetJoints() const { return m_joints; }
+    // No joint sits at a point with a coordinate that is not a number: the
+    // joints' points keep a strict order.
+    bool JointsInStrictOrder() const { return m_nanJoints == 0; }
     const GR_Joint* FindJoint(const GR_Point2d& p) const;
     void FixJoint(GR_VectorStroke* stroke);
     void UpdateTopology() const;

@@ -814,9 +814,28 @@ void GR_DrawingAccess::CleanUpStrokes(GR_Layer* layer, bool cleanUpColours)
                                   }),
                       changed.end());
     }
-    for (const GR_Point2d& p : changed)
-        if (const GR_Joint* joint = layer->FindJoint(p))
-            atJoint(*joint);
+    // The points come in the joints' order, each once. While that order is
+    // strict, the joint at each is found a few steps on from the last one
+    // (dense art changes most of its joints), or by a search when far off.
+    const auto notANumber = [](const GR_Point2d& p) { return std::isnan(p.x) || std::isnan(p.y); };
+    if (layer->JointsInStrictOrder() && std::none_of(changed.begin(), changed.end(), notANumber)) {
+        const GR_Layer::JointMap& joints = layer->GetJoints();
+        const auto less = joints.key_comp();
+        constexpr int kSteps = 8;
+        auto it = joints.begin();
+        for (const GR_Point2d& p : changed) {
+            for (int step = 0; step < kSteps && it != joints.end() && less(it->first, p); ++step)
+                ++it;
+            if (it != joints.end() && less(it->first, p))
+                it = joints.lower_bound(p);
+            if (it != joints.end() && !less(p, it->first))
+                atJoint(it->second);
+        }
+    } else {
+        for (const GR_Point2d& p : changed)
+            if (const GR_Joint* joint = layer->FindJoint(p))
+                atJoint(*joint);
+    }
 
     for (GR_VectorStroke* copy : copies) {
         copy->SetToLayer(layer);
