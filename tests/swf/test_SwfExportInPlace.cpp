@@ -4,6 +4,7 @@
 // (the reference) and once read in place: the movies must be the same bytes
 // and the palettes left the same.
 #include "SwfDriverTestSupport.h"
+#include "SwfPaintedArt.h"
 
 #include "document/colour/CM_Texture.h"
 #include "swf/FL_DrawingOptimizer.h"
@@ -20,52 +21,9 @@ using namespace swfdriver;
 
 namespace {
 
-using Points = std::vector<GR_Point2d>;
-
-// One batch of strokes into a new layer of the drawing.
-GR_Layer* Strokes(GR_VectorDrawingObj& drawing, const std::vector<Points>& paths, const GR_LineStyle& style,
-                  bool curved = false)
-{
-    CGraphicOps ops;
-    GR_DrawingAccess access(&ops);
-    access.SetCurrentDrawing(&drawing);
-    GR_Layer* layer = rt::AddLayer(drawing);
-    access.BeginOperations(GR_DrawingAccess::TopologicalFill);
-    for (const Points& path : paths) {
-        GR_StrokeData data;
-        if (curved && path.size() == 4) {
-            data.Append(path[0], true);
-            data.Append(path[1], false);
-            data.Append(path[2], false);
-            data.Append(path[3], true);
-        } else {
-            for (const GR_Point2d& p : path)
-                data.Append(p, true);
-        }
-        data.SetLineStyle(style);
-        access.Insert(data, layer);
-    }
-    access.EndOperations(true);
-    return layer;
-}
-
-// A square in a layer of its own, its inside painted.
-void Square(GR_VectorDrawingObj& drawing, double x, double y, double half, UT_SharedPtr<GR_Color> fill,
-            const GR_LineStyle& style)
-{
-    GR_Layer* layer = Strokes(drawing,
-                              {{{x - half, y - half},
-                                {x + half, y - half},
-                                {x + half, y + half},
-                                {x - half, y + half},
-                                {x - half, y - half}}},
-                              style);
-    CGraphicOps ops;
-    GR_DrawingAccess access(&ops);
-    access.SetCurrentDrawing(&drawing);
-    if (const GR_Contour* face = rt::FaceAt(layer, GR_Point2d(x, y)))
-        access.SetContourColor(const_cast<GR_Contour*>(face), fill);
-}
+using swfart::Points;
+using swfart::Square;
+using swfart::Strokes;
 
 std::vector<Points> Jittered(unsigned seed, int columns, int rows)
 {

@@ -3,6 +3,8 @@
 // optimiser. Dense strokes, painted squares whose fill object several drawings
 // share, a matte merged into one layer and a drawing past the shape range.
 // Also built on its own under ThreadSanitizer (make tsan).
+#include "SwfPaintedArt.h"
+
 #include "document/colour/CM_Color.h"
 #include "document/colour/CM_Palette.h"
 #include "document/colour/CM_PaletteList.h"
@@ -25,52 +27,15 @@
 
 namespace {
 
-using Points = std::vector<GR_Point2d>;
+using swfart::Points;
+using swfart::Strokes;
 
-GR_Layer* NewLayer(GR_VectorDrawingObj& d)
-{
-    auto* layer = new GR_Layer(&d, GR_Layer::General);
-    const unsigned count = d.GetRootnode() ? d.GetRootnode()->CountImmediateChildren() : 0;
-    d.InsertNodeAt(UT_NodePosition{0, count}, *new GR_LayerNode(layer));
-    return layer;
-}
-
-GR_Layer* Strokes(GR_VectorDrawingObj& d, const std::vector<Points>& paths, const GR_LineStyle& style)
-{
-    CGraphicOps ops;
-    GR_DrawingAccess access(&ops);
-    access.SetCurrentDrawing(&d);
-    GR_Layer* layer = NewLayer(d);
-    access.BeginOperations(GR_DrawingAccess::TopologicalFill);
-    for (const Points& path : paths) {
-        GR_StrokeData data;
-        for (const GR_Point2d& p : path)
-            data.Append(p, true);
-        data.SetLineStyle(style);
-        access.Insert(data, layer);
-    }
-    access.EndOperations(true);
-    return layer;
-}
-
-void Square(GR_VectorDrawingObj& d, double x, double y, double half, UT_SharedPtr<GR_Color> fill,
+// A new layer holding a square ring of the given half side about (x, y),
+// drawn through the edit facade, its inside painted in the colour.
+void Square(GR_VectorDrawingObj& d, double x, double y, double half, const UT_SharedPtr<GR_Color>& fill,
             const GR_LineStyle& style)
 {
-    GR_Layer* layer = Strokes(
-        d, {{{x - half, y - half}, {x + half, y - half}, {x + half, y + half}, {x - half, y + half}, {x - half, y - half}}},
-        style);
-    const GR_Contour* face = nullptr;
-    for (auto it = layer->GetContourBegin(); it != layer->GetContourEnd(); ++it) {
-        const GR_Contour* c = *it;
-        if (!c->IsOutlineContour() && c->IsContaining(GR_Point2d(x, y), GR_Constants::FillType(0)) &&
-            (!face || c->GetArea() < face->GetArea()))
-            face = c;
-    }
-    ASSERT_NE(face, nullptr);
-    CGraphicOps ops;
-    GR_DrawingAccess access(&ops);
-    access.SetCurrentDrawing(&d);
-    access.SetContourColor(const_cast<GR_Contour*>(face), fill);
+    ASSERT_TRUE(swfart::Square(d, x, y, half, fill, style)) << "no face at the square's centre";
 }
 
 std::vector<Points> Dense(unsigned seed)

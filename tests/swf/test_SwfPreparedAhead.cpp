@@ -7,6 +7,7 @@
 #include "SwfDenseArtScene.h"
 #include "SwfDriverTestSupport.h"
 #include "SwfExportTestSupport.h"
+#include "SwfPaintedArt.h"
 
 #include "document/colour/CM_Texture.h"
 #include "swf/FL_DrawingOptimizer.h"
@@ -24,43 +25,9 @@ using namespace swfdriver;
 
 namespace {
 
-using Points = std::vector<GR_Point2d>;
-
-GR_Layer* Strokes(GR_VectorDrawingObj& drawing, const std::vector<Points>& paths, const GR_LineStyle& style)
-{
-    CGraphicOps ops;
-    GR_DrawingAccess access(&ops);
-    access.SetCurrentDrawing(&drawing);
-    GR_Layer* layer = rt::AddLayer(drawing);
-    access.BeginOperations(GR_DrawingAccess::TopologicalFill);
-    for (const Points& path : paths) {
-        GR_StrokeData data;
-        for (const GR_Point2d& p : path)
-            data.Append(p, true);
-        data.SetLineStyle(style);
-        access.Insert(data, layer);
-    }
-    access.EndOperations(true);
-    return layer;
-}
-
-// A square in a layer of its own, its inside painted.
-void Square(GR_VectorDrawingObj& drawing, double x, double y, double half, UT_SharedPtr<GR_Color> fill,
-            const GR_LineStyle& style)
-{
-    GR_Layer* layer = Strokes(drawing,
-                              {{{x - half, y - half},
-                                {x + half, y - half},
-                                {x + half, y + half},
-                                {x - half, y + half},
-                                {x - half, y - half}}},
-                              style);
-    CGraphicOps ops;
-    GR_DrawingAccess access(&ops);
-    access.SetCurrentDrawing(&drawing);
-    if (const GR_Contour* face = rt::FaceAt(layer, GR_Point2d(x, y)))
-        access.SetContourColor(const_cast<GR_Contour*>(face), fill);
-}
+using swfart::Points;
+using swfart::Square;
+using swfart::Strokes;
 
 // A level showing each drawing on the frames given (first frame, count).
 AS_VectorGraphicLevelObj* Cells(SceneBuilder& s, const char* name,
