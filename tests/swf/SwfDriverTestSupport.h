@@ -35,6 +35,23 @@ using st::SceneBuilder;
 
 constexpr unsigned kW = 640, kH = 480;
 
+// The palettes as names and their colours' places and names: ids are new on
+// every run, so a colour is its place and its name.
+inline std::string PaletteSummary(const CM_PaletteList& list)
+{
+    std::string out;
+    for (const CM_Palette* p : list.GetPalettes()) {
+        if (!p)
+            continue;
+        out += p->GetName().utf8() + ":";
+        int place = 0;
+        for (const CM_BaseColorObj* c : p->GetColors())
+            out += " " + std::to_string(place++) + "=" + c->GetName().utf8();
+        out += "\n";
+    }
+    return out;
+}
+
 // ---- playing the movie ----
 
 struct Placed {

@@ -51,23 +51,6 @@ struct Layout {
     bool inPlace; // the optimiser reads every drawing where it is
 };
 
-// The palettes as names and their colours' ids and names.
-std::string PaletteSummary(const CM_PaletteList& list)
-{
-    std::string out;
-    for (const CM_Palette* p : list.GetPalettes()) {
-        if (!p)
-            continue;
-        out += p->GetName().utf8() + ":";
-        // Ids are new on every run: a colour is its place and its name.
-        int place = 0;
-        for (const CM_BaseColorObj* c : p->GetColors())
-            out += " " + std::to_string(place++) + "=" + c->GetName().utf8();
-        out += "\n";
-    }
-    return out;
-}
-
 } // namespace
 
 TEST(SwfExportInPlace, ReadingInPlaceWritesTheBytesOfTheCopy)

@@ -127,21 +127,6 @@ void Build(SceneBuilder& s, bool withCopied)
     s.Parent(Cells(s, "clipped", {{clipped, {{0, kFrames}}}}), clip);
 }
 
-std::string PaletteSummary(const CM_PaletteList& list)
-{
-    std::string out;
-    for (const CM_Palette* p : list.GetPalettes()) {
-        if (!p)
-            continue;
-        out += p->GetName().utf8() + ":";
-        int place = 0;
-        for (const CM_BaseColorObj* c : p->GetColors())
-            out += " " + std::to_string(place++) + "=" + c->GetName().utf8();
-        out += "\n";
-    }
-    return out;
-}
-
 std::string SizeReport(const FL_SizeReporter& sizes)
 {
     // The header's first line names the file, which is new on every run.
