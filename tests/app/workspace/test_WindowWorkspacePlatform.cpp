@@ -275,7 +275,9 @@ TEST_F(WindowWorkspacePlatform, DockingFullScreenDropsTheMainToolbarAndGivesBack
             << NetWmState(&main).toStdString() << " " << main.windowState().toInt();
         if (maximised) {
             VZ_WAIT_TRUE(NetWmState(&main).contains("_NET_WM_STATE_MAXIMIZED_VERT"));
-            EXPECT_TRUE(main.isMaximized());
+            // Qt hears of the manager's state only when it handles the
+            // property's change, after the server already shows it.
+            VZ_WAIT_TRUE(main.isMaximized());
         } else {
             VZ_WAIT_TRUE(main.geometry() == QRect(60, 80, 800, 600));
             EXPECT_FALSE(NetWmState(&main).contains("MAXIMIZED"));
