@@ -201,13 +201,19 @@ TEST(ParallelCrossingSearch, BatchesCutAsOnOneThread)
         for (std::size_t from : {std::size_t(0), usual}) {
             SCOPED_TRACE(from);
             const uint64_t rounds = GR_CrossingSearch::ParallelRounds();
+            const uint64_t walks = GR_CrossingSearch::ApartWalks();
             std::vector<std::string> parallel;
             {
                 const ParallelSearch on(true, from);
                 parallel = Edit(seed);
             }
-            if (std::thread::hardware_concurrency() > 1)
+            if (std::thread::hardware_concurrency() > 1) {
                 EXPECT_GT(GR_CrossingSearch::ParallelRounds(), rounds) << "the searches were shared out";
+                // The dense art's batch and the pieces' passes are walked
+                // on threads; the copies' and the moves' batches are not.
+                if (from == 0)
+                    EXPECT_GT(GR_CrossingSearch::ApartWalks(), walks) << "passes were walked on threads";
+            }
             ASSERT_EQ(serial.size(), parallel.size());
             for (std::size_t i = 0; i < serial.size(); ++i)
                 EXPECT_EQ(serial[i], parallel[i]) << "after batch " << i;
@@ -283,6 +289,66 @@ TEST(ParallelCrossingSearch, OfEqualCutsTheFirstEnteredStays)
             EXPECT_GT(GR_CrossingSearch::ParallelRounds(), rounds) << "the searches were shared out";
         EXPECT_EQ(got, "124 strokes; 2 from h-; 2 to -t; 4 from --; 4 to --");
     }
+}
+
+// Equal cuts from strokes far apart in one pass: an older stroke T is met
+// at one point first by a thin line A, then, twenty strokes later in the
+// same batch, by a cutting line B, so their searches fall in different
+// shares of a pass walked on threads. A's cut of T comes first and stays:
+// T's pieces there end uncut by a cutting line.
+std::string EqualCutsAcrossAPass()
+{
+    GR_VectorDrawingObj drawing;
+    GR_Layer* layer = vt::AddLayer(drawing);
+    GR_DrawingAccess access(nullptr);
+    access.SetCurrentDrawing(&drawing);
+    access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+    access.Insert(Polyline({{0.0, 0.0}, {100.0, 0.0}}, GR_LineStyle::ThinLine), layer);
+    access.EndOperations(true);
+
+    access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+    access.Insert(Polyline({{50.0, -10.0}, {50.0, 10.0}}, GR_LineStyle::ThinLine), layer);
+    for (int k = 0; k < 20; ++k)
+        access.Insert(Polyline({{200.0 + 10.0 * k, 50.0}, {205.0 + 10.0 * k, 60.0}}, GR_LineStyle::ThinLine), layer);
+    access.Insert(Polyline({{40.0, -10.0}, {60.0, 10.0}}, GR_LineStyle::CuttingLine), layer);
+    access.EndOperations(true);
+
+    std::vector<std::string> ends;
+    const GR_Point2d at(50.0, 0.0);
+    for (const GR_VectorStroke* s : layer->GetStrokes()) {
+        const GR_BezierPath2d& p = s->GetPath();
+        if (p.GetFromPoint() != at && p.GetToPoint() != at)
+            continue;
+        std::string e = std::to_string(int(s->GetLineStyle().GetLineType()));
+        e += p.GetFromPoint() == at ? " from " : " to ";
+        e += s->GetAttributes().GetHeadCut() ? "h" : "-";
+        e += s->GetAttributes().GetTailCut() ? "t" : "-";
+        ends.push_back(e);
+    }
+    std::sort(ends.begin(), ends.end());
+    std::string out = std::to_string(layer->GetStrokeCount()) + " strokes";
+    for (const std::string& e : ends)
+        out += "; " + e;
+    return out;
+}
+
+TEST(ParallelCrossingSearch, OfEqualCutsAcrossAPassWalkedOnThreadsTheFirstStays)
+{
+    std::string serial;
+    {
+        const ParallelSearch off(false, GR_CrossingSearch::ParallelFrom());
+        serial = EqualCutsAcrossAPass();
+    }
+    const uint64_t walks = GR_CrossingSearch::ApartWalks();
+    std::string walked;
+    {
+        const ParallelSearch on(true, 0);
+        walked = EqualCutsAcrossAPass();
+    }
+    if (std::thread::hardware_concurrency() > 1)
+        EXPECT_GT(GR_CrossingSearch::ApartWalks(), walks) << "the pass was walked on threads";
+    EXPECT_EQ(serial, walked);
+    EXPECT_EQ(serial, "24 strokes; 2 from --; 2 from --; 2 to --; 2 to --");
 }
 
 } // namespace

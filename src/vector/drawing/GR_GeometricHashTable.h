@@ -71,6 +71,8 @@ public:
     // made: its cells are then several times the size asked for, and hold
     // as many times the runs.
     bool HasGrown() const { return m_grown; }
+    // Whether entering a stroke of that path box leaves the grid as it is.
+    bool HoldsWithoutGrowing(const GR_Box2d& box) const { return insideGrid(box); }
     void InsertShare(GR_VectorStroke* s, NodeVector& nodes);
     void Erase(GR_VectorStroke* s);
     // A run of segment in cell, joined to the last run when it continues it.

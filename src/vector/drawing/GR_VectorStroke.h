@@ -143,7 +143,9 @@ public:
         HeadMark = 4,
         TailMark = 8,
         PaintVisited = 16,
-        GapStroke = 32
+        GapStroke = 32,
+        // Set only while a batch's pass walks its strokes on several threads.
+        InWalkedPass = 64
     };
 
     // An end tangent as two floats.

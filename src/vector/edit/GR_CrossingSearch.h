@@ -11,9 +11,13 @@ void SetParallel(bool on);
 bool Parallel();
 // The work (in searches of a short stroke against another) a batch's
 // searches run on the caller's thread before the rest wait to be shared
-// out; below it none are. Tests set 0 to share out every batch's.
+// out; below it none are. A pass of that much work in all may be walked on
+// several threads (ApartWalks). Tests set 0 to share out every batch's.
 void SetParallelFrom(std::size_t work);
 std::size_t ParallelFrom();
 // How many times so far a batch's searches were shared out among threads.
 uint64_t ParallelRounds();
+// How many times so far a batch's pass was walked on several threads: each
+// stroke's candidates gathered and searched there, not only the searches.
+uint64_t ApartWalks();
 } // namespace GR_CrossingSearch

@@ -264,6 +264,10 @@ public:
     void EndOperations(bool cleanUpColours);
     void ExecuteOperations(OperationMap& map);
     void FindIntersections(OperationMap& map, IntersectionSet& cuts);
+    // FindIntersections for a pass whose strokes each search only what came
+    // before them, walked on several threads; false (nothing done) when the
+    // pass is not such a one.
+    bool findIntersectionsApart(OperationMap& map, IntersectionSet& cuts);
     void SplitStrokes(IntersectionSet& cuts, OperationMap& map);
     void CleanUpStrokes(GR_Layer* layer, bool cleanUpColours);
 

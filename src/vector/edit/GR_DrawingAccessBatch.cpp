@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cmath>
 #include <deque>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
@@ -125,6 +126,7 @@ double lastParameter(const GR_BezierPath2d& path)
 
 std::atomic<bool> s_parallelSearch{true};
 std::atomic<uint64_t> s_parallelRounds{0};
+std::atomic<uint64_t> s_apartWalks{0};
 // From this much work (a millisecond or more) searches wait for several
 // threads: waking them costs some tenths of a millisecond, and slows the
 // caller's next steps a little more, which a local edit's searches (a
@@ -333,6 +335,8 @@ std::size_t GR_CrossingSearch::ParallelFrom() { return s_parallelFrom; }
 
 uint64_t GR_CrossingSearch::ParallelRounds() { return s_parallelRounds; }
 
+uint64_t GR_CrossingSearch::ApartWalks() { return s_apartWalks; }
+
 bool GR_DrawingAccess::IntersectionLess::operator()(const Intersection& a, const Intersection& b) const
 {
     // A cut made without the serial (0, which no stroke has) reads its stroke's.
@@ -501,6 +505,8 @@ void GR_DrawingAccess::ExecuteOperations(OperationMap& map)
 
 void GR_DrawingAccess::FindIntersections(OperationMap& map, IntersectionSet& cuts)
 {
+    if (findIntersectionsApart(map, cuts))
+        return;
     // Kept across the batch's strokes: a crossing stroke cuts thousands.
     GR_GeometricHashTable::NodeVector cells;
     std::vector<GR_VectorStroke*> candidates;
@@ -635,6 +641,205 @@ void GR_DrawingAccess::FindIntersections(OperationMap& map, IntersectionSet& cut
         }
     }
     searches.Flush(cuts);
+}
+
+bool GR_DrawingAccess::findIntersectionsApart(OperationMap& map, IntersectionSet& cuts)
+{
+    // The walk below, one stroke after another in the map's (serial) order,
+    // searches each stroke S against the index as it stands at S's turn: the
+    // strokes outside the pass, and those of the pass before S, entered
+    // after their own searches. When every stroke of the pass is a new one
+    // alone on its path, lies inside the index's grid and region (entering
+    // it moves nothing else) and none was moved apart, S's candidates are
+    // those of an index holding the whole pass, less the pass's strokes from
+    // S on. Then the strokes are entered first, in the walk's order (the
+    // index ends as the walk leaves it), each stroke's candidates gathered
+    // and searched on several threads, and the crossings entered in the
+    // walk's order: the cut set keeps the first of equal cuts.
+    if (!m_index || !m_movedApart.empty() || !GR_CrossingSearch::Parallel())
+        return false;
+    // A stroke's turn (cells, candidates, searches, entry): the work of
+    // some eight short searches.
+    constexpr std::size_t kWalkWork = 8;
+    constexpr std::size_t kPerTurn = 16;
+    // More threads than this walk no faster: they wait on memory.
+    constexpr unsigned kMaxThreads = 8;
+    const std::size_t count = map.size();
+    if (count < 2 || count * kWalkWork < GR_CrossingSearch::ParallelFrom())
+        return false;
+    static const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned threads = std::min(cores, kMaxThreads);
+    if (threads <= 1)
+        return false;
+    std::vector<GR_VectorStroke*> strokes;
+    strokes.reserve(count);
+    for (const auto& [s, op] : map) {
+        if (op != Inserted)
+            return false;
+        strokes.push_back(s);
+    }
+
+    // Each stroke's cells, and whether it is one of such a pass (the grid
+    // stays as it is while they are entered).
+    std::vector<GR_GeometricHashTable::NodeVector> cells(count);
+    {
+        std::atomic<std::size_t> next{0};
+        std::atomic<bool> refused{false};
+        PL_WorkerPool::Run(int(threads), [&] {
+            for (std::size_t i = next.fetch_add(kPerTurn); i < count && !refused; i = next.fetch_add(kPerTurn))
+                for (std::size_t k = i; k < std::min(count, i + kPerTurn); ++k) {
+                    const GR_VectorStroke* s = strokes[k];
+                    if (s->GetSharingStrokesEnd() - s->GetSharingStrokesBegin() != 1 ||
+                        *s->GetSharingStrokesBegin() != s || !m_index->HoldsWithoutGrowing(s->GetSharedPath()->box) ||
+                        (!m_indexRegion.IsEmpty() && !m_indexRegion.IsContaining(s->GetBox()))) {
+                        refused = true;
+                        break;
+                    }
+                    m_index->RangeQuery(s->GetPath(), cells[k]);
+                }
+        });
+        if (refused)
+            return false;
+    }
+    ++s_parallelRounds;
+    ++s_apartWalks;
+    const uint64_t grid = m_index->GetGrid();
+    for (std::size_t k = 0; k < count; ++k) {
+        strokes[k]->ClearFlag(GR_VectorStroke::NewStroke);
+        strokes[k]->SetFlag(GR_VectorStroke::InWalkedPass);
+        m_index->Insert(strokes[k], cells[k], grid);
+    }
+
+    // The searches that found crossings, by turn of kPerTurn strokes: the
+    // list of the thread that walked it and where in that list they lie.
+    struct Turn {
+        unsigned list = 0;
+        std::size_t first = 0, last = 0;
+    };
+    const std::size_t turns = (count + kPerTurn - 1) / kPerTurn;
+    std::vector<Turn> byTurn(turns);
+    struct Lists {
+        std::vector<CrossingSearch> searches;
+        GR_BezierPath2d::IntersectionVector found;
+    };
+    std::vector<Lists> lists(threads);
+    // The pass's entries are freed by a thread of the walk.
+    OperationMap walked;
+    walked.swap(map);
+    {
+        std::atomic<std::size_t> next{0};
+        std::atomic<unsigned> listCount{0};
+        PL_WorkerPool::Run(int(threads), [&] {
+            const unsigned list = listCount.fetch_add(1);
+            if (list == 0)
+                walked.clear();
+            Lists& mine = lists[list];
+            std::vector<GR_VectorStroke*> candidates;
+            // The strokes met through a sharing group already looked at:
+            // few, unless many copies share a path.
+            std::vector<const GR_VectorStroke*> visited;
+            std::unordered_set<const GR_VectorStroke*> manyVisited;
+            auto seen = [&](const GR_VectorStroke* T) {
+                return manyVisited.empty() ? std::find(visited.begin(), visited.end(), T) != visited.end()
+                                           : manyVisited.count(T) != 0;
+            };
+            auto see = [&](const GR_VectorStroke* T) {
+                constexpr std::size_t kFew = 32;
+                if (!manyVisited.empty()) {
+                    manyVisited.insert(T);
+                } else if (visited.size() < kFew) {
+                    visited.push_back(T);
+                } else {
+                    manyVisited.insert(visited.begin(), visited.end());
+                    manyVisited.insert(T);
+                }
+            };
+            GR_GeometricHashTable::LayerSet layers;
+            std::optional<GR_BezierPath2d::IntervalBoxes> table;
+            // Runs a search and keeps it if it found crossings.
+            auto run = [&](CrossingSearch& search) {
+                search.list = list;
+                search.first = mine.found.size();
+                search.Run(mine.found);
+                search.last = mine.found.size();
+                if (search.last != search.first)
+                    mine.searches.push_back(search);
+            };
+            for (std::size_t t = next.fetch_add(1); t < turns; t = next.fetch_add(1)) {
+                Turn& turn = byTurn[t];
+                turn.list = list;
+                turn.first = mine.searches.size();
+                for (std::size_t k = t * kPerTurn; k < std::min(count, (t + 1) * kPerTurn); ++k) {
+                    GR_VectorStroke* S = strokes[k];
+                    const GR_BezierPath2d& path = S->GetPath();
+                    const double lastS = lastParameter(path);
+                    const uint64_t serialS = S->GetSerial();
+                    CrossingSearch self;
+                    self.path = &path;
+                    self.rep = self.repT = S;
+                    self.lastS = lastS;
+                    self.byS = self.byT = S;
+                    run(self);
+
+                    if (!(layers.size() == 1 && *layers.begin() == S->GetToLayer())) {
+                        layers.clear();
+                        layers.insert(S->GetToLayer());
+                    }
+                    m_index->RangeQuery(cells[k], candidates, layers, S->GetSharedPath()->box);
+                    const bool tabled = path.GetNumPointsOnCurve() >= kIndexedBoxesFrom;
+                    const GR_BezierPath2d::IntervalBoxes* boxes = nullptr;
+                    bool tablesMade = false;
+                    visited.clear();
+                    if (!manyVisited.empty())
+                        manyVisited = {};
+                    for (GR_VectorStroke* T : candidates) {
+                        if (seen(T))
+                            continue;
+                        // The pass's strokes from S on wait for their turn.
+                        bool pending = false;
+                        const bool alone = T->GetSharingStrokesEnd() - T->GetSharingStrokesBegin() == 1;
+                        for (auto g = T->GetSharingStrokesBegin(); g != T->GetSharingStrokesEnd(); ++g) {
+                            if (!alone)
+                                see(*g);
+                            if ((*g)->HasFlag(GR_VectorStroke::InWalkedPass) && (*g)->GetSerial() >= serialS)
+                                pending = true;
+                        }
+                        if (pending || T->GetSharedPath() == S->GetSharedPath())
+                            continue;
+                        if (tabled && !tablesMade) {
+                            table.emplace(path);
+                            boxes = table->IsUsable() ? &*table : nullptr;
+                            tablesMade = true;
+                        }
+                        CrossingSearch pair;
+                        pair.path = &path;
+                        pair.other = &T->GetPath();
+                        pair.boxes = boxes;
+                        pair.rep = S;
+                        pair.repT = *T->GetSharingStrokesBegin();
+                        pair.lastS = lastS;
+                        pair.byS = S;
+                        pair.byT = T;
+                        run(pair);
+                    }
+                }
+                turn.last = mine.searches.size();
+            }
+        });
+    }
+    for (GR_VectorStroke* S : strokes)
+        S->ClearFlag(GR_VectorStroke::InWalkedPass);
+    // Where the last cut of a stroke met went: see CrossingSearch::Enter.
+    IntersectionSet::iterator hintT = cuts.end();
+    for (const Turn& turn : byTurn) {
+        const Lists& from = lists[turn.list];
+        for (std::size_t i = turn.first; i < turn.last; ++i) {
+            const CrossingSearch& s = from.searches[i];
+            const GR_BezierPath2d::Intersection* r = from.found.data();
+            s.Enter(r + s.first, r + s.last, cuts, hintT);
+        }
+    }
+    return true;
 }
 
 void GR_DrawingAccess::settleUncut(OperationMap& map)
