@@ -171,30 +171,79 @@ struct CrossingSearch {
     // Strokes are met in serial order, before any newer stroke searched
     // against them, so the next such cut goes just after it, and the set
     // takes it there without a search; placed anywhere, it is placed the same.
+    // S's own cuts go to own when given (see OwnCuts), to the set otherwise.
     void Enter(const GR_BezierPath2d::Intersection* r, const GR_BezierPath2d::Intersection* end,
-               GR_DrawingAccess::IntersectionSet& cuts, GR_DrawingAccess::IntersectionSet::iterator& hintT) const
+               GR_DrawingAccess::IntersectionSet& cuts, GR_DrawingAccess::IntersectionSet::iterator& hintT,
+               std::vector<GR_DrawingAccess::Intersection>* own = nullptr) const
     {
         using Intersection = GR_DrawingAccess::Intersection;
         if (r == end)
             return;
+        auto enterOwn = [&](const Intersection& cut) {
+            if (own)
+                own->push_back(cut);
+            else
+                cuts.insert(cut);
+        };
         const bool cutByS = isCutting(byS);
         if (!other) {
             for (; r != end; ++r)
                 for (double p : {r->first.ratio, r->second.ratio})
                     if (p != 0.0 && p != lastS)
-                        cuts.insert(Intersection{r->first.point, rep, p, cutByS, rep->GetSerial()});
+                        enterOwn(Intersection{r->first.point, rep, p, cutByS, rep->GetSerial()});
             return;
         }
         const bool cutByT = isCutting(byT);
         const double lastT = lastParameter(*other);
         for (; r != end; ++r) {
             if (r->first.ratio != 0.0 && r->first.ratio != lastS)
-                cuts.insert(Intersection{r->first.point, rep, r->first.ratio, cutByT, rep->GetSerial()});
+                enterOwn(Intersection{r->first.point, rep, r->first.ratio, cutByT, rep->GetSerial()});
             if (r->second.ratio != 0.0 && r->second.ratio != lastT)
                 hintT = std::next(
                     cuts.insert(hintT, Intersection{r->first.point, repT, r->second.ratio, cutByS, repT->GetSerial()}));
         }
     }
+};
+
+// The cuts of one stroke S from many of its searches, entered together: a
+// long stroke crossing thousands meets them in the order of the strokes it
+// crosses, not along itself, and each would take a search of the whole set.
+// Put in order first (of equal cuts the first entered stays first), they go
+// in one after another, each beside the last.
+class OwnCuts {
+public:
+    std::vector<GR_DrawingAccess::Intersection>* Of(const GR_VectorStroke* rep, GR_DrawingAccess::IntersectionSet& cuts)
+    {
+        if (rep != m_rep) {
+            Settle(cuts);
+            m_rep = rep;
+        }
+        return &m_cuts;
+    }
+    void Settle(GR_DrawingAccess::IntersectionSet& cuts)
+    {
+        if (m_cuts.empty())
+            return;
+        const GR_DrawingAccess::IntersectionLess less;
+        // A parameter that is not a number puts the cuts in no order: they
+        // go in as they came, as the set always took them.
+        const bool ordered = std::none_of(m_cuts.begin(), m_cuts.end(),
+                                          [](const GR_DrawingAccess::Intersection& c) { return std::isnan(c.parameter); });
+        if (ordered) {
+            std::stable_sort(m_cuts.begin(), m_cuts.end(), less);
+            auto at = cuts.lower_bound(m_cuts.front());
+            for (const GR_DrawingAccess::Intersection& c : m_cuts)
+                at = std::next(cuts.insert(at, c));
+        } else {
+            for (const GR_DrawingAccess::Intersection& c : m_cuts)
+                cuts.insert(c);
+        }
+        m_cuts.clear();
+    }
+
+private:
+    const GR_VectorStroke* m_rep = nullptr;
+    std::vector<GR_DrawingAccess::Intersection> m_cuts;
 };
 
 // A batch's searches. Those of a long stroke (through its tables) run at
@@ -259,8 +308,9 @@ public:
         runAll();
         for (const CrossingSearch& s : m_waiting) {
             const GR_BezierPath2d::Intersection* r = m_lists[s.list].data();
-            s.Enter(r + s.first, r + s.last, cuts, hintT(cuts));
+            s.Enter(r + s.first, r + s.last, cuts, hintT(cuts), m_own.Of(s.rep, cuts));
         }
+        m_own.Settle(cuts);
         m_waiting.clear();
         m_work = 0;
         m_tables.clear();
@@ -322,6 +372,7 @@ private:
     // One list of crossings for each thread of a round.
     GR_BezierPath2d::IntersectionVector m_lists[kMaxThreads];
     std::deque<GR_BezierPath2d::IntervalBoxes> m_tables;
+    OwnCuts m_own;
 };
 } // namespace
 
