@@ -63,4 +63,79 @@ TEST(HashCandidates, TheStrokesOfThePairingQueryEachOnceBySerial)
     EXPECT_GT(met, 500) << "the queries meet strokes";
 }
 
+// A stroke's candidates among the strokes entered before it, read after
+// more came in over its cells: what the query over its cells gave just
+// before it was entered. Short and long paths (past the few cells walked
+// one by one), paths back over their own cells, two layers searched apart
+// and together.
+TEST(HashCandidates, TheStrokesEnteredBeforeAStrokeAreThoseItsCellsHeldThen)
+{
+    std::mt19937 rng(47);
+    std::uniform_real_distribution<double> pos(-1500.0, 1500.0);
+    std::uniform_real_distribution<double> step(-200.0, 200.0);
+    GR_VectorDrawingObj d;
+    GR_Layer* a = AddLayer(d);
+    GR_Layer* b = AddLayer(d);
+    GR_Box2d start;
+    start.AddClosed(GR_Point2d(-4000, -4000));
+    start.AddClosed(GR_Point2d(4000, 4000));
+    HT t(start, 40, 128.0);
+    auto randomPath = [&](int pieces, bool back) {
+        GR_BezierPath2d p;
+        GR_Point2d at(pos(rng), pos(rng));
+        const GR_Point2d first = at;
+        p.Append(at, true);
+        for (int k = 0; k < pieces; ++k) {
+            if (rng() % 3 == 0)
+                p.Append(GR_Point2d(at.x + step(rng), at.y + step(rng)), false);
+            at = GR_Point2d(at.x + step(rng) * 2, at.y + step(rng) * 2);
+            p.Append(at, true);
+        }
+        if (back)
+            p.Append(GR_Point2d(first.x + 3.0, first.y - 2.0), true);
+        return p;
+    };
+    for (int i = 0; i < 300; ++i)
+        if (GR_VectorStroke* s = AddStroke(i % 3 ? a : b, randomPath(1 + int(rng() % 3), false)))
+            t.Insert(s);
+    struct Entered {
+        GR_VectorStroke* stroke;
+        std::pair<const HT::IndexStrokeSegment*, std::size_t> runs;
+        std::vector<GR_VectorStroke*> before[2];
+    };
+    const HT::LayerSet searched[2] = {{a}, {a, b}};
+    std::vector<Entered> entered;
+    std::size_t many = 0;
+    for (int i = 0; i < 80; ++i) {
+        GR_VectorStroke* s = AddStroke(i % 4 ? a : b, randomPath(i % 5 == 0 ? 12 : 1 + int(rng() % 3), i % 2 == 0));
+        if (!s)
+            continue;
+        HT::NodeVector cells;
+        t.RangeQuery(s->GetPath(), cells);
+        many += cells.size() > 16;
+        Entered e{s, {}, {}};
+        for (int l = 0; l < 2; ++l)
+            t.RangeQuery(cells, e.before[l], searched[l], s->GetSharedPath()->box);
+        e.runs = t.Insert(s, cells, t.GetGrid());
+        ASSERT_NE(e.runs.first, nullptr);
+        ASSERT_EQ(e.runs.second, cells.size());
+        entered.push_back(e);
+    }
+    EXPECT_GT(many, 5u) << "long paths walk their cells' lists side by side";
+    EXPECT_FALSE(t.HasGrown()) << "every stroke went in without moving the others";
+    std::size_t met = 0;
+    for (const Entered& e : entered)
+        for (int l = 0; l < 2; ++l) {
+            std::vector<GR_VectorStroke*> got{nullptr};
+            t.RangeQueryBefore(e.runs.first, e.runs.second, got, searched[l], e.stroke->GetSharedPath()->box);
+            EXPECT_EQ(got, e.before[l]) << "stroke " << e.stroke->GetSerial() << ", layers " << l;
+            met += got.size();
+        }
+    EXPECT_GT(met, 300u) << "the queries meet strokes";
+    // A stroke entered again keeps its runs and gives none.
+    HT::NodeVector cells;
+    t.RangeQuery(entered.front().stroke->GetPath(), cells);
+    EXPECT_EQ(t.Insert(entered.front().stroke, cells, t.GetGrid()).first, nullptr);
+}
+
 } // namespace

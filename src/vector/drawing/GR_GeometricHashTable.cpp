@@ -99,9 +99,10 @@ struct CollectLists {
     // Sorted by serials read once each: the comparisons would otherwise go
     // back to the strokes, scattered in memory, for every one.
     std::vector<std::pair<uint64_t, GR_VectorStroke*>> found;
-    // Each cell once: a path's segments list the cells they pass through in
-    // turn, and a long zigzag passes most of its cells several times.
-    std::vector<int32_t> visit;
+    // Each cell once (with the first of the query's entries in it): a path's
+    // segments list the cells they pass through in turn, and a long zigzag
+    // passes most of its cells several times.
+    std::vector<std::pair<int32_t, int32_t>> visit;
 };
 // Out of line, so a search asks where its thread's lists are once: in a
 // shared library every use of a thread's own variable inlined in the search
@@ -261,7 +262,8 @@ void GR_GeometricHashTable::Enlarge(const GR_Box2d& box)
 
 void GR_GeometricHashTable::Insert(GR_VectorStroke* s) { Insert(s, NodeVector(), 0); }
 
-void GR_GeometricHashTable::Insert(GR_VectorStroke* s, const NodeVector& given, uint64_t grid)
+std::pair<const GR_GeometricHashTable::IndexStrokeSegment*, std::size_t>
+GR_GeometricHashTable::Insert(GR_VectorStroke* s, const NodeVector& given, uint64_t grid)
 {
     // Nearly every stroke lies well inside the grid.
     const GR_Box2d& box = s->GetSharedPath()->box;
@@ -275,7 +277,7 @@ void GR_GeometricHashTable::Insert(GR_VectorStroke* s, const NodeVector& given, 
                           : m_strokes.lower_bound(s);
     const auto it = m_strokes.try_emplace(hint, s);
     if (m_strokes.size() == before)
-        return;
+        return {nullptr, 0};
     if (grid != 0 && grid == m_grid) {
         it->second.assign(given.begin(), given.end());
     } else {
@@ -286,6 +288,7 @@ void GR_GeometricHashTable::Insert(GR_VectorStroke* s, const NodeVector& given, 
         it->second.assign(cells.begin(), cells.end());
     }
     link(s, it->second.data(), it->second.data() + it->second.size());
+    return {it->second.data(), it->second.size()};
 }
 
 void GR_GeometricHashTable::InsertShare(GR_VectorStroke* s, NodeVector& nodes)
@@ -660,23 +663,42 @@ void GR_GeometricHashTable::RangeQuery(const NodeVector& cells, NodeVector& rang
 void GR_GeometricHashTable::RangeQuery(const NodeVector& cells, std::vector<GR_VectorStroke*>& out,
                                        const LayerSet& layers) const
 {
-    collect(cells, out, layers, nullptr);
+    collect(cells.data(), cells.size(), out, layers, nullptr, false);
 }
 
 void GR_GeometricHashTable::RangeQuery(const NodeVector& cells, std::vector<GR_VectorStroke*>& out,
                                        const LayerSet& layers, const GR_Box2d& meeting) const
 {
-    collect(cells, out, layers, &meeting);
+    collect(cells.data(), cells.size(), out, layers, &meeting, false);
 }
 
-void GR_GeometricHashTable::collect(const NodeVector& cells, std::vector<GR_VectorStroke*>& out,
-                                    const LayerSet& layers, const GR_Box2d* meeting) const
+void GR_GeometricHashTable::RangeQueryBefore(const IndexStrokeSegment* runs, std::size_t count,
+                                             std::vector<GR_VectorStroke*>& out, const LayerSet& layers,
+                                             const GR_Box2d& meeting) const
+{
+    collect(runs, count, out, layers, &meeting, true);
+}
+
+void GR_GeometricHashTable::collect(const IndexStrokeSegment* cells, std::size_t count,
+                                    std::vector<GR_VectorStroke*>& out, const LayerSet& layers,
+                                    const GR_Box2d* meeting, bool own) const
 {
     out.clear();
     CollectLists& lists = collectLists();
     std::vector<std::pair<uint64_t, GR_VectorStroke*>>& found = lists.found;
-    std::vector<int32_t>& visit = lists.visit;
+    std::vector<std::pair<int32_t, int32_t>>& visit = lists.visit;
     found.clear();
+    // Where the walk of cell i's list starts: its head, or after the first
+    // of the own runs in that cell (linked first, so the one furthest from
+    // the head; the others come before it).
+    auto start = [&](std::size_t i) -> const IndexStrokeSegment* {
+        const int32_t cell = cells[i].cell;
+        if (!own)
+            return GetCellHead(cell);
+        if (cell < 0 || std::size_t(cell) >= m_heads.size())
+            return nullptr;
+        return cells[i].next;
+    };
     const GR_Layer* only = layers.size() == 1 ? *layers.begin() : nullptr;
     const bool closedMeeting = meeting && isClosedBox(*meeting);
     auto take = [&](const IndexStrokeSegment* n) {
@@ -697,16 +719,30 @@ void GR_GeometricHashTable::collect(const NodeVector& cells, std::vector<GR_Vect
     // and keeping lanes would cost more than the lists (a cell walked twice
     // only finds its strokes twice, and the sort below keeps them once).
     constexpr std::size_t kFewCells = 16;
-    if (cells.size() <= kFewCells) {
-        for (const IndexStrokeSegment& q : cells)
-            for (const IndexStrokeSegment* n = GetCellHead(q.cell); n; n = n->next)
+    if (count <= kFewCells) {
+        for (std::size_t i = 0; i < count; ++i) {
+            // Own: from the first run in that cell.
+            std::size_t first = i;
+            if (own)
+                for (std::size_t j = 0; j < i; ++j)
+                    if (cells[j].cell == cells[i].cell) {
+                        first = j;
+                        break;
+                    }
+            for (const IndexStrokeSegment* n = start(first); n; n = n->next)
                 take(n);
+        }
     } else {
         visit.clear();
-        for (const IndexStrokeSegment& q : cells)
-            visit.push_back(q.cell);
+        for (std::size_t i = 0; i < count; ++i)
+            visit.emplace_back(cells[i].cell, int32_t(i));
+        // By cell, each once, with the first of its runs.
         std::sort(visit.begin(), visit.end());
-        visit.erase(std::unique(visit.begin(), visit.end()), visit.end());
+        visit.erase(std::unique(visit.begin(), visit.end(),
+                                [](const std::pair<int32_t, int32_t>& a, const std::pair<int32_t, int32_t>& b) {
+                                    return a.first == b.first;
+                                }),
+                    visit.end());
         // The cells' lists are walked side by side, a step of each in turn:
         // a step is a cache miss, and misses of different lists overlap where
         // those of one list wait for each other.
@@ -715,7 +751,7 @@ void GR_GeometricHashTable::collect(const NodeVector& cells, std::vector<GR_Vect
         std::size_t next = 0;
         auto head = [&]() -> const IndexStrokeSegment* {
             while (next < visit.size())
-                if (const IndexStrokeSegment* h = GetCellHead(visit[next++]))
+                if (const IndexStrokeSegment* h = start(std::size_t(visit[next++].second)))
                     return h;
             return nullptr;
         };

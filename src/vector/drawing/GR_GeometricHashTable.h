@@ -15,6 +15,7 @@
 #include <map>
 #include <memory_resource>
 #include <set>
+#include <utility>
 #include <vector>
 
 class GR_Layer;
@@ -64,7 +65,9 @@ public:
     void Insert(GR_VectorStroke* s);
     // The same, given the cells RangeQuery(s->GetPath(), cells) gave while
     // the grid was grid (GetGrid()); they are worked out again if it grew since.
-    void Insert(GR_VectorStroke* s, const NodeVector& cells, uint64_t grid);
+    // Gives s's runs as they are linked, none when s was in the table already.
+    std::pair<const IndexStrokeSegment*, std::size_t> Insert(GR_VectorStroke* s, const NodeVector& cells,
+                                                              uint64_t grid);
     // Changes whenever the cells are laid out anew (unique across tables).
     uint64_t GetGrid() const { return m_grid; }
     // Whether a stroke outside the grid made it grow since the table was
@@ -106,6 +109,13 @@ public:
     // dozens of pieces a short piece never reaches.
     void RangeQuery(const NodeVector& cells, std::vector<GR_VectorStroke*>& out, const LayerSet& layers,
                     const GR_Box2d& meeting) const;
+    // The same over the cells of a stroke's runs (as Insert gave them) for
+    // the strokes entered before it only: a cell's list runs from the newest
+    // entry on, so those after the stroke's own run there. It is what the
+    // query over its cells gave just before it was entered, whatever came
+    // in after it.
+    void RangeQueryBefore(const IndexStrokeSegment* runs, std::size_t count, std::vector<GR_VectorStroke*>& out,
+                          const LayerSet& layers, const GR_Box2d& meeting) const;
 
     const GR_Box2d& GetGridBox() const { return m_box; }
     int GetRowCount() const { return m_rows; }
@@ -126,8 +136,9 @@ private:
         return !b.IsEmpty() && !m_box.IsEmpty() && m_box.GetMin().x < b.GetMin().x &&
                m_box.GetMin().y < b.GetMin().y && b.GetMax().x < m_box.GetMax().x && b.GetMax().y < m_box.GetMax().y;
     }
-    void collect(const NodeVector& cells, std::vector<GR_VectorStroke*>& out, const LayerSet& layers,
-                 const GR_Box2d* meeting) const;
+    // own: the runs linked for cells, whose lists are walked from after them.
+    void collect(const IndexStrokeSegment* cells, std::size_t count, std::vector<GR_VectorStroke*>& out,
+                 const LayerSet& layers, const GR_Box2d* meeting, bool own) const;
     // The cell coordinates of a point (clamped to two cells around the grid).
     void cellOf(const GR_Point2d& p, int& c, int& r) const;
     // The cells a segment from cell (c, r) to cell (ce, re) passes through.

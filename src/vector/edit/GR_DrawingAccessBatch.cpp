@@ -755,10 +755,13 @@ bool GR_DrawingAccess::findIntersectionsApart(OperationMap& map, IntersectionSet
     ++s_parallelRounds;
     ++s_apartWalks;
     const uint64_t grid = m_index->GetGrid();
+    // Each stroke's runs as entered: its candidates are those entered
+    // before it, in its cells' lists after its own runs.
+    std::vector<std::pair<const GR_GeometricHashTable::IndexStrokeSegment*, std::size_t>> runs(count);
     for (std::size_t k = 0; k < count; ++k) {
         strokes[k]->ClearFlag(GR_VectorStroke::NewStroke);
         strokes[k]->SetFlag(GR_VectorStroke::InWalkedPass);
-        m_index->Insert(strokes[k], cells[k], grid);
+        runs[k] = m_index->Insert(strokes[k], cells[k], grid);
     }
 
     // The searches that found crossings, by turn of kPerTurn strokes: the
@@ -836,7 +839,14 @@ bool GR_DrawingAccess::findIntersectionsApart(OperationMap& map, IntersectionSet
                         layers.clear();
                         layers.insert(S->GetToLayer());
                     }
-                    m_index->RangeQuery(cells[k], candidates, layers, S->GetSharedPath()->box);
+                    // A stroke that was in the index already has no runs
+                    // of its own in this pass: all its cells' strokes are
+                    // gathered, and those of the pass from S on left below.
+                    if (runs[k].first)
+                        m_index->RangeQueryBefore(runs[k].first, runs[k].second, candidates, layers,
+                                                  S->GetSharedPath()->box);
+                    else
+                        m_index->RangeQuery(cells[k], candidates, layers, S->GetSharedPath()->box);
                     const bool tabled = path.GetNumPointsOnCurve() >= kIndexedBoxesFrom;
                     const GR_BezierPath2d::IntervalBoxes* boxes = nullptr;
                     bool tablesMade = false;
