@@ -222,6 +222,28 @@ TEST(ParallelCrossingSearch, BatchesCutAsOnOneThread)
 }
 
 
+// The layer's stroke count and the strokes ending at a point, by kind and
+// cut ends.
+std::string EndsAt(const GR_Layer* layer, const GR_Point2d& at)
+{
+    std::vector<std::string> ends;
+    for (const GR_VectorStroke* s : layer->GetStrokes()) {
+        const GR_BezierPath2d& p = s->GetPath();
+        if (p.GetFromPoint() != at && p.GetToPoint() != at)
+            continue;
+        std::string e = std::to_string(int(s->GetLineStyle().GetLineType()));
+        e += p.GetFromPoint() == at ? " from " : " to ";
+        e += s->GetAttributes().GetHeadCut() ? "h" : "-";
+        e += s->GetAttributes().GetTailCut() ? "t" : "-";
+        ends.push_back(e);
+    }
+    std::sort(ends.begin(), ends.end());
+    std::string out = std::to_string(layer->GetStrokeCount()) + " strokes";
+    for (const std::string& e : ends)
+        out += "; " + e;
+    return out;
+}
+
 // Of two equal cuts the first entered stays: a long stroke S meets, at one
 // point in a segment's middle, an older thin line and then a newer cutting
 // line, so S's two pieces there end uncut (the thin line's cut came first)
@@ -251,24 +273,7 @@ std::string EqualCutsAtOnePoint()
     access.Insert(Polyline(long_, GR_LineStyle::ThickLine), layer);
     access.EndOperations(true);
 
-    // The strokes ending at the meeting point, by kind and cut ends.
-    std::vector<std::string> ends;
-    const GR_Point2d at(275.0, 0.0);
-    for (const GR_VectorStroke* s : layer->GetStrokes()) {
-        const GR_BezierPath2d& p = s->GetPath();
-        if (p.GetFromPoint() != at && p.GetToPoint() != at)
-            continue;
-        std::string e = std::to_string(int(s->GetLineStyle().GetLineType()));
-        e += p.GetFromPoint() == at ? " from " : " to ";
-        e += s->GetAttributes().GetHeadCut() ? "h" : "-";
-        e += s->GetAttributes().GetTailCut() ? "t" : "-";
-        ends.push_back(e);
-    }
-    std::sort(ends.begin(), ends.end());
-    std::string out = std::to_string(layer->GetStrokeCount()) + " strokes";
-    for (const std::string& e : ends)
-        out += "; " + e;
-    return out;
+    return EndsAt(layer, GR_Point2d(275.0, 0.0));
 }
 
 TEST(ParallelCrossingSearch, OfEqualCutsTheFirstEnteredStays)
@@ -313,23 +318,7 @@ std::string EqualCutsAcrossAPass()
     access.Insert(Polyline({{40.0, -10.0}, {60.0, 10.0}}, GR_LineStyle::CuttingLine), layer);
     access.EndOperations(true);
 
-    std::vector<std::string> ends;
-    const GR_Point2d at(50.0, 0.0);
-    for (const GR_VectorStroke* s : layer->GetStrokes()) {
-        const GR_BezierPath2d& p = s->GetPath();
-        if (p.GetFromPoint() != at && p.GetToPoint() != at)
-            continue;
-        std::string e = std::to_string(int(s->GetLineStyle().GetLineType()));
-        e += p.GetFromPoint() == at ? " from " : " to ";
-        e += s->GetAttributes().GetHeadCut() ? "h" : "-";
-        e += s->GetAttributes().GetTailCut() ? "t" : "-";
-        ends.push_back(e);
-    }
-    std::sort(ends.begin(), ends.end());
-    std::string out = std::to_string(layer->GetStrokeCount()) + " strokes";
-    for (const std::string& e : ends)
-        out += "; " + e;
-    return out;
+    return EndsAt(layer, GR_Point2d(50.0, 0.0));
 }
 
 TEST(ParallelCrossingSearch, OfEqualCutsAcrossAPassWalkedOnThreadsTheFirstStays)

@@ -155,6 +155,23 @@ struct CrossingSearch {
     unsigned list = 0;
     std::size_t first = 0, last = 0;
 
+    // S (the first of its group rep, its path's last parameter lastS)
+    // against T, through S's tables if any.
+    static CrossingSearch Pair(const GR_BezierPath2d& path, const GR_BezierPath2d::IntervalBoxes* boxes,
+                               GR_VectorStroke* rep, double lastS, const GR_VectorStroke* S, GR_VectorStroke* T)
+    {
+        CrossingSearch pair;
+        pair.path = &path;
+        pair.other = &T->GetPath();
+        pair.boxes = boxes;
+        pair.rep = rep;
+        pair.repT = *T->GetSharingStrokesBegin();
+        pair.lastS = lastS;
+        pair.byS = S;
+        pair.byT = T;
+        return pair;
+    }
+
     // Reads the paths and the tables only and adds to `found` only: any
     // number of these may run at once on strokes no one changes meanwhile.
     void Run(GR_BezierPath2d::IntersectionVector& found) const
@@ -669,16 +686,7 @@ void GR_DrawingAccess::FindIntersections(OperationMap& map, IntersectionSet& cut
                 boxes = searches.Table(path);
                 tablesMade = true;
             }
-            CrossingSearch pair;
-            pair.path = &path;
-            pair.other = &T->GetPath();
-            pair.boxes = boxes;
-            pair.rep = rep;
-            pair.repT = *T->GetSharingStrokesBegin();
-            pair.lastS = lastS;
-            pair.byS = S;
-            pair.byT = T;
-            searches.Search(pair, tabled, cuts);
+            searches.Search(CrossingSearch::Pair(path, boxes, rep, lastS, S, T), tabled, cuts);
         }
 
         for (GR_VectorStroke* g : group) {
@@ -872,15 +880,7 @@ bool GR_DrawingAccess::findIntersectionsApart(OperationMap& map, IntersectionSet
                             boxes = table->IsUsable() ? &*table : nullptr;
                             tablesMade = true;
                         }
-                        CrossingSearch pair;
-                        pair.path = &path;
-                        pair.other = &T->GetPath();
-                        pair.boxes = boxes;
-                        pair.rep = S;
-                        pair.repT = *T->GetSharingStrokesBegin();
-                        pair.lastS = lastS;
-                        pair.byS = S;
-                        pair.byT = T;
+                        CrossingSearch pair = CrossingSearch::Pair(path, boxes, S, lastS, S, T);
                         run(pair);
                     }
                 }
