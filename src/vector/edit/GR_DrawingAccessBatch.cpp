@@ -957,14 +957,29 @@ void GR_DrawingAccess::SplitStrokes(IntersectionSet& cuts, OperationMap& map)
     // One record for every piece, its room kept from piece to piece: each
     // piece sets its path, and each stroke of the group its attributes, anew.
     GR_StrokeData data;
-    std::vector<const Intersection*> run;
+    // The cuts of each stroke, one run after the other: a stroke's run
+    // ends where the next begins.
+    std::vector<const Intersection*> cutsInOrder;
+    std::vector<std::size_t> runStarts;
+    cutsInOrder.reserve(cuts.size());
+    for (const Intersection& cut : cuts) {
+        if (cutsInOrder.empty() || cutsInOrder.back()->stroke != cut.stroke)
+            runStarts.push_back(cutsInOrder.size());
+        cutsInOrder.push_back(&cut);
+    }
+    runStarts.push_back(cutsInOrder.size());
+    // Every run gives at most one piece more than its cuts, and the strokes
+    // sharing a path share their pieces' paths: the registry takes them all
+    // without growing step by step (a crossing stroke's batch can make
+    // three times the paths the drawing held).
+    if (m_drawing && !cutsInOrder.empty())
+        m_drawing->ReserveSharedPaths(cutsInOrder.size() + runStarts.size() - 1);
     std::vector<GR_VectorStroke*> group;
     const GR_VectorStroke::SerialLess bySerial;
-    for (auto it = cuts.begin(); it != cuts.end();) {
-        GR_VectorStroke* rep = it->stroke;
-        run.clear();
-        for (; it != cuts.end() && it->stroke == rep; ++it)
-            run.push_back(&*it);
+    for (std::size_t r = 0; r + 1 < runStarts.size(); ++r) {
+        const Intersection* const* run = cutsInOrder.data() + runStarts[r];
+        const std::size_t runSize = runStarts[r + 1] - runStarts[r];
+        GR_VectorStroke* rep = run[0]->stroke;
         // By serial, each once.
         group.assign(rep->GetSharingStrokesBegin(), rep->GetSharingStrokesEnd());
         std::sort(group.begin(), group.end(), bySerial);
@@ -983,13 +998,13 @@ void GR_DrawingAccess::SplitStrokes(IntersectionSet& cuts, OperationMap& map)
             }
         }
         bool cancelled = false;
-        buildPieces(rep, group, nullptr, run.front(), data, map, cancelled);
-        for (std::size_t i = 0; i + 1 < run.size(); ++i) {
+        buildPieces(rep, group, nullptr, run[0], data, map, cancelled);
+        for (std::size_t i = 0; i + 1 < runSize; ++i) {
             buildPieces(rep, group, run[i], run[i + 1], data, map, cancelled);
             if (cancelled || pollCancel())
                 return;
         }
-        buildPieces(rep, group, run.back(), nullptr, data, map, cancelled);
+        buildPieces(rep, group, run[runSize - 1], nullptr, data, map, cancelled);
     }
 }
 
