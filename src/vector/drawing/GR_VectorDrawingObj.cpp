@@ -660,6 +660,18 @@ GR_PreparedPath GR_PreparedPath::Make(const GR_BezierPath2d& source, bool boxAlw
     return out;
 }
 
+GR_PreparedPath GR_PreparedPath::MakePolylinePiece(const GR_BezierPath2d& polyline, double a, double b,
+                                                   const GR_Point2d* from, const GR_Point2d* to)
+{
+    GR_PreparedPath out;
+    auto entry = std::make_unique<GR_SharedPath>();
+    if (!entry->path.AssignRoundedPolylinePiece(polyline, a, b, from, to, GR_ROUND_STEP, entry->box, entry->hash))
+        return out;
+    out.entry = std::move(entry);
+    out.boxed = true;
+    return out;
+}
+
 void GR_VectorDrawingObj::Insert(GR_VectorStroke* stroke, const GR_StrokeData& data)
 {
     auto fresh = std::make_unique<GR_SharedPath>();

@@ -353,6 +353,11 @@ struct GR_PreparedPath {
 
     // boxAlways: box a curve too (a polyline is boxed as it is rounded).
     static GR_PreparedPath Make(const GR_BezierPath2d& path, bool boxAlways);
+    // The piece of a polyline from parameter a to b, its ends *from and *to
+    // where given, made ready as Make would make the truncated copy ready;
+    // no entry where AssignRoundedPolylinePiece takes no such piece.
+    static GR_PreparedPath MakePolylinePiece(const GR_BezierPath2d& polyline, double a, double b,
+                                             const GR_Point2d* from, const GR_Point2d* to);
 };
 
 // Walks of colour resolution and topology call these once per access of a

@@ -920,15 +920,26 @@ void GR_DrawingAccess::buildPieces(GR_VectorStroke* representative, const std::v
     const GR_BezierPath2d& whole = representative->GetPath();
     const double a = from ? from->parameter : 0.0;
     const double b = to ? to->parameter : lastParameter(whole);
-    // Only the piece's own points are copied: a stroke crossed thousands of
-    // times is not copied whole for each piece.
-    GR_BezierPath2dOperator::AssignTruncated(data.GetPath(), whole, a, b);
-    if (data.GetPath().GetNumPointsOnCurve() < 2)
-        return;
-    if (from)
-        data.GetPath().SetFromPoint(from->point);
-    if (to)
-        data.GetPath().SetToPoint(to->point);
+    const GR_Point2d* fromPoint = from ? &from->point : nullptr;
+    const GR_Point2d* toPoint = to ? &to->point : nullptr;
+    // A polyline's piece goes ready for the registry straight from the whole
+    // (its points rounded, boxed and hashed as they are copied); any other
+    // is truncated into the record first. Either way only the piece's own
+    // points are copied: a stroke crossed thousands of times is not copied
+    // whole for each piece.
+    GR_PreparedPath ready;
+    if (whole.GetUniformDegree() == 1)
+        ready = GR_PreparedPath::MakePolylinePiece(whole, a, b, fromPoint, toPoint);
+    const bool direct = ready.entry != nullptr;
+    if (!direct) {
+        GR_BezierPath2dOperator::AssignTruncated(data.GetPath(), whole, a, b);
+        if (data.GetPath().GetNumPointsOnCurve() < 2)
+            return;
+        if (from)
+            data.GetPath().SetFromPoint(from->point);
+        if (to)
+            data.GetPath().SetToPoint(to->point);
+    }
     const bool atEnds = (!from || a == std::floor(a)) && (!to || b == std::floor(b));
     const bool middle = from && to;
     std::size_t n = 0;
@@ -943,7 +954,16 @@ void GR_DrawingAccess::buildPieces(GR_VectorStroke* representative, const std::v
             data.SetHeadCut(from->cutByCuttingLine);
         if (to)
             data.SetTailCut(to->cutByCuttingLine);
-        auto* piece = new GR_VectorStroke(data, g->GetLayer());
+        GR_VectorStroke* piece = nullptr;
+        if (direct) {
+            // Strokes sharing the path share the piece's: each after the
+            // first finds the entry the first made.
+            if (!ready.entry)
+                ready = GR_PreparedPath::MakePolylinePiece(whole, a, b, fromPoint, toPoint);
+            piece = new GR_VectorStroke(data, g->GetLayer(), std::move(ready));
+        } else {
+            piece = new GR_VectorStroke(data, g->GetLayer());
+        }
         piece->SetToLayer(g->GetToLayer());
         if (atEnds)
             piece->ClearFlag(GR_VectorStroke::NewStroke);

@@ -436,6 +436,48 @@ bool GR_BezierPath2d::AssignRoundedPolyline(const GR_BezierPath2d& o, double gri
     return true;
 }
 
+bool GR_BezierPath2d::AssignRoundedPolylinePiece(const GR_BezierPath2d& o, double a, double b, const GR_Point2d* from,
+                                                 const GR_Point2d* to, double grid, GR_Box2d& box, uint64_t& hash)
+{
+    const size_t n = o.m_points.size();
+    if (&o == this || n < 2 || o.m_uniformDegree != 1 || !o.m_indices.empty())
+        return false;
+    if (!(a >= 0.0 && a < b && b <= double(n - 1)))
+        return false;
+    const double fa = std::floor(a), fb = std::floor(b);
+    if ((a != fa && !from) || (b != fb && !to))
+        return false;
+    // The piece: its start, the on-curve points strictly between a and b,
+    // its end. An end on an on-curve point not given is that point.
+    const size_t ia = size_t(fa), ib = size_t(fb);
+    const size_t innerFirst = ia + 1, innerEnd = b == fb ? ib : ib + 1;
+    const size_t m = 2 + (innerEnd - innerFirst);
+    const Point start = from ? Point(*from) : o.m_points[ia];
+    const Point end = to ? Point(*to) : o.m_points[ib];
+    m_points.clear();
+    m_points.reserve(m);
+    const Point first = RoundPointToGrid(start, grid);
+    m_points.push_back(first);
+    uint64_t h = HashStep(HashSeed(m, unsigned(m)), first);
+    GR_Point2d lo = first.Get(), hi = lo;
+    for (size_t i = innerFirst; i < innerEnd; ++i) {
+        const Point p = RoundPointToGrid(o.m_points[i], grid);
+        m_points.push_back(p);
+        h = HashStep(h, p);
+        GR_Box2d::GrowClosed(lo, hi, p.Get());
+    }
+    const Point last = RoundPointToGrid(end, grid);
+    m_points.push_back(last);
+    h = HashStep(h, last);
+    GR_Box2d::GrowClosed(lo, hi, last.Get());
+    hash = HashFinish(h);
+    std::vector<uint16_t>().swap(m_indices);
+    m_uniformDegree = 1;
+    GR_Box2d fresh;
+    box = fresh.SetPoints(lo, hi);
+    return true;
+}
+
 void GR_BezierPath2d::Round(double grid)
 {
     for (Point& p : m_points) {

@@ -134,6 +134,16 @@ public:
     bool AssignRoundedPolyline(const GR_BezierPath2d& o, double grid, GR_Box2d& box);
     // The same, also giving the path's HashXY.
     bool AssignRoundedPolyline(const GR_BezierPath2d& o, double grid, GR_Box2d& box, uint64_t& hash);
+    // This path becomes the piece of the polyline o (uniform degree one, two
+    // points or more) from parameter a to b, its first point *from and its
+    // last *to where given, rounded and compacted with its box and hash as
+    // above: what truncating o, setting those ends and the rounding copy
+    // make, in one pass over the piece's points alone (a stroke crossed
+    // thousands of times is cut into as many pieces). False, nothing
+    // changed, unless 0 <= a < b <= o's last parameter and an end between
+    // two on-curve points is given.
+    bool AssignRoundedPolylinePiece(const GR_BezierPath2d& o, double a, double b, const GR_Point2d* from,
+                                    const GR_Point2d* to, double grid, GR_Box2d& box, uint64_t& hash);
     void Append(const GR_Bezier2d& c);
     void Append(const GR_Segment2d& s);
     void Append(const GR_BezierPath2d& o);
