@@ -119,8 +119,8 @@ bool GR_StrokeAccess::SerialLess::operator()(const GR_StrokeAccess& a, const GR_
 GR_VectorStroke::GR_VectorStroke(const GR_StrokeData& data, GR_Layer* layer)
     : m_layer(layer),
       m_toLayer(layer),
-      m_attributes(GR_StrokeData::AttributesOf(), data),
-      m_serial(GR_NextSerial())
+      m_serial(GR_NextSerial()),
+      m_attributes(GR_StrokeData::AttributesOf(), data)
 {
     m_toLayer->GetDrawing()->Insert(this, data);
     ComputeTangents();
@@ -129,8 +129,8 @@ GR_VectorStroke::GR_VectorStroke(const GR_StrokeData& data, GR_Layer* layer)
 GR_VectorStroke::GR_VectorStroke(const GR_StrokeData& data, GR_Layer* layer, GR_PreparedPath&& path)
     : m_layer(layer),
       m_toLayer(layer),
-      m_attributes(GR_StrokeData::AttributesOf(), data),
-      m_serial(GR_NextSerial())
+      m_serial(GR_NextSerial()),
+      m_attributes(GR_StrokeData::AttributesOf(), data)
 {
     m_toLayer->GetDrawing()->Insert(this, std::move(path));
     ComputeTangents();
@@ -140,9 +140,9 @@ GR_VectorStroke::GR_VectorStroke(const GR_VectorStroke& o)
     : UT_List<GR_VectorStroke*>::Node(o),
       m_layer(o.m_layer),
       m_toLayer(o.m_toLayer),
+      m_serial(GR_NextSerial()),
       m_flags(o.m_flags),
-      m_attributes(GR_StrokeData::AttributesOf(), o.m_attributes),
-      m_serial(GR_NextSerial())
+      m_attributes(GR_StrokeData::AttributesOf(), o.m_attributes)
 {
     m_toLayer->GetDrawing()->Copy(this, &o);
     ComputeTangents();
@@ -151,8 +151,8 @@ GR_VectorStroke::GR_VectorStroke(const GR_VectorStroke& o)
 GR_VectorStroke::GR_VectorStroke(const GR_VectorStroke& o, GR_Layer* layer, GR_SharedPath* entry)
     : m_layer(layer),
       m_toLayer(layer),
-      m_attributes(GR_StrokeData::AttributesOf(), o.m_attributes),
-      m_serial(GR_NextSerial())
+      m_serial(GR_NextSerial()),
+      m_attributes(GR_StrokeData::AttributesOf(), o.m_attributes)
 {
     entry->strokes.insert(this);
     m_shared = entry;

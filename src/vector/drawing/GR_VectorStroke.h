@@ -275,16 +275,19 @@ private:
     friend class GR_VectorDrawingObj;
     friend class GR_Layer;
 
+    // What walks around joints and orders of strokes read, first and
+    // together: the turns, the layers, the tangents, the path and the serial
+    // lie in the object's first two cache lines, its attributes after them.
     GR_StrokeAccess m_rightTurn[2];
     GR_Layer* m_layer = nullptr;
     // Set and cleared by the layer as it links and unlinks the stroke.
     GR_Layer* m_holder = nullptr;
     GR_Layer* m_toLayer = nullptr;
     Vector m_tangent[2];
-    uint16_t m_flags = NewStroke;
-    GR_StrokeData m_attributes;
     GR_SharedPath* m_shared = nullptr;
     uint64_t m_serial;
+    uint16_t m_flags = NewStroke;
+    GR_StrokeData m_attributes;
     mutable uint64_t m_walkStamp = 0;
     mutable GR_Contour* m_passContour[2] = {nullptr, nullptr};
     mutable uint64_t m_passStamp[2] = {0, 0};
