@@ -28,39 +28,17 @@ namespace {
 // stops cutting after this many passes and keeps the strokes as they are.
 constexpr int kMaxCutPasses = 256;
 
-// Whether the layer's joints hold the stroke (a stroke is linked in at most one layer).
-bool layerHolds(const GR_Layer* layer, const GR_VectorStroke* stroke)
-{
-    if (!layer || !stroke->IsLinked())
-        return false;
-    const GR_Joint* joint = layer->FindJoint(stroke->Head());
-    if (!joint || joint->IsEmpty())
-        return false;
-    const GR_StrokeAccess first = joint->GetFirst();
-    GR_StrokeAccess a = first;
-    do {
-        if (a.GetStroke() == stroke)
-            return true;
-        a = a.GetRightTurn();
-    } while (!a.IsNull() && a != first);
-    return false;
-}
-
-// Takes the stroke out of whichever of its two layers holds it.
+// Takes the stroke out of the layer that holds it. A layer lists a stroke
+// and links its ends into its joints together (and takes both back
+// together), so the layer listing it is the one whose joints hold it: no
+// search of the joints is needed to know which. Its erase finds the joints
+// by the ends' circles where an end is not a number, so no stroke is freed
+// while a layer still lists it.
 void unlink(GR_VectorStroke* stroke)
 {
-    if (!stroke->IsLinked())
-        return;
-    if (layerHolds(stroke->GetToLayer(), stroke))
-        stroke->GetToLayer()->Erase(stroke);
-    else if (layerHolds(stroke->GetLayer(), stroke))
-        stroke->GetLayer()->Erase(stroke);
-    else if (GR_Layer* holder = stroke->GetHolder())
-        // An end that is not a number hides the stroke from the search for
-        // its joint; the layer listing it takes it out all the same (its
-        // erase finds the joint by the end's circle), so no stroke is freed
-        // while a layer still lists it.
-        holder->Erase(stroke);
+    if (stroke->IsLinked())
+        if (GR_Layer* holder = stroke->GetHolder())
+            holder->Erase(stroke);
 }
 
 bool sameTangent(const GR_Vector2d& a, const GR_Vector2d& b) { return a.x == b.x && a.y == b.y; }
@@ -538,10 +516,7 @@ void GR_DrawingAccess::ExecuteOperations(OperationMap& map)
         case Moved:
             announce(s->GetLayer(), Event::Modify);
             announce(s->GetToLayer(), Event::Modify);
-            if (layerHolds(s->GetLayer(), s))
-                s->GetLayer()->Erase(s);
-            else
-                unlink(s);
+            unlink(s);
             eraseFromIndex(s);
             if (!s->GetToLayer()->Insert(s))
                 dropped.push_back({at, false});
@@ -1180,10 +1155,7 @@ void GR_DrawingAccess::CleanUpStrokes(GR_Layer* layer, bool cleanUpColours)
     }
 
     for (GR_VectorStroke* s : erase) {
-        if (layerHolds(layer, s))
-            layer->Erase(s);
-        else
-            unlink(s);
+        unlink(s);
         eraseFromIndex(s);
         delete s;
     }
