@@ -1,0 +1,242 @@
+// A layer's joints found by point: one joint per point as the joints' order
+// has it (0 and -0 are one point), every end in the circle of the joint at
+// its point, none left at a point no end holds, whatever the history: ends
+// meeting and parting again at the same point, strokes entered before
+// others, the layer copied and the copy edited on, a layer filled at once.
+#include "DrawingHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace vt;
+
+namespace {
+
+using JointPoint = std::pair<double, double>;
+
+// The point as the joints' order sees it: -0 is 0.
+JointPoint Unsigned(const GR_Point2d& p) { return {p.x == 0.0 ? 0.0 : p.x, p.y == 0.0 ? 0.0 : p.y}; }
+
+uint64_t Bits(double v)
+{
+    uint64_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+// Checks the joints against the strokes' ends and folds the joints (points
+// bit for bit, each circle in its order, strokes by their names) into the
+// digest.
+void CheckJoints(const GR_Layer* layer, const std::map<const GR_VectorStroke*, int>& names, uint64_t& digest)
+{
+    const auto fold = [&digest](uint64_t v) {
+        for (int i = 0; i < 8; ++i)
+            digest = (digest ^ ((v >> (8 * i)) & 0xff)) * 1099511628211ull;
+    };
+    std::map<JointPoint, std::set<std::pair<const GR_VectorStroke*, int>>> ends;
+    for (const GR_VectorStroke* s : layer->GetStrokes())
+        for (int e = 0; e < 2; ++e)
+            ends[Unsigned(GR_StrokeAccess(const_cast<GR_VectorStroke*>(s), e).GetJointPosition())].emplace(s, e);
+    std::size_t joints = 0;
+    for (const auto& [point, joint] : layer->GetJoints()) {
+        ++joints;
+        fold(Bits(point.x));
+        fold(Bits(point.y));
+        ASSERT_FALSE(joint.IsEmpty()) << "an empty joint was kept at " << point.x << ", " << point.y;
+        std::set<std::pair<const GR_VectorStroke*, int>> circle;
+        const GR_StrokeAccess first = joint.GetFirst();
+        GR_StrokeAccess a = first;
+        std::size_t steps = 0;
+        do {
+            circle.emplace(a.GetStroke(), a.GetExtremity());
+            ASSERT_TRUE(names.count(a.GetStroke())) << "a joint holds a stroke the layer does not";
+            fold(uint64_t(names.at(a.GetStroke())) * 2 + uint64_t(a.GetExtremity()));
+            a = a.GetRightTurn();
+        } while (!a.IsNull() && a != first && ++steps <= 2 * layer->GetStrokeCount());
+        auto at = ends.find(Unsigned(point));
+        ASSERT_NE(at, ends.end()) << "a joint at " << point.x << ", " << point.y << " holds no end there";
+        EXPECT_EQ(circle, at->second) << "the circle at " << point.x << ", " << point.y;
+        // Found again by its point, whichever sign its zeros have.
+        EXPECT_EQ(layer->FindJoint(point), &joint);
+        EXPECT_EQ(layer->FindJoint(GR_Point2d(point.x == 0.0 ? -point.x : point.x, point.y == 0.0 ? -point.y : point.y)),
+                  &joint);
+    }
+    EXPECT_EQ(joints, ends.size()) << "one joint per point the ends meet at";
+    fold(joints);
+}
+
+// Segments between points of a small grid with signed zeros, so ends meet
+// often: entered (at the end or before another stroke), erased, the topology
+// built now and then, the layer copied and the copy edited on.
+uint64_t RunEdits(unsigned seed, int steps)
+{
+    const double coords[] = {-0.0, 0.0, 1.0, -1.0, 2.5};
+    std::mt19937 rng(seed);
+    auto drawing = std::make_unique<GR_VectorDrawingObj>();
+    GR_Layer* layer = AddLayer(*drawing);
+    std::map<const GR_VectorStroke*, int> names;
+    int named = 0;
+    uint64_t digest = 1469598103934665603ull;
+    for (int step = 0; step < steps; ++step) {
+        SCOPED_TRACE(step);
+        const unsigned op = rng() % 20;
+        if (op < 11 || layer->GetStrokeCount() == 0) {
+            const double x0 = coords[rng() % 5], y0 = coords[rng() % 5];
+            const double x1 = coords[rng() % 5], y1 = coords[rng() % 5];
+            GR_VectorStroke* before = nullptr;
+            if (op % 4 == 0 && layer->GetStrokeCount() > 0) {
+                auto it = layer->GetStrokes().begin();
+                for (unsigned k = rng() % unsigned(layer->GetStrokeCount()); k > 0; --k)
+                    ++it;
+                before = *it;
+            }
+            auto* s = new GR_VectorStroke(Data(MakePath({{x0, y0}, {x1, y1}})), layer);
+            if (layer->Insert(s, before))
+                names[s] = named++;
+            else
+                delete s;
+        } else if (op < 18) {
+            auto it = layer->GetStrokes().begin();
+            for (unsigned k = rng() % unsigned(layer->GetStrokeCount()); k > 0; --k)
+                ++it;
+            GR_VectorStroke* gone = *it;
+            layer->Erase(gone);
+            names.erase(gone);
+            delete gone;
+        } else if (op == 18) {
+            layer->UpdateTopology();
+        } else {
+            auto copy = drawing->CloneContent();
+            if (!copy)
+                ADD_FAILURE() << "no copy";
+            GR_Layer* copied = copy->GetBottomLayerNode()->GetLayer();
+            // The copy lists its strokes in the source's order.
+            std::map<const GR_VectorStroke*, int> copiedNames;
+            auto from = layer->GetStrokes().begin();
+            for (const GR_VectorStroke* s : copied->GetStrokes())
+                copiedNames[s] = names.at(*from++);
+            drawing = std::move(copy);
+            layer = copied;
+            names = std::move(copiedNames);
+        }
+        CheckJoints(layer, names, digest);
+        // Edits on joints found wrong may never end.
+        if (::testing::Test::HasFailure())
+            return digest;
+    }
+    return digest;
+}
+
+TEST(JointLookups, EditsKeepOneJointPerPoint)
+{
+    // Digests of the joints after every step, pinned.
+    const struct {
+        unsigned seed;
+        uint64_t digest;
+    } cases[] = {{1, 17692218113211836187ull},
+                 {2, 5122739263224196467ull},
+                 {3, 2304902288608463372ull},
+                 {4, 17976052413478779596ull}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seed);
+        EXPECT_EQ(RunEdits(c.seed, 600), c.digest);
+    }
+}
+
+// Ends at 0 and -0 on either axis, all at the origin: one joint holds them
+// all until the last one leaves, and a joint made again there is found.
+TEST(JointLookups, SignedZerosMeetInOneJoint)
+{
+    GR_VectorDrawingObj d;
+    GR_Layer* l = AddLayer(d);
+    const double z[][2] = {{0.0, 0.0}, {-0.0, 0.0}, {0.0, -0.0}, {-0.0, -0.0}};
+    std::vector<GR_VectorStroke*> made;
+    for (int i = 0; i < 4; ++i)
+        made.push_back(AddSegment(l, z[i][0], z[i][1], 3.0 * (i + 1), 1.0 + i));
+    std::map<const GR_VectorStroke*, int> names;
+    for (int i = 0; i < 4; ++i)
+        names[made[std::size_t(i)]] = i;
+    uint64_t digest = 0;
+    CheckJoints(l, names, digest);
+    ASSERT_NE(l->FindJoint(GR_Point2d(-0.0, -0.0)), nullptr);
+    EXPECT_EQ(l->FindJoint(GR_Point2d(-0.0, -0.0))->GetJointDegree(), 4);
+    // Erased from the first in, the joint stays until the last end goes.
+    for (int i = 0; i < 4; ++i) {
+        l->Erase(made[std::size_t(i)]);
+        names.erase(made[std::size_t(i)]);
+        delete made[std::size_t(i)];
+        CheckJoints(l, names, digest);
+        const GR_Joint* j = l->FindJoint(GR_Point2d(0.0, 0.0));
+        if (i < 3) {
+            ASSERT_NE(j, nullptr);
+            EXPECT_EQ(j->GetJointDegree(), 3 - i);
+        } else {
+            EXPECT_EQ(j, nullptr);
+        }
+    }
+    // Made again by an end at -0, found by 0.
+    GR_VectorStroke* again = AddSegment(l, -0.0, -0.0, 0.0, 7.0);
+    names[again] = 9;
+    CheckJoints(l, names, digest);
+    ASSERT_NE(l->FindJoint(GR_Point2d(0.0, 0.0)), nullptr);
+    EXPECT_EQ(l->FindJoint(GR_Point2d(0.0, 0.0))->GetFirst().GetStroke(), again);
+}
+
+// A layer filled at once, then edited: ends land on its joints, leave them
+// and make them again.
+TEST(JointLookups, LayerFilledAtOnceIsEditedOn)
+{
+    for (bool copied : {false, true}) {
+        SCOPED_TRACE(copied);
+        auto d = std::make_unique<GR_VectorDrawingObj>();
+        GR_Layer* l = AddLayer(*d);
+        std::vector<GR_VectorStroke*> strokes, refused;
+        std::map<const GR_VectorStroke*, int> names;
+        for (int i = 0; i < 40; ++i) {
+            const double x = (i % 4) - 1, y = (i / 4) % 3;
+            auto* s = new GR_VectorStroke(Data(MakePath({{x == 0.0 ? -0.0 : x, y}, {x + 1.0, -0.0}})), l);
+            names[s] = i;
+            strokes.push_back(s);
+        }
+        l->InsertAll(strokes, refused);
+        ASSERT_TRUE(refused.empty());
+        if (copied) {
+            auto copy = d->CloneContent();
+            ASSERT_TRUE(copy);
+            GR_Layer* c = copy->GetBottomLayerNode()->GetLayer();
+            std::map<const GR_VectorStroke*, int> copiedNames;
+            auto from = l->GetStrokes().begin();
+            for (const GR_VectorStroke* s : c->GetStrokes())
+                copiedNames[s] = names.at(*from++);
+            d = std::move(copy);
+            l = c;
+            names = std::move(copiedNames);
+        }
+        uint64_t digest = 0;
+        CheckJoints(l, names, digest);
+        // Every other stroke goes, then comes back as a new stroke.
+        std::vector<GR_VectorStroke*> listed(l->GetStrokes().begin(), l->GetStrokes().end());
+        for (std::size_t i = 0; i < listed.size(); i += 2) {
+            GR_BezierPath2d path = listed[i]->GetPath();
+            l->Erase(listed[i]);
+            names.erase(listed[i]);
+            delete listed[i];
+            CheckJoints(l, names, digest);
+            GR_VectorStroke* back = AddStroke(l, path);
+            ASSERT_NE(back, nullptr);
+            names[back] = 100 + int(i);
+            CheckJoints(l, names, digest);
+        }
+    }
+}
+
+} // namespace
