@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -36,6 +37,122 @@ void GR_JointNodePool::AddBlock()
     m_blocks.emplace_back(new char[nodes * m_size]);
     m_at = m_blocks.back().get();
     m_end = m_at + nodes * m_size;
+}
+
+uint64_t GR_Layer::JointIndex::Hash(const GR_Point2d& p)
+{
+    // 0 and -0 are one point; the low bits of a float's double are zeros,
+    // so every bit is mixed into the high ones the slot is taken from.
+    const double x = p.x == 0.0 ? 0.0 : p.x, y = p.y == 0.0 ? 0.0 : p.y;
+    uint64_t bx, by;
+    std::memcpy(&bx, &x, sizeof bx);
+    std::memcpy(&by, &y, sizeof by);
+    uint64_t h = bx + 0x9e3779b97f4a7c15ull * by;
+    h ^= h >> 30;
+    h *= 0xbf58476d1ce4e5b9ull;
+    h ^= h >> 27;
+    h *= 0x94d049bb133111ebull;
+    h ^= h >> 31;
+    return h | 1;
+}
+
+const GR_Layer::JointMap::iterator* GR_Layer::JointIndex::Find(const GR_Point2d& p) const
+{
+    if (m_count == 0)
+        return nullptr;
+    const uint64_t tag = Hash(p);
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t i = Home(tag);; i = (i + 1) & mask) {
+        const Slot& slot = m_slots[i];
+        if (slot.tag == 0)
+            return nullptr;
+        if (slot.tag == tag && slot.joint->first.x == p.x && slot.joint->first.y == p.y)
+            return &slot.joint;
+    }
+}
+
+void GR_Layer::JointIndex::Place(const Slot& slot)
+{
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t i = Home(slot.tag);
+    while (m_slots[i].tag != 0)
+        i = (i + 1) & mask;
+    m_slots[i] = slot;
+}
+
+void GR_Layer::JointIndex::Add(JointMap::iterator joint)
+{
+    // At most half full: the probes stay short.
+    if (2 * (m_count + 1) > m_slots.size()) {
+        std::vector<Slot> old;
+        old.swap(m_slots);
+        Reset(2 * (m_count + 1));
+        for (const Slot& slot : old)
+            if (slot.tag != 0) {
+                Place(slot);
+                ++m_count;
+            }
+    }
+    Place({Hash(joint->first), joint});
+    ++m_count;
+}
+
+void GR_Layer::JointIndex::Remove(JointMap::iterator joint)
+{
+    if (m_count == 0)
+        return;
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t hole = Home(Hash(joint->first));
+    for (;; hole = (hole + 1) & mask) {
+        if (m_slots[hole].tag == 0)
+            return;
+        if (m_slots[hole].joint == joint)
+            break;
+    }
+    // The entries after it move back into the hole while it lies between
+    // their home and their slot, so no search stops short of them.
+    for (std::size_t j = (hole + 1) & mask; m_slots[j].tag != 0; j = (j + 1) & mask) {
+        if (((j - Home(m_slots[j].tag)) & mask) >= ((j - hole) & mask)) {
+            m_slots[hole] = m_slots[j];
+            hole = j;
+        }
+    }
+    m_slots[hole] = Slot();
+    --m_count;
+}
+
+void GR_Layer::JointIndex::Reset(std::size_t joints)
+{
+    std::size_t size = 16;
+    int shift = 60;
+    while (size < 2 * joints) {
+        size *= 2;
+        --shift;
+    }
+    m_slots.assign(size, Slot());
+    m_shift = shift;
+    m_count = 0;
+}
+
+GR_Layer::JointIndex* GR_Layer::IndexedJoints()
+{
+    if (m_joints.empty()) {
+        // No joint left out of order: the tree's order is strict again.
+        m_jointsOrdered = true;
+        if (!m_jointIndexCurrent) {
+            m_jointIndex.Reset(0);
+            m_jointIndexCurrent = true;
+        }
+    }
+    if (!m_jointsOrdered)
+        return nullptr;
+    if (!m_jointIndexCurrent) {
+        m_jointIndex.Reset(m_joints.size());
+        for (auto it = m_joints.begin(); it != m_joints.end(); ++it)
+            m_jointIndex.Add(it);
+        m_jointIndexCurrent = true;
+    }
+    return &m_jointIndex;
 }
 
 GR_Layer::GR_Layer(GR_VectorDrawingObj* drawing, LayerType type)
@@ -217,6 +334,9 @@ void GR_Layer::InsertAll(const std::vector<GR_VectorStroke*>& strokes, std::vect
     // Equal points keep their insertion order: each joint is made by its
     // first end and its circle takes the others as the inserts would.
     GR_SortByX(ends, [](const End& e) { return double(e.x); }, endLess);
+    // Every point a number, in strict order: the index is made when first needed.
+    m_jointsOrdered = true;
+    m_jointIndexCurrent = false;
     for (std::size_t i = 0; i < ends.size();) {
         auto it = m_joints.emplace_hint(m_joints.end(), ends[i].Point(), GR_Joint(ends[i].stroke, ends[i].extremity));
         // A new joint's first access: its circle is itself, as
@@ -271,7 +391,14 @@ void GR_Layer::Erase(GR_VectorStroke* stroke)
         NoteChangedJoint(p);
         // While the points keep a strict order the joint at the end's point
         // is the one it went into.
-        auto it = m_nanJoints == 0 && !isNan(p) ? m_joints.find(p) : FindJointHolding(a, p);
+        JointMap::iterator it;
+        if (m_nanJoints == 0 && !isNan(p)) {
+            const JointIndex* index = IndexedJoints();
+            const JointMap::iterator* hit = index ? index->Find(p) : nullptr;
+            it = hit ? *hit : index ? m_joints.end() : m_joints.find(p);
+        } else {
+            it = FindJointHolding(a, p);
+        }
         if (it == m_joints.end())
             continue;
         it->second.RemoveStroke(stroke, e);
@@ -280,6 +407,8 @@ void GR_Layer::Erase(GR_VectorStroke* stroke)
                 --m_nanJoints;
             if (m_lastTail == it)
                 m_lastTail = m_joints.end();
+            if (m_jointIndexCurrent)
+                m_jointIndex.Remove(it);
             m_joints.erase(it);
         }
     }
@@ -472,6 +601,11 @@ CM_ColorId_t GR_Layer::GetLineStyleColor() const
 
 const GR_Joint* GR_Layer::FindJoint(const GR_Point2d& p) const
 {
+    // The index is read, never made here: const searches may run side by side.
+    if (m_jointIndexCurrent && !isNan(p)) {
+        const JointMap::iterator* hit = m_jointIndex.Find(p);
+        return hit ? &(*hit)->second : nullptr;
+    }
     auto it = m_joints.find(p);
     return it == m_joints.end() ? nullptr : &it->second;
 }
@@ -523,15 +657,27 @@ void GR_Layer::FixJoints(GR_VectorStroke* stroke, GR_Point2d (&ends)[2], const G
         auto it = m_lastTail;
         bool fresh = false;
         if (it == m_joints.end() || m_nanJoints != 0 || isNan(p) || less(p, it->first) || less(it->first, p)) {
-            // One search: most ends of sparse art open a joint of their own,
-            // and the point comparisons of a second search were a large share
-            // of an insert.
-            it = m_joints.lower_bound(p);
-            if (it == m_joints.end() || less(p, it->first)) {
-                it = m_joints.emplace_hint(it, p, GR_Joint(stroke, e));
-                fresh = true;
-                if (isNan(p))
-                    ++m_nanJoints;
+            // A joint already there is the index's; a new one needs its place
+            // in the tree: one search (most ends of sparse art open a joint
+            // of their own, and the point comparisons of a second search
+            // were a large share of an insert).
+            const JointIndex* index = isNan(p) ? nullptr : IndexedJoints();
+            const JointMap::iterator* hit = index ? index->Find(p) : nullptr;
+            if (hit) {
+                it = *hit;
+            } else {
+                it = m_joints.lower_bound(p);
+                if (it == m_joints.end() || less(p, it->first)) {
+                    it = m_joints.emplace_hint(it, p, GR_Joint(stroke, e));
+                    fresh = true;
+                    if (isNan(p)) {
+                        ++m_nanJoints;
+                        m_jointsOrdered = false;
+                        m_jointIndexCurrent = false;
+                    } else if (m_jointIndexCurrent) {
+                        m_jointIndex.Add(it);
+                    }
+                }
             }
         }
         // A new joint's first access closes its circle on itself, as
@@ -604,6 +750,10 @@ GR_Layer* GR_Layer::CloneInto(GR_VectorDrawingObj* drawing) const
         return a.IsNull() ? GR_StrokeAccess() : GR_StrokeAccess(a.GetStroke()->m_copy, a.GetExtremity());
     };
     layer->m_nanJoints = m_nanJoints;
+    // The copy's joints come in the source's order, a strict one when the
+    // source's is; its index is made when first needed.
+    layer->m_jointsOrdered = m_jointsOrdered;
+    layer->m_jointIndexCurrent = false;
     for (const auto& [point, joint] : m_joints)
         layer->m_joints.emplace_hint(layer->m_joints.end(), point, GR_Joint(mapped(joint.GetFirst()).GetStroke(),
                                                                            joint.GetFirst().GetExtremity()));

@@ -285,6 +285,34 @@ public:
 
 private:
     friend class GR_VectorStroke;
+    // The joints by point, each entry naming its node in the joints' map
+    // (nodes stay put): an end landing on a joint already there is found
+    // without the tree's descent, whose cache misses were most of an edit's
+    // joint work. Points equal in the map's order are one entry (0 and -0
+    // too); only points that are numbers go in.
+    class JointIndex {
+    public:
+        // The joint at p (null when there is none).
+        const JointMap::iterator* Find(const GR_Point2d& p) const;
+        // The joint is not in yet.
+        void Add(JointMap::iterator joint);
+        void Remove(JointMap::iterator joint);
+        // Empty, with room for that many joints.
+        void Reset(std::size_t joints);
+
+    private:
+        struct Slot {
+            // The point's hash, never 0; 0 marks a free slot.
+            uint64_t tag = 0;
+            JointMap::iterator joint;
+        };
+        static uint64_t Hash(const GR_Point2d& p);
+        std::size_t Home(uint64_t tag) const { return std::size_t(tag >> m_shift); }
+        void Place(const Slot& slot);
+        std::vector<Slot> m_slots;
+        std::size_t m_count = 0;
+        int m_shift = 64;
+    };
     // The source's current topology over this layer's copies of its strokes
     // (each source stroke names its copy).
     void CloneTopology(const GR_Layer& source) const;
@@ -314,6 +342,9 @@ private:
     // that is not a number is among the joints or p (the search's answer
     // when none does).
     JointMap::iterator FindJointHolding(const GR_StrokeAccess& a, const GR_Point2d& p);
+    // The index naming every joint, made now if need be; null while the
+    // tree's own searches decide.
+    JointIndex* IndexedJoints();
     // The stroke enters or leaves the list; it changed its layer or its line.
     void Hold(GR_VectorStroke* stroke);
     void Release(GR_VectorStroke* stroke);
@@ -345,6 +376,14 @@ private:
     // How many joints sit at a point with a coordinate that is not a number:
     // only while there are none do the joints' points keep a strict order.
     std::size_t m_nanJoints = 0;
+    // The index of the joints, when it names every joint (m_jointIndexCurrent;
+    // a layer filled or copied at once has it made when first needed). Only
+    // while no joint's point has been a number since the joints were last
+    // none (m_jointsOrdered): a point that is not a number may leave the tree
+    // out of order for good, and then its own searches decide, as ever.
+    JointIndex m_jointIndex;
+    bool m_jointIndexCurrent = true;
+    bool m_jointsOrdered = true;
     // The joint the last stroke's tail was entered in (end() once erased).
     JointMap::iterator m_lastTail;
     // The joint whose circle the last Insert took apart from the topology
