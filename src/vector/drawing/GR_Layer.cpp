@@ -56,16 +56,19 @@ uint64_t GR_Layer::JointIndex::Hash(const GR_Point2d& p)
     return h | 1;
 }
 
-const GR_Layer::JointMap::iterator* GR_Layer::JointIndex::Find(const GR_Point2d& p) const
+const GR_Layer::JointMap::iterator* GR_Layer::JointIndex::Find(const GR_Point2d& p, uint64_t tag,
+                                                                std::size_t& free) const
 {
-    if (m_count == 0)
+    free = npos;
+    if (m_slots.empty())
         return nullptr;
-    const uint64_t tag = Hash(p);
     const std::size_t mask = m_slots.size() - 1;
     for (std::size_t i = Home(tag);; i = (i + 1) & mask) {
         const Slot& slot = m_slots[i];
-        if (slot.tag == 0)
+        if (slot.tag == 0) {
+            free = i;
             return nullptr;
+        }
         if (slot.tag == tag && slot.joint->first.x == p.x && slot.joint->first.y == p.y)
             return &slot.joint;
     }
@@ -80,9 +83,14 @@ void GR_Layer::JointIndex::Place(const Slot& slot)
     m_slots[i] = slot;
 }
 
-void GR_Layer::JointIndex::Add(JointMap::iterator joint)
+void GR_Layer::JointIndex::Add(JointMap::iterator joint, uint64_t hash, std::size_t free)
 {
     // At most half full: the probes stay short.
+    if (2 * (m_count + 1) <= m_slots.size() && free != npos) {
+        m_slots[free] = {hash, joint};
+        ++m_count;
+        return;
+    }
     if (2 * (m_count + 1) > m_slots.size()) {
         std::vector<Slot> old;
         old.swap(m_slots);
@@ -93,16 +101,16 @@ void GR_Layer::JointIndex::Add(JointMap::iterator joint)
                 ++m_count;
             }
     }
-    Place({Hash(joint->first), joint});
+    Place({hash, joint});
     ++m_count;
 }
 
-void GR_Layer::JointIndex::Remove(JointMap::iterator joint)
+void GR_Layer::JointIndex::Remove(JointMap::iterator joint, uint64_t hash)
 {
     if (m_count == 0)
         return;
     const std::size_t mask = m_slots.size() - 1;
-    std::size_t hole = Home(Hash(joint->first));
+    std::size_t hole = Home(hash);
     for (;; hole = (hole + 1) & mask) {
         if (m_slots[hole].tag == 0)
             return;
@@ -134,7 +142,7 @@ void GR_Layer::JointIndex::Reset(std::size_t joints)
     m_count = 0;
 }
 
-GR_Layer::JointIndex* GR_Layer::IndexedJoints()
+GR_Layer::JointIndex* GR_Layer::MakeJointIndex()
 {
     if (m_joints.empty()) {
         // No joint left out of order: the tree's order is strict again.
@@ -149,7 +157,7 @@ GR_Layer::JointIndex* GR_Layer::IndexedJoints()
     if (!m_jointIndexCurrent) {
         m_jointIndex.Reset(m_joints.size());
         for (auto it = m_joints.begin(); it != m_joints.end(); ++it)
-            m_jointIndex.Add(it);
+            m_jointIndex.Add(it, JointIndex::Hash(it->first));
         m_jointIndexCurrent = true;
     }
     return &m_jointIndex;
@@ -392,9 +400,12 @@ void GR_Layer::Erase(GR_VectorStroke* stroke)
         // While the points keep a strict order the joint at the end's point
         // is the one it went into.
         JointMap::iterator it;
+        uint64_t hash = 0;
         if (m_nanJoints == 0 && !isNan(p)) {
             const JointIndex* index = IndexedJoints();
-            const JointMap::iterator* hit = index ? index->Find(p) : nullptr;
+            hash = index ? JointIndex::Hash(p) : 0;
+            std::size_t free;
+            const JointMap::iterator* hit = index ? index->Find(p, hash, free) : nullptr;
             it = hit ? *hit : index ? m_joints.end() : m_joints.find(p);
         } else {
             it = FindJointHolding(a, p);
@@ -407,8 +418,9 @@ void GR_Layer::Erase(GR_VectorStroke* stroke)
                 --m_nanJoints;
             if (m_lastTail == it)
                 m_lastTail = m_joints.end();
+            // The joint the search decided on may sit at another point.
             if (m_jointIndexCurrent)
-                m_jointIndex.Remove(it);
+                m_jointIndex.Remove(it, hash ? hash : JointIndex::Hash(it->first));
             m_joints.erase(it);
         }
     }
@@ -603,7 +615,8 @@ const GR_Joint* GR_Layer::FindJoint(const GR_Point2d& p) const
 {
     // The index is read, never made here: const searches may run side by side.
     if (m_jointIndexCurrent && !isNan(p)) {
-        const JointMap::iterator* hit = m_jointIndex.Find(p);
+        std::size_t free;
+        const JointMap::iterator* hit = m_jointIndex.Find(p, JointIndex::Hash(p), free);
         return hit ? &(*hit)->second : nullptr;
     }
     auto it = m_joints.find(p);
@@ -662,7 +675,9 @@ void GR_Layer::FixJoints(GR_VectorStroke* stroke, GR_Point2d (&ends)[2], const G
             // of their own, and the point comparisons of a second search
             // were a large share of an insert).
             const JointIndex* index = isNan(p) ? nullptr : IndexedJoints();
-            const JointMap::iterator* hit = index ? index->Find(p) : nullptr;
+            const uint64_t hash = index ? JointIndex::Hash(p) : 0;
+            std::size_t free = JointIndex::npos;
+            const JointMap::iterator* hit = index ? index->Find(p, hash, free) : nullptr;
             if (hit) {
                 it = *hit;
             } else {
@@ -674,8 +689,8 @@ void GR_Layer::FixJoints(GR_VectorStroke* stroke, GR_Point2d (&ends)[2], const G
                         ++m_nanJoints;
                         m_jointsOrdered = false;
                         m_jointIndexCurrent = false;
-                    } else if (m_jointIndexCurrent) {
-                        m_jointIndex.Add(it);
+                    } else if (index) {
+                        m_jointIndex.Add(it, hash, free);
                     }
                 }
             }

@@ -292,13 +292,19 @@ private:
     // too); only points that are numbers go in.
     class JointIndex {
     public:
-        // The joint at p (null when there is none).
-        const JointMap::iterator* Find(const GR_Point2d& p) const;
-        // The joint is not in yet.
-        void Add(JointMap::iterator joint);
-        void Remove(JointMap::iterator joint);
+        // The point's hash, never 0, for the calls below (one per point).
+        static uint64_t Hash(const GR_Point2d& p);
+        // The joint at p; else null, and the slot a joint at p would take
+        // (npos when there is none yet).
+        const JointMap::iterator* Find(const GR_Point2d& p, uint64_t hash, std::size_t& free) const;
+        // The joint, at a point of that hash, is not in yet; free is what
+        // Find gave for its point, nothing added or removed since.
+        void Add(JointMap::iterator joint, uint64_t hash, std::size_t free = npos);
+        void Remove(JointMap::iterator joint, uint64_t hash);
         // Empty, with room for that many joints.
         void Reset(std::size_t joints);
+
+        static constexpr std::size_t npos = ~std::size_t(0);
 
     private:
         struct Slot {
@@ -306,7 +312,6 @@ private:
             uint64_t tag = 0;
             JointMap::iterator joint;
         };
-        static uint64_t Hash(const GR_Point2d& p);
         std::size_t Home(uint64_t tag) const { return std::size_t(tag >> m_shift); }
         void Place(const Slot& slot);
         std::vector<Slot> m_slots;
@@ -344,7 +349,8 @@ private:
     JointMap::iterator FindJointHolding(const GR_StrokeAccess& a, const GR_Point2d& p);
     // The index naming every joint, made now if need be; null while the
     // tree's own searches decide.
-    JointIndex* IndexedJoints();
+    JointIndex* IndexedJoints() { return m_jointIndexCurrent ? &m_jointIndex : MakeJointIndex(); }
+    JointIndex* MakeJointIndex();
     // The stroke enters or leaves the list; it changed its layer or its line.
     void Hold(GR_VectorStroke* stroke);
     void Release(GR_VectorStroke* stroke);
