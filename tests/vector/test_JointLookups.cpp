@@ -23,6 +23,16 @@ namespace {
 
 using JointPoint = std::pair<double, double>;
 
+// Layers of that many joints and more keep the hash of their points while it lives.
+struct HashedJointsFrom {
+    explicit HashedJointsFrom(std::size_t joints) : before(GR_Layer::HashedJointsFrom())
+    {
+        GR_Layer::SetHashedJointsFrom(joints);
+    }
+    ~HashedJointsFrom() { GR_Layer::SetHashedJointsFrom(before); }
+    std::size_t before;
+};
+
 // The point as the joints' order sees it: -0 is 0.
 JointPoint Unsigned(const GR_Point2d& p) { return {p.x == 0.0 ? 0.0 : p.x, p.y == 0.0 ? 0.0 : p.y}; }
 
@@ -86,6 +96,8 @@ uint64_t RunEdits(unsigned seed, int steps)
     std::map<const GR_VectorStroke*, int> names;
     int named = 0;
     uint64_t digest = 1469598103934665603ull;
+    const auto failures = [] { return ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count(); };
+    const int failed = failures();
     for (int step = 0; step < steps; ++step) {
         SCOPED_TRACE(step);
         const unsigned op = rng() % 20;
@@ -130,7 +142,7 @@ uint64_t RunEdits(unsigned seed, int steps)
         }
         CheckJoints(layer, names, digest);
         // Edits on joints found wrong may never end.
-        if (::testing::Test::HasFailure())
+        if (failures() != failed)
             return digest;
     }
     return digest;
@@ -146,9 +158,14 @@ TEST(JointLookups, EditsKeepOneJointPerPoint)
                  {2, 5122739263224196467ull},
                  {3, 2304902288608463372ull},
                  {4, 17976052413478779596ull}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.seed);
-        EXPECT_EQ(RunEdits(c.seed, 600), c.digest);
+    // Hashed from the first joint, from a few (made and dropped as the
+    // layer grows and shrinks past them) and never: the same joints.
+    for (std::size_t from : {std::size_t(0), std::size_t(6), std::size_t(12), GR_Layer::HashedJointsFrom()}) {
+        const HashedJointsFrom hashed(from);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(::testing::Message() << "seed " << c.seed << ", hashed from " << from);
+            EXPECT_EQ(RunEdits(c.seed, 600), c.digest);
+        }
     }
 }
 
@@ -156,6 +173,7 @@ TEST(JointLookups, EditsKeepOneJointPerPoint)
 // all until the last one leaves, and a joint made again there is found.
 TEST(JointLookups, SignedZerosMeetInOneJoint)
 {
+    const HashedJointsFrom hashed(0);
     GR_VectorDrawingObj d;
     GR_Layer* l = AddLayer(d);
     const double z[][2] = {{0.0, 0.0}, {-0.0, 0.0}, {0.0, -0.0}, {-0.0, -0.0}};
@@ -195,6 +213,7 @@ TEST(JointLookups, SignedZerosMeetInOneJoint)
 // and make them again.
 TEST(JointLookups, LayerFilledAtOnceIsEditedOn)
 {
+    const HashedJointsFrom hashed(0);
     for (bool copied : {false, true}) {
         SCOPED_TRACE(copied);
         auto d = std::make_unique<GR_VectorDrawingObj>();

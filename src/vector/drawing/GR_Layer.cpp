@@ -142,24 +142,31 @@ void GR_Layer::JointIndex::Reset(std::size_t joints)
     m_count = 0;
 }
 
+namespace {
+// Below some ten thousand joints the tree's top levels stay in the cache and
+// its search costs about what the hash's upkeep does.
+std::atomic<std::size_t> s_hashedJointsFrom{16384};
+} // namespace
+
+void GR_Layer::SetHashedJointsFrom(std::size_t joints) { s_hashedJointsFrom = joints; }
+
+std::size_t GR_Layer::HashedJointsFrom() { return s_hashedJointsFrom; }
+
+GR_Layer::JointIndex* GR_Layer::IndexedJoints()
+{
+    if (m_jointIndexCurrent)
+        return &m_jointIndex;
+    if (!m_jointsOrdered || m_joints.size() < s_hashedJointsFrom.load(std::memory_order_relaxed))
+        return nullptr;
+    return MakeJointIndex();
+}
+
 GR_Layer::JointIndex* GR_Layer::MakeJointIndex()
 {
-    if (m_joints.empty()) {
-        // No joint left out of order: the tree's order is strict again.
-        m_jointsOrdered = true;
-        if (!m_jointIndexCurrent) {
-            m_jointIndex.Reset(0);
-            m_jointIndexCurrent = true;
-        }
-    }
-    if (!m_jointsOrdered)
-        return nullptr;
-    if (!m_jointIndexCurrent) {
-        m_jointIndex.Reset(m_joints.size());
-        for (auto it = m_joints.begin(); it != m_joints.end(); ++it)
-            m_jointIndex.Add(it, JointIndex::Hash(it->first));
-        m_jointIndexCurrent = true;
-    }
+    m_jointIndex.Reset(m_joints.size());
+    for (auto it = m_joints.begin(); it != m_joints.end(); ++it)
+        m_jointIndex.Add(it, JointIndex::Hash(it->first));
+    m_jointIndexCurrent = true;
     return &m_jointIndex;
 }
 
@@ -422,6 +429,15 @@ void GR_Layer::Erase(GR_VectorStroke* stroke)
             if (m_jointIndexCurrent)
                 m_jointIndex.Remove(it, hash ? hash : JointIndex::Hash(it->first));
             m_joints.erase(it);
+            // No joint left out of order: the tree's order is strict again.
+            if (m_joints.empty())
+                m_jointsOrdered = true;
+            // Kept down to half the size it is made at, so a layer at the
+            // edge does not make it again and again.
+            if (m_jointIndexCurrent && 2 * m_joints.size() < HashedJointsFrom()) {
+                m_jointIndexCurrent = false;
+                m_jointIndex = JointIndex();
+            }
         }
     }
     if (!local)
@@ -689,6 +705,7 @@ void GR_Layer::FixJoints(GR_VectorStroke* stroke, GR_Point2d (&ends)[2], const G
                         ++m_nanJoints;
                         m_jointsOrdered = false;
                         m_jointIndexCurrent = false;
+                        m_jointIndex = JointIndex();
                     } else if (index) {
                         m_jointIndex.Add(it, hash, free);
                     }

@@ -245,6 +245,11 @@ public:
     // serial order included.
     static void SetLocalRebuilds(bool on);
     static bool LocalRebuilds();
+    // Process-wide: the fewest joints a layer keeps a hash of their points
+    // for (a smaller layer's tree is searched about as fast); one keeps it
+    // until it has fewer than half as many. Either way the joints are the same.
+    static void SetHashedJointsFrom(std::size_t joints);
+    static std::size_t HashedJointsFrom();
     // The joints whose strokes changed since they were last taken, in point
     // order; false when every joint is to be looked at (a layer never taken
     // from, too many changes, or local rebuilds off).
@@ -348,8 +353,8 @@ private:
     // when none does).
     JointMap::iterator FindJointHolding(const GR_StrokeAccess& a, const GR_Point2d& p);
     // The index naming every joint, made now if need be; null while the
-    // tree's own searches decide.
-    JointIndex* IndexedJoints() { return m_jointIndexCurrent ? &m_jointIndex : MakeJointIndex(); }
+    // tree's own searches decide (too few joints, or a point not a number).
+    JointIndex* IndexedJoints();
     JointIndex* MakeJointIndex();
     // The stroke enters or leaves the list; it changed its layer or its line.
     void Hold(GR_VectorStroke* stroke);
@@ -383,12 +388,12 @@ private:
     // only while there are none do the joints' points keep a strict order.
     std::size_t m_nanJoints = 0;
     // The index of the joints, when it names every joint (m_jointIndexCurrent;
-    // a layer filled or copied at once has it made when first needed). Only
+    // made when first needed by a layer of HashedJointsFrom joints). Only
     // while no joint's point has been a number since the joints were last
     // none (m_jointsOrdered): a point that is not a number may leave the tree
     // out of order for good, and then its own searches decide, as ever.
     JointIndex m_jointIndex;
-    bool m_jointIndexCurrent = true;
+    bool m_jointIndexCurrent = false;
     bool m_jointsOrdered = true;
     // The joint the last stroke's tail was entered in (end() once erased).
     JointMap::iterator m_lastTail;
