@@ -414,26 +414,36 @@ bool GR_BezierPath2d::AssignRoundedPolyline(const GR_BezierPath2d& o, double gri
     } else if (o.m_uniformDegree != 1 || !o.m_indices.empty()) {
         return false;
     }
+    assignRoundedRun(o.m_points[0], o.m_points.data() + 1, n - 2, o.m_points[n - 1], grid, box, hash);
+    return true;
+}
+
+void GR_BezierPath2d::assignRoundedRun(const Point& start, const Point* inner, size_t innerCount, const Point& end,
+                                       double grid, GR_Box2d& box, uint64_t& hash)
+{
+    const size_t m = innerCount + 2;
     m_points.clear();
-    m_points.reserve(n);
-    const Point first = RoundPointToGrid(o.m_points[0], grid);
+    m_points.reserve(m);
+    const Point first = RoundPointToGrid(start, grid);
     m_points.push_back(first);
-    // A polyline of n points: n on the curve.
-    uint64_t h = HashStep(HashSeed(n, unsigned(n)), first);
+    // A polyline of m points: m on the curve.
+    uint64_t h = HashStep(HashSeed(m, unsigned(m)), first);
     // GetBox's comparisons, in its order, on the points as they are stored.
     GR_Point2d lo = first.Get(), hi = lo;
-    for (size_t i = 1; i < n; ++i) {
-        const Point p = RoundPointToGrid(o.m_points[i], grid);
+    auto add = [&](const Point& source) {
+        const Point p = RoundPointToGrid(source, grid);
         m_points.push_back(p);
         h = HashStep(h, p);
         GR_Box2d::GrowClosed(lo, hi, p.Get());
-    }
+    };
+    for (size_t i = 0; i < innerCount; ++i)
+        add(inner[i]);
+    add(end);
     hash = HashFinish(h);
     std::vector<uint16_t>().swap(m_indices);
     m_uniformDegree = 1;
     GR_Box2d fresh;
     box = fresh.SetPoints(lo, hi);
-    return true;
 }
 
 bool GR_BezierPath2d::AssignRoundedPolylinePiece(const GR_BezierPath2d& o, double a, double b, const GR_Point2d* from,
@@ -451,30 +461,9 @@ bool GR_BezierPath2d::AssignRoundedPolylinePiece(const GR_BezierPath2d& o, doubl
     // its end. An end on an on-curve point not given is that point.
     const size_t ia = size_t(fa), ib = size_t(fb);
     const size_t innerFirst = ia + 1, innerEnd = b == fb ? ib : ib + 1;
-    const size_t m = 2 + (innerEnd - innerFirst);
     const Point start = from ? Point(*from) : o.m_points[ia];
     const Point end = to ? Point(*to) : o.m_points[ib];
-    m_points.clear();
-    m_points.reserve(m);
-    const Point first = RoundPointToGrid(start, grid);
-    m_points.push_back(first);
-    uint64_t h = HashStep(HashSeed(m, unsigned(m)), first);
-    GR_Point2d lo = first.Get(), hi = lo;
-    for (size_t i = innerFirst; i < innerEnd; ++i) {
-        const Point p = RoundPointToGrid(o.m_points[i], grid);
-        m_points.push_back(p);
-        h = HashStep(h, p);
-        GR_Box2d::GrowClosed(lo, hi, p.Get());
-    }
-    const Point last = RoundPointToGrid(end, grid);
-    m_points.push_back(last);
-    h = HashStep(h, last);
-    GR_Box2d::GrowClosed(lo, hi, last.Get());
-    hash = HashFinish(h);
-    std::vector<uint16_t>().swap(m_indices);
-    m_uniformDegree = 1;
-    GR_Box2d fresh;
-    box = fresh.SetPoints(lo, hi);
+    assignRoundedRun(start, o.m_points.data() + innerFirst, innerEnd - innerFirst, end, grid, box, hash);
     return true;
 }
 

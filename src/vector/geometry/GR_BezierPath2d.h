@@ -242,6 +242,10 @@ public:
     static double GetIntervalDistance(const Interval& a, const Interval& b, IntersectionInfo& info);
 
 private:
+    // This path becomes the polyline start, inner[0 .. innerCount), end,
+    // each point rounded onto the grid, with its box and HashXY.
+    void assignRoundedRun(const Point& start, const Point* inner, size_t innerCount, const Point& end, double grid,
+                          GR_Box2d& box, uint64_t& hash);
     void GrowTo(size_t points) const;
     void PushPoint(const GR_Point2d& p);
     void PushIndex(size_t index);
