@@ -15,6 +15,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace vt;
@@ -167,6 +168,141 @@ TEST(JointLookups, EditsKeepOneJointPerPoint)
             EXPECT_EQ(RunEdits(c.seed, 600), c.digest);
         }
     }
+}
+
+// Each joint as the joints' order sees it: its point (-0 as 0) and its
+// circle, strokes by their names, in the circle's order from its first.
+using JointShape = std::vector<std::pair<JointPoint, std::vector<std::pair<int, int>>>>;
+
+JointShape ShapeOf(const GR_Layer* layer, const std::map<const GR_VectorStroke*, int>& names)
+{
+    JointShape shape;
+    for (const auto& [point, joint] : layer->GetJoints()) {
+        std::vector<std::pair<int, int>> circle;
+        if (!joint.IsEmpty()) {
+            const GR_StrokeAccess first = joint.GetFirst();
+            GR_StrokeAccess a = first;
+            std::size_t steps = 0;
+            do {
+                circle.emplace_back(names.at(a.GetStroke()), a.GetExtremity());
+                a = a.GetRightTurn();
+            } while (!a.IsNull() && a != first && ++steps <= 2 * layer->GetStrokeCount());
+        }
+        shape.emplace_back(Unsigned(point), std::move(circle));
+    }
+    return shape;
+}
+
+// Every end of the layer is in the circle of the joint found at its point.
+void CheckEndsFound(const GR_Layer* layer)
+{
+    for (const GR_VectorStroke* s : layer->GetStrokes())
+        for (int e = 0; e < 2; ++e) {
+            const GR_StrokeAccess end(const_cast<GR_VectorStroke*>(s), e);
+            const GR_Joint* joint = layer->FindJoint(end.GetJointPosition());
+            ASSERT_NE(joint, nullptr);
+            ASSERT_FALSE(joint->IsEmpty());
+            GR_StrokeAccess a = joint->GetFirst();
+            std::size_t steps = 0;
+            while (a != end && ++steps <= 2 * layer->GetStrokeCount())
+                a = a.GetRightTurn();
+            EXPECT_EQ(a, end) << "an end missing from the joint at its point";
+        }
+}
+
+// The same edits on two layers, the second keeping the joints its erases
+// empty from one random moment to another, as a batch does while the
+// strokes it cut give way to their pieces.
+void RunKeptEdits(unsigned seed, int steps)
+{
+    const double coords[] = {-0.0, 0.0, 1.0, -1.0, 2.5};
+    std::mt19937 rng(seed);
+    GR_VectorDrawingObj plainDrawing, keptDrawing;
+    GR_Layer* plain = AddLayer(plainDrawing);
+    GR_Layer* kept = AddLayer(keptDrawing);
+    // The i-th stroke of each is one stroke, named i.
+    std::vector<GR_VectorStroke*> plainStrokes, keptStrokes;
+    std::map<const GR_VectorStroke*, int> plainNames, keptNames;
+    int named = 0;
+    int drops = 0;
+    for (int step = 0; step < steps && !::testing::Test::HasFailure(); ++step) {
+        SCOPED_TRACE(step);
+        const unsigned op = rng() % 20;
+        if (op < 10 || plainStrokes.empty()) {
+            const GR_BezierPath2d path =
+                MakePath({{coords[rng() % 5], coords[rng() % 5]}, {coords[rng() % 5], coords[rng() % 5]}});
+            auto* p = new GR_VectorStroke(Data(path), plain);
+            auto* k = new GR_VectorStroke(Data(path), kept);
+            const bool in = plain->Insert(p);
+            ASSERT_EQ(kept->Insert(k), in);
+            if (in) {
+                plainStrokes.push_back(p);
+                keptStrokes.push_back(k);
+                plainNames[p] = keptNames[k] = named++;
+            } else {
+                delete p;
+                delete k;
+            }
+        } else if (op < 18) {
+            const std::size_t i = rng() % plainStrokes.size();
+            for (auto [layer, strokes, names] :
+                 {std::tie(plain, plainStrokes, plainNames), std::tie(kept, keptStrokes, keptNames)}) {
+                layer->Erase(strokes[i]);
+                names.erase(strokes[i]);
+                delete strokes[i];
+                strokes.erase(strokes.begin() + std::ptrdiff_t(i));
+            }
+        } else if (kept->KeepsEmptyJoints()) {
+            kept->DropEmptyJoints();
+            ++drops;
+        } else {
+            kept->KeepEmptyJoints();
+        }
+        CheckEndsFound(kept);
+        if (!kept->KeepsEmptyJoints()) {
+            uint64_t digest = 0;
+            CheckJoints(kept, keptNames, digest);
+            ASSERT_EQ(ShapeOf(kept, keptNames), ShapeOf(plain, plainNames)) << "joints unlike those never kept";
+        }
+    }
+    EXPECT_GT(drops, 10);
+}
+
+TEST(JointLookups, JointsKeptEmptyEndAsThoseNeverKept)
+{
+    for (std::size_t from : {std::size_t(0), std::size_t(6), GR_Layer::HashedJointsFrom()}) {
+        const HashedJointsFrom hashed(from);
+        for (unsigned seed : {1u, 2u, 3u, 4u}) {
+            SCOPED_TRACE(::testing::Message() << "seed " << seed << ", hashed from " << from);
+            RunKeptEdits(seed, 600);
+        }
+    }
+}
+
+// A joint kept empty goes before an end that is not a number comes: from
+// then on the tree's own search decides, as it always did.
+TEST(JointLookups, AJointKeptEmptyGoesBeforeAPointThatIsNoNumber)
+{
+    const HashedJointsFrom hashed(0);
+    GR_VectorDrawingObj d;
+    GR_Layer* l = AddLayer(d);
+    GR_VectorStroke* a = AddSegment(l, 0.0, 0.0, 1.0, 0.0);
+    AddSegment(l, 5.0, 5.0, 6.0, 5.0);
+    l->KeepEmptyJoints();
+    l->Erase(a);
+    delete a;
+    EXPECT_EQ(l->GetJoints().size(), 4u) << "the emptied joints are kept";
+    const double nan = std::nan("");
+    GR_VectorStroke* odd = AddSegment(l, nan, 2.0, 3.0, 3.0);
+    ASSERT_NE(odd, nullptr);
+    // Its tail may join its head's joint: no order holds a point that is
+    // not a number.
+    for (const auto& [point, joint] : l->GetJoints())
+        EXPECT_FALSE(joint.IsEmpty()) << "a joint kept empty outlived the point that is not a number";
+    l->Erase(odd);
+    delete odd;
+    l->DropEmptyJoints();
+    EXPECT_EQ(l->GetJoints().size(), 2u);
 }
 
 // Ends at 0 and -0 on either axis, all at the origin: one joint holds them

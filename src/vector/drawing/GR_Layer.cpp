@@ -156,7 +156,7 @@ GR_Layer::JointIndex* GR_Layer::IndexedJoints()
 {
     if (m_jointIndexCurrent)
         return &m_jointIndex;
-    if (!m_jointsOrdered || m_joints.size() < s_hashedJointsFrom.load(std::memory_order_relaxed))
+    if (!m_jointsOrdered || liveJointCount() < s_hashedJointsFrom.load(std::memory_order_relaxed))
         return nullptr;
     return MakeJointIndex();
 }
@@ -196,6 +196,8 @@ GR_Layer::~GR_Layer()
     m_byColor.clear();
     FreeStrokes();
     m_lastTail = m_joints.end();
+    m_emptiedJoints.clear();
+    m_emptyJoints = 0;
     m_joints.clear();
     m_nanJoints = 0;
     if (m_canvasObjId != 0 && VS_CanvasObjRegisterIntrf::_instance)
@@ -420,28 +422,61 @@ void GR_Layer::Erase(GR_VectorStroke* stroke)
         if (it == m_joints.end())
             continue;
         it->second.RemoveStroke(stroke, e);
-        if (it->second.IsEmpty()) {
-            if (isNan(it->first))
-                --m_nanJoints;
-            if (m_lastTail == it)
-                m_lastTail = m_joints.end();
-            // The joint the search decided on may sit at another point.
-            if (m_jointIndexCurrent)
-                m_jointIndex.Remove(it, hash ? hash : JointIndex::Hash(it->first));
-            m_joints.erase(it);
-            // No joint left out of order: the tree's order is strict again.
-            if (m_joints.empty())
-                m_jointsOrdered = true;
-            // Kept down to half the size it is made at, so a layer at the
-            // edge does not make it again and again.
-            if (m_jointIndexCurrent && 2 * m_joints.size() < HashedJointsFrom()) {
-                m_jointIndexCurrent = false;
-                m_jointIndex = JointIndex();
-            }
+        if (!it->second.IsEmpty())
+            continue;
+        // Only while the points keep a strict order: there a joint left
+        // empty is found again by its point alone.
+        if (m_keepEmptyJoints && m_nanJoints == 0) {
+            m_emptiedJoints.push_back(it);
+            ++m_emptyJoints;
+            continue;
         }
+        eraseJoint(it, hash);
     }
     if (!local)
         ResetTopology();
+}
+
+void GR_Layer::eraseJoint(JointMap::iterator it, uint64_t hash)
+{
+    if (isNan(it->first))
+        --m_nanJoints;
+    if (m_lastTail == it)
+        m_lastTail = m_joints.end();
+    // The joint the search decided on may sit at another point.
+    if (m_jointIndexCurrent)
+        m_jointIndex.Remove(it, hash ? hash : JointIndex::Hash(it->first));
+    m_joints.erase(it);
+    // No joint left out of order: the tree's order is strict again.
+    if (m_joints.empty())
+        m_jointsOrdered = true;
+    // Kept down to half the size it is made at, so a layer at the
+    // edge does not make it again and again.
+    if (m_jointIndexCurrent && 2 * m_joints.size() < HashedJointsFrom()) {
+        m_jointIndexCurrent = false;
+        m_jointIndex = JointIndex();
+    }
+}
+
+void GR_Layer::DropEmptyJoints()
+{
+    m_keepEmptyJoints = false;
+    eraseEmptiedJoints();
+}
+
+void GR_Layer::eraseEmptiedJoints()
+{
+    if (m_emptiedJoints.empty())
+        return;
+    // Each once, whichever order: they are taken out by their nodes.
+    std::sort(m_emptiedJoints.begin(), m_emptiedJoints.end(),
+              [](JointMap::iterator a, JointMap::iterator b) { return &*a < &*b; });
+    m_emptiedJoints.erase(std::unique(m_emptiedJoints.begin(), m_emptiedJoints.end()), m_emptiedJoints.end());
+    for (JointMap::iterator it : m_emptiedJoints)
+        if (it->second.IsEmpty())
+            eraseJoint(it, 0);
+    m_emptiedJoints.clear();
+    m_emptyJoints = 0;
 }
 
 void GR_Layer::FreeStrokes()
@@ -679,6 +714,10 @@ void GR_Layer::FixJoints(GR_VectorStroke* stroke, GR_Point2d (&ends)[2], const G
     for (int e = 0; e < 2; ++e) {
         GR_StrokeAccess a(stroke, e);
         const GR_Point2d p = a.GetJointPosition();
+        // A point that is not a number leaves the tree's order to chance:
+        // the joints kept empty go first, as they would have gone before.
+        if (!m_emptiedJoints.empty() && isNan(p))
+            eraseEmptiedJoints();
         // The pieces of a cut stroke come one after the other, each piece's
         // head at the joint of the tail before it. While the points keep a
         // strict order, a joint at a point equal to p is the one a search
@@ -713,11 +752,14 @@ void GR_Layer::FixJoints(GR_VectorStroke* stroke, GR_Point2d (&ends)[2], const G
             }
         }
         // A new joint's first access closes its circle on itself, as
-        // GR_Joint::InsertStroke makes it.
-        if (fresh)
+        // GR_Joint::InsertStroke makes it (and fills a joint kept empty).
+        if (fresh) {
             stroke->SetRightTurnLink(e, GR_StrokeAccess(stroke, e));
-        else
+        } else {
+            if (m_emptyJoints != 0 && it->second.IsEmpty())
+                --m_emptyJoints;
             it->second.InsertStroke(stroke, e);
+        }
         if (e == 1)
             m_lastTail = it;
         ends[e] = p;

@@ -191,6 +191,15 @@ public:
     void InsertAll(const std::vector<GR_VectorStroke*>& strokes, std::vector<GR_VectorStroke*>& refused);
     // Unlinks (does not delete) the stroke and takes its ends out of the joints.
     void Erase(GR_VectorStroke* stroke);
+    // From KeepEmptyJoints to DropEmptyJoints a joint that an erase empties
+    // stays in the joints, empty, and the next end at its point fills it
+    // again: a cut stroke's pieces come back to its ends, and the tree does
+    // not drop thousands of joints only to make them again. Drop takes out
+    // those still empty. Nothing between the two may read the joints but
+    // Insert and Erase.
+    void KeepEmptyJoints() { m_keepEmptyJoints = true; }
+    bool KeepsEmptyJoints() const { return m_keepEmptyJoints; }
+    void DropEmptyJoints();
     // Room for that many more strokes to wait for the topology's next local
     // rebuild: a batch entering thousands spares the list's regrowing.
     void ExpectInserts(std::size_t strokes);
@@ -387,6 +396,15 @@ private:
     // How many joints sit at a point with a coordinate that is not a number:
     // only while there are none do the joints' points keep a strict order.
     std::size_t m_nanJoints = 0;
+    // The joints an erase emptied while kept (a joint emptied twice is named
+    // twice), and how many of the joints are empty now: the joints counted
+    // are the others.
+    bool m_keepEmptyJoints = false;
+    std::vector<JointMap::iterator> m_emptiedJoints;
+    std::size_t m_emptyJoints = 0;
+    std::size_t liveJointCount() const { return m_joints.size() - m_emptyJoints; }
+    void eraseJoint(JointMap::iterator it, uint64_t hash);
+    void eraseEmptiedJoints();
     // The index of the joints, when it names every joint (m_jointIndexCurrent;
     // made when first needed by a layer of HashedJointsFrom joints). Only
     // while no joint's point has been a number since the joints were last

@@ -1671,7 +1671,7 @@ void GR_Layer::NoteChangedJoint(const GR_Point2d& p)
     if (m_allJointsChanged)
         return;
     // Past this many, looking at every joint costs less than sorting the list.
-    if (m_changedJoints.size() >= 2 * m_joints.size() + 64) {
+    if (m_changedJoints.size() >= 2 * liveJointCount() + 64) {
         m_allJointsChanged = true;
         m_changedJoints.clear();
         return;

@@ -499,6 +499,17 @@ void GR_DrawingAccess::ExecuteOperations(OperationMap& map)
     // The layer told last how many strokes may still come: most of a
     // batch's go to one layer.
     GR_Layer* expecting = nullptr;
+    // The strokes cut go before their pieces come: the joints they leave
+    // empty wait for the pieces' ends at the same points.
+    std::vector<GR_Layer*> keeping;
+    const auto unlinkKeeping = [&keeping](GR_VectorStroke* s) {
+        GR_Layer* holder = s->IsLinked() ? s->GetHolder() : nullptr;
+        if (holder && !holder->KeepsEmptyJoints()) {
+            holder->KeepEmptyJoints();
+            keeping.push_back(holder);
+        }
+        unlink(s);
+    };
     for (auto at = map.begin(); at != map.end(); ++at) {
         if (++n % 1000 == 0 && pollCancel())
             break;
@@ -516,19 +527,19 @@ void GR_DrawingAccess::ExecuteOperations(OperationMap& map)
         case Moved:
             announce(s->GetLayer(), Event::Modify);
             announce(s->GetToLayer(), Event::Modify);
-            unlink(s);
+            unlinkKeeping(s);
             eraseFromIndex(s);
             if (!s->GetToLayer()->Insert(s))
                 dropped.push_back({at, false});
             break;
         case Erased:
             announce(s->GetToLayer(), Event::Modify);
-            unlink(s);
+            unlinkKeeping(s);
             eraseFromIndex(s);
             dropped.push_back({at, false});
             break;
         case Discarded:
-            unlink(s);
+            unlinkKeeping(s);
             eraseFromIndex(s);
             dropped.push_back({at, false});
             break;
@@ -537,6 +548,8 @@ void GR_DrawingAccess::ExecuteOperations(OperationMap& map)
             break;
         }
     }
+    for (GR_Layer* layer : keeping)
+        layer->DropEmptyJoints();
     for (const Dropped& d : dropped) {
         GR_VectorStroke* s = d.at->first;
         map.erase(d.at);
