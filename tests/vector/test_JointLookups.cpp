@@ -4,10 +4,12 @@
 // meeting and parting again at the same point, strokes entered before
 // others, the layer copied and the copy edited on, a layer filled at once.
 #include "DrawingHelpers.h"
+#include "vector/edit/GR_DrawingAccess.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -276,6 +278,75 @@ TEST(JointLookups, JointsKeptEmptyEndAsThoseNeverKept)
             SCOPED_TRACE(::testing::Message() << "seed " << seed << ", hashed from " << from);
             RunKeptEdits(seed, 600);
         }
+    }
+}
+
+// Batches of segments on a small grid through the facade, many of them lying
+// on others (the same ends, or a piece of a longer one), with fills on either
+// side: the clean-up after each batch takes the overlaps apart at joints it
+// finds by point. The stored drawing after each batch; whether the layer
+// found its joints through their hash at the end.
+std::vector<Bytes> CleanedUpBatches(unsigned seed, bool& hashedAtEnd)
+{
+    const double coords[] = {-0.0, 0.0, 1.0, 2.0, 3.0};
+    std::mt19937 rng(seed);
+    GR_VectorDrawingObj d;
+    GR_DrawingAccess access(nullptr);
+    access.SetCurrentDrawing(&d);
+    GR_Layer* layer = AddLayer(d);
+    std::vector<Bytes> stored;
+    for (int batch = 0; batch < 40; ++batch) {
+        access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+        for (int k = 0; k < 6; ++k) {
+            // Level, upright and slanted segments of one or two units.
+            const double x0 = coords[rng() % 5], y0 = coords[rng() % 5];
+            const int dir = int(rng() % 3), len = 1 + int(rng() % 2);
+            const double x1 = dir == 1 ? x0 : x0 + len, y1 = dir == 0 ? y0 : y0 + len;
+            const int fill = int(rng() % 4);
+            GR_StrokeData data =
+                Data(MakePath({{x0, y0}, {x1, y1}}), fill == 1 ? GR_Color::CreateWith(CM_ColorId_t(31)) : nullptr,
+                     fill == 2 ? GR_Color::CreateWith(CM_ColorId_t(32)) : nullptr);
+            data.SetLineStyle(GR_LineStyle(rng() % 5 == 0 ? GR_LineStyle::NoLine : GR_LineStyle::ThinLine,
+                                           CM_ColorId_t(0), 1.0f, true));
+            access.Insert(data, layer);
+        }
+        access.EndOperations(true);
+        stored.push_back(Encode([&](CPersistentStore& s) { d.Store(s); }));
+    }
+    // Two strokes on the same unit segment after a clean-up: one was left.
+    std::map<std::pair<JointPoint, JointPoint>, int> onSegment;
+    for (const GR_VectorStroke* s : layer->GetStrokes()) {
+        JointPoint a = Unsigned(s->GetPath().GetFromPoint()), b = Unsigned(s->GetPath().GetToPoint());
+        if (b < a)
+            std::swap(a, b);
+        ++onSegment[{a, b}];
+    }
+    for (const auto& [segment, count] : onSegment)
+        EXPECT_EQ(count, 1) << "strokes lie on one another from " << segment.first.first << ", "
+                            << segment.first.second << " after the clean-up";
+    hashedAtEnd = layer->FindsJointsHashed();
+    return stored;
+}
+
+TEST(JointLookups, CleanUpFindsTheSameJointsHashedOrNot)
+{
+    for (unsigned seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(::testing::Message() << "seed " << seed);
+        bool hashedFound = false, treeFound = true;
+        std::vector<Bytes> hashed, tree;
+        {
+            const HashedJointsFrom from(0);
+            hashed = CleanedUpBatches(seed, hashedFound);
+        }
+        {
+            const HashedJointsFrom from(std::numeric_limits<std::size_t>::max());
+            tree = CleanedUpBatches(seed, treeFound);
+        }
+        EXPECT_TRUE(hashedFound);
+        EXPECT_FALSE(treeFound);
+        ASSERT_EQ(hashed.size(), tree.size());
+        for (std::size_t i = 0; i < hashed.size(); ++i)
+            ASSERT_EQ(hashed[i], tree[i]) << "after batch " << i;
     }
 }
 

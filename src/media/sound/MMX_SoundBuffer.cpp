@@ -80,7 +80,6 @@ bool MMX_SoundBuffer::SampleWaveForm(UT_Progress* progress)
         unsigned long frames = MMX_SoundBufferFactory::kWaveFormBlock;
         if (!decoder->FillNextBuffer(block.data(), frames))
             break;
-        overview->reserve(overview->size() + frames);
         for (unsigned long f = 0; f < frames; ++f)
             overview->emplace_back(static_cast<char>(block[2 * f] >> 8), static_cast<char>(block[2 * f + 1] >> 8));
         if (progress) {

@@ -147,7 +147,11 @@ void* GR_GeometricHashTable::RunMemory::do_allocate(std::size_t bytes, std::size
         }
         const std::size_t size = grains * kGrain;
         if (std::size_t(m_end - m_next) < size) {
-            m_chunks.reserve(m_chunks.size() + 1);
+            // Room for the chunk's entry before the chunk, so a failed push
+            // cannot lose it; doubled, as one more each time copied the
+            // whole list at every chunk (a dense index has thousands).
+            if (m_chunks.size() == m_chunks.capacity())
+                m_chunks.reserve(std::max<std::size_t>(64, 2 * m_chunks.capacity()));
             m_next = static_cast<char*>(::operator new(kChunk, std::align_val_t(kGrain)));
             m_end = m_next + kChunk;
             m_chunks.push_back(m_next);

@@ -243,6 +243,9 @@ public:
     // joints' points keep a strict order.
     bool JointsInStrictOrder() const { return m_nanJoints == 0; }
     const GR_Joint* FindJoint(const GR_Point2d& p) const;
+    // FindJoint reads the joints' hash, not the tree: a lookup costs the
+    // same in a layer of any size.
+    bool FindsJointsHashed() const { return m_jointIndexCurrent; }
     void FixJoint(GR_VectorStroke* stroke);
     void UpdateTopology() const;
     void ResetTopology() const;

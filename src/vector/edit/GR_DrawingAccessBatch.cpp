@@ -1103,11 +1103,15 @@ void GR_DrawingAccess::CleanUpStrokes(GR_Layer* layer, bool cleanUpColours)
                                   }),
                       changed.end());
     }
-    // The points come in the joints' order, each once. While that order is
-    // strict, the joint at each is found a few steps on from the last one
-    // (dense art changes most of its joints), or by a search when far off.
+    // The points come in the joints' order, each once. Where the layer
+    // hashes its joints each is found through the hash: a step through the
+    // tree is a cache miss in a dense layer, and the steps from one changed
+    // joint to the next walked most of its joints. Otherwise, while that
+    // order is strict, the joint at each is found a few steps on from the
+    // last one, or by a search when far off.
     const auto notANumber = [](const GR_Point2d& p) { return std::isnan(p.x) || std::isnan(p.y); };
-    if (layer->JointsInStrictOrder() && std::none_of(changed.begin(), changed.end(), notANumber)) {
+    if (!layer->FindsJointsHashed() && layer->JointsInStrictOrder() &&
+        std::none_of(changed.begin(), changed.end(), notANumber)) {
         const GR_Layer::JointMap& joints = layer->GetJoints();
         const auto less = joints.key_comp();
         constexpr int kSteps = 8;
