@@ -752,13 +752,27 @@ bool GR_DrawingAccess::findIntersectionsApart(OperationMap& map, IntersectionSet
     ++s_apartWalks;
     const uint64_t grid = m_index->GetGrid();
     // Each stroke's runs as entered: its candidates are those entered
-    // before it, in its cells' lists after its own runs.
+    // before it, in its cells' lists after its own runs. The calling thread
+    // enters them in the walk's order while the others walk: a turn is
+    // walked once its strokes are in, and entering later strokes only puts
+    // runs before those lists' starts (and sets the previous link of the
+    // run they go before, which the walk never reads), so a turn finds the
+    // very candidates it would find in the whole index.
     std::vector<std::pair<const GR_GeometricHashTable::IndexStrokeSegment*, std::size_t>> runs(count);
-    for (std::size_t k = 0; k < count; ++k) {
-        strokes[k]->ClearFlag(GR_VectorStroke::NewStroke);
-        strokes[k]->SetFlag(GR_VectorStroke::InWalkedPass);
-        runs[k] = m_index->Insert(strokes[k], cells[k], grid);
-    }
+    std::atomic<std::size_t> entered{0};
+    const auto enterAll = [&] {
+        for (std::size_t k = 0; k < count; ++k) {
+            strokes[k]->ClearFlag(GR_VectorStroke::NewStroke);
+            strokes[k]->SetFlag(GR_VectorStroke::InWalkedPass);
+            runs[k] = m_index->Insert(strokes[k], cells[k], grid);
+            entered.store(k + 1, std::memory_order_release);
+        }
+    };
+    const auto waitEntered = [&entered](std::size_t n) {
+        while (entered.load(std::memory_order_acquire) < n)
+            std::this_thread::yield();
+    };
+    const std::thread::id enterer = std::this_thread::get_id();
 
     // The searches that found crossings, by turn of kPerTurn strokes: the
     // list of the thread that walked it and where in that list they lie.
@@ -773,16 +787,20 @@ bool GR_DrawingAccess::findIntersectionsApart(OperationMap& map, IntersectionSet
         GR_BezierPath2d::IntersectionVector found;
     };
     std::vector<Lists> lists(threads);
-    // The pass's entries are freed by a thread of the walk.
+    // The pass's entries are freed by a thread of the walk, the first that
+    // is not entering the strokes.
     OperationMap walked;
     walked.swap(map);
     {
         std::atomic<std::size_t> next{0};
         std::atomic<unsigned> listCount{0};
+        std::atomic<bool> freed{false};
         PL_WorkerPool::Run(int(threads), [&] {
-            const unsigned list = listCount.fetch_add(1);
-            if (list == 0)
+            if (std::this_thread::get_id() == enterer)
+                enterAll();
+            if (!freed.exchange(true))
                 walked.clear();
+            const unsigned list = listCount.fetch_add(1);
             Lists& mine = lists[list];
             std::vector<GR_VectorStroke*> candidates;
             // The strokes met through a sharing group already looked at:
@@ -819,6 +837,7 @@ bool GR_DrawingAccess::findIntersectionsApart(OperationMap& map, IntersectionSet
                 Turn& turn = byTurn[t];
                 turn.list = list;
                 turn.first = mine.searches.size();
+                waitEntered(std::min(count, (t + 1) * kPerTurn));
                 for (std::size_t k = t * kPerTurn; k < std::min(count, (t + 1) * kPerTurn); ++k) {
                     GR_VectorStroke* S = strokes[k];
                     const GR_BezierPath2d& path = S->GetPath();
@@ -838,11 +857,14 @@ bool GR_DrawingAccess::findIntersectionsApart(OperationMap& map, IntersectionSet
                     // A stroke that was in the index already has no runs
                     // of its own in this pass: all its cells' strokes are
                     // gathered, and those of the pass from S on left below.
-                    if (runs[k].first)
+                    if (runs[k].first) {
                         m_index->RangeQueryBefore(runs[k].first, runs[k].second, candidates, layers,
                                                   S->GetSharedPath()->box);
-                    else
+                    } else {
+                        // Its cells' whole lists, the pass's later strokes in them too.
+                        waitEntered(count);
                         m_index->RangeQuery(cells[k], candidates, layers, S->GetSharedPath()->box);
+                    }
                     const bool tabled = path.GetNumPointsOnCurve() >= kIndexedBoxesFrom;
                     const GR_BezierPath2d::IntervalBoxes* boxes = nullptr;
                     bool tablesMade = false;
