@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
 #include <cmath>
 #include <deque>
 #include <optional>
@@ -760,17 +761,31 @@ bool GR_DrawingAccess::findIntersectionsApart(OperationMap& map, IntersectionSet
     // very candidates it would find in the whole index.
     std::vector<std::pair<const GR_GeometricHashTable::IndexStrokeSegment*, std::size_t>> runs(count);
     std::atomic<std::size_t> entered{0};
+    // An entry that throws (memory ran out) stops the walk, and the error
+    // goes on from here once every thread has left it.
+    std::atomic<bool> abandoned{false};
+    std::exception_ptr failure;
     const auto enterAll = [&] {
-        for (std::size_t k = 0; k < count; ++k) {
-            strokes[k]->ClearFlag(GR_VectorStroke::NewStroke);
-            strokes[k]->SetFlag(GR_VectorStroke::InWalkedPass);
-            runs[k] = m_index->Insert(strokes[k], cells[k], grid);
-            entered.store(k + 1, std::memory_order_release);
+        try {
+            for (std::size_t k = 0; k < count; ++k) {
+                strokes[k]->ClearFlag(GR_VectorStroke::NewStroke);
+                strokes[k]->SetFlag(GR_VectorStroke::InWalkedPass);
+                runs[k] = m_index->Insert(strokes[k], cells[k], grid);
+                entered.store(k + 1, std::memory_order_release);
+            }
+        } catch (...) {
+            failure = std::current_exception();
+            abandoned.store(true, std::memory_order_release);
         }
     };
-    const auto waitEntered = [&entered](std::size_t n) {
-        while (entered.load(std::memory_order_acquire) < n)
+    // False when the walk is abandoned.
+    const auto waitEntered = [&entered, &abandoned](std::size_t n) {
+        while (entered.load(std::memory_order_acquire) < n) {
+            if (abandoned.load(std::memory_order_acquire))
+                return false;
             std::this_thread::yield();
+        }
+        return true;
     };
     const std::thread::id enterer = std::this_thread::get_id();
 
@@ -837,7 +852,8 @@ bool GR_DrawingAccess::findIntersectionsApart(OperationMap& map, IntersectionSet
                 Turn& turn = byTurn[t];
                 turn.list = list;
                 turn.first = mine.searches.size();
-                waitEntered(std::min(count, (t + 1) * kPerTurn));
+                if (!waitEntered(std::min(count, (t + 1) * kPerTurn)))
+                    break;
                 for (std::size_t k = t * kPerTurn; k < std::min(count, (t + 1) * kPerTurn); ++k) {
                     GR_VectorStroke* S = strokes[k];
                     const GR_BezierPath2d& path = S->GetPath();
@@ -862,7 +878,8 @@ bool GR_DrawingAccess::findIntersectionsApart(OperationMap& map, IntersectionSet
                                                   S->GetSharedPath()->box);
                     } else {
                         // Its cells' whole lists, the pass's later strokes in them too.
-                        waitEntered(count);
+                        if (!waitEntered(count))
+                            break;
                         m_index->RangeQuery(cells[k], candidates, layers, S->GetSharedPath()->box);
                     }
                     const bool tabled = path.GetNumPointsOnCurve() >= kIndexedBoxesFrom;
@@ -900,6 +917,8 @@ bool GR_DrawingAccess::findIntersectionsApart(OperationMap& map, IntersectionSet
     }
     for (GR_VectorStroke* S : strokes)
         S->ClearFlag(GR_VectorStroke::InWalkedPass);
+    if (failure)
+        std::rethrow_exception(failure);
     // Where the last cut of a stroke met went: see CrossingSearch::Enter.
     IntersectionSet::iterator hintT = cuts.end();
     for (const Turn& turn : byTurn) {
