@@ -428,6 +428,7 @@ void GR_Layer::Erase(GR_VectorStroke* stroke)
         // empty is found again by its point alone.
         if (m_keepEmptyJoints && m_nanJoints == 0) {
             m_emptiedJoints.push_back(it);
+            m_emptiedTwice = m_emptiedTwice || m_keptJointFilled;
             ++m_emptyJoints;
             continue;
         }
@@ -469,14 +470,18 @@ void GR_Layer::eraseEmptiedJoints()
     if (m_emptiedJoints.empty())
         return;
     // Each once, whichever order: they are taken out by their nodes.
-    std::sort(m_emptiedJoints.begin(), m_emptiedJoints.end(),
-              [](JointMap::iterator a, JointMap::iterator b) { return &*a < &*b; });
-    m_emptiedJoints.erase(std::unique(m_emptiedJoints.begin(), m_emptiedJoints.end()), m_emptiedJoints.end());
+    if (m_emptiedTwice) {
+        std::sort(m_emptiedJoints.begin(), m_emptiedJoints.end(),
+                  [](JointMap::iterator a, JointMap::iterator b) { return &*a < &*b; });
+        m_emptiedJoints.erase(std::unique(m_emptiedJoints.begin(), m_emptiedJoints.end()), m_emptiedJoints.end());
+    }
     for (JointMap::iterator it : m_emptiedJoints)
         if (it->second.IsEmpty())
             eraseJoint(it, 0);
     m_emptiedJoints.clear();
     m_emptyJoints = 0;
+    m_keptJointFilled = false;
+    m_emptiedTwice = false;
 }
 
 void GR_Layer::FreeStrokes()
@@ -756,8 +761,10 @@ void GR_Layer::FixJoints(GR_VectorStroke* stroke, GR_Point2d (&ends)[2], const G
         if (fresh) {
             stroke->SetRightTurnLink(e, GR_StrokeAccess(stroke, e));
         } else {
-            if (m_emptyJoints != 0 && it->second.IsEmpty())
+            if (m_emptyJoints != 0 && it->second.IsEmpty()) {
                 --m_emptyJoints;
+                m_keptJointFilled = true;
+            }
             it->second.InsertStroke(stroke, e);
         }
         if (e == 1)

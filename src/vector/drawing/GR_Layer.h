@@ -401,8 +401,11 @@ private:
     std::size_t m_nanJoints = 0;
     // The joints an erase emptied while kept (a joint emptied twice is named
     // twice), and how many of the joints are empty now: the joints counted
-    // are the others.
+    // are the others. Only a joint filled again can be emptied twice: none
+    // was named again while no kept joint was filled before an erase.
     bool m_keepEmptyJoints = false;
+    bool m_keptJointFilled = false;
+    bool m_emptiedTwice = false;
     std::vector<JointMap::iterator> m_emptiedJoints;
     std::size_t m_emptyJoints = 0;
     std::size_t liveJointCount() const { return m_joints.size() - m_emptyJoints; }
