@@ -76,7 +76,9 @@ GR_StrokeData Crossing()
 double Percentile(std::vector<double> v, double q);
 
 // Each commit is also timed on its own, for the spread of the commits
-// (p50_ms, p95_ms, max_ms over the iterations).
+// (p50_ms, p95_ms, max_ms over the iterations) and the fastest (min_ms):
+// on a busy machine other loads only ever add, so two builds compare best
+// by their fastest commits.
 void BM_EndOperationsCrossingStroke(benchmark::State& state)
 {
     const GR_StrokeData crossing = Crossing();
@@ -105,6 +107,7 @@ void BM_EndOperationsCrossingStroke(benchmark::State& state)
     state.counters["p50_ms"] = Percentile(ms, 0.5);
     state.counters["p95_ms"] = Percentile(ms, 0.95);
     state.counters["max_ms"] = Percentile(ms, 1.0);
+    state.counters["min_ms"] = Percentile(ms, 0.0);
     GR_Layer::SetLocalRebuilds(true);
 }
 BENCHMARK(BM_EndOperationsCrossingStroke)
