@@ -15,9 +15,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <exception>
 #include <cmath>
 #include <deque>
+#include <exception>
 #include <optional>
 #include <thread>
 #include <unordered_map>
