@@ -3,12 +3,14 @@
 
 #include "EditHelpers.h"
 #include "core/base/UT_Progress.h"
+#include "vector/edit/GR_CrossingSearch.h"
 #include "vector/edit/GR_Merge.h"
 #include "vector/text/GR_TextLayer.h"
 
 #include <algorithm>
 #include <cstring>
 #include <random>
+#include <thread>
 
 using namespace et;
 using Event = GR_DrawingAccess::Event;
@@ -660,22 +662,41 @@ namespace {
 
 TEST_F(DrawingAccessTest, ExecutionStopsBeforeTheThousandthEntryWhenCancelled)
 {
-    GR_Layer* layer = vt::AddLayer(drawing);
-    UT_ProgressLogger::SetImpl(new CancelAt(2));
-    access.BeginOperations(GR_DrawingAccess::TopologicalFill);
-    for (int i = 0; i < 1500; ++i)
-        access.Insert(Line({{0, double(i)}, {10, double(i)}}, 2), layer);
-    access.EndOperations(true);
-    UT_ProgressLogger::SetImpl(nullptr);
-    // 999 strokes entered the layer; the other 501 never did and are freed.
-    EXPECT_EQ(layer->GetStrokeCount(), 999u);
-    EXPECT_TRUE(access.IsInBatch());
-    EXPECT_TRUE(access.GetPendingOperations().empty());
-    EXPECT_EQ(drawing.GetSharedPaths().size(), 999u);
-    // Closing it now finishes the colour work and takes the index as current.
-    access.EndOperations(true);
-    EXPECT_FALSE(access.IsInBatch());
-    EXPECT_EQ(access.GetStrokeIndex()->GetStrokeCount(), 999u);
+    // On the caller's thread alone, and with the strokes searched on other
+    // threads while they enter the layer (so the cancel stops that walk).
+    struct Case {
+        bool parallel;
+        std::size_t from;
+    };
+    const std::size_t usual = GR_CrossingSearch::ParallelFrom();
+    for (const Case c : {Case{false, usual}, Case{true, 0}}) {
+        SCOPED_TRACE(c.parallel);
+        const bool parallelBefore = GR_CrossingSearch::Parallel();
+        GR_CrossingSearch::SetParallel(c.parallel);
+        GR_CrossingSearch::SetParallelFrom(c.from);
+        const uint64_t executed = GR_CrossingSearch::ExecutedWalks();
+        GR_Layer* layer = vt::AddLayer(drawing);
+        UT_ProgressLogger::SetImpl(new CancelAt(2));
+        access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+        for (int i = 0; i < 1500; ++i)
+            access.Insert(Line({{0, double(i)}, {10, double(i)}}, 2), layer);
+        access.EndOperations(true);
+        UT_ProgressLogger::SetImpl(nullptr);
+        GR_CrossingSearch::SetParallel(parallelBefore);
+        GR_CrossingSearch::SetParallelFrom(usual);
+        if (c.parallel && std::thread::hardware_concurrency() > 1)
+            EXPECT_GT(GR_CrossingSearch::ExecutedWalks(), executed) << "the walk went on while executing";
+        // 999 strokes entered the layer; the other 501 never did and are freed.
+        EXPECT_EQ(layer->GetStrokeCount(), 999u);
+        EXPECT_TRUE(access.IsInBatch());
+        EXPECT_TRUE(access.GetPendingOperations().empty());
+        EXPECT_EQ(drawing.GetSharedPaths().size(), 999u);
+        // Closing it now finishes the colour work and takes the index as current.
+        access.EndOperations(true);
+        EXPECT_FALSE(access.IsInBatch());
+        EXPECT_EQ(access.GetStrokeIndex()->GetStrokeCount(), 999u);
+        access.Clear();
+    }
 }
 
 } // namespace

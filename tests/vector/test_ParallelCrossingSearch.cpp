@@ -8,10 +8,12 @@
 
 #include "EditHelpers.h"
 #include "StoreHelpers.h"
+#include "core/base/UT_Progress.h"
 #include "vector/edit/GR_CrossingSearch.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <random>
 #include <string>
 #include <thread>
@@ -202,6 +204,7 @@ TEST(ParallelCrossingSearch, BatchesCutAsOnOneThread)
             SCOPED_TRACE(from);
             const uint64_t rounds = GR_CrossingSearch::ParallelRounds();
             const uint64_t walks = GR_CrossingSearch::ApartWalks();
+            const uint64_t executed = GR_CrossingSearch::ExecutedWalks();
             std::vector<std::string> parallel;
             {
                 const ParallelSearch on(true, from);
@@ -211,8 +214,11 @@ TEST(ParallelCrossingSearch, BatchesCutAsOnOneThread)
                 EXPECT_GT(GR_CrossingSearch::ParallelRounds(), rounds) << "the searches were shared out";
                 // The dense art's batch and the pieces' passes are walked
                 // on threads; the copies' and the moves' batches are not.
-                if (from == 0)
+                if (from == 0) {
                     EXPECT_GT(GR_CrossingSearch::ApartWalks(), walks) << "passes were walked on threads";
+                    // The pieces' passes are walked while they enter their layers.
+                    EXPECT_GT(GR_CrossingSearch::ExecutedWalks(), executed) << "passes were walked as executed";
+                }
             }
             ASSERT_EQ(serial.size(), parallel.size());
             for (std::size_t i = 0; i < serial.size(); ++i)
@@ -340,4 +346,96 @@ TEST(ParallelCrossingSearch, OfEqualCutsAcrossAPassWalkedOnThreadsTheFirstStays)
     EXPECT_EQ(serial, "24 strokes; 2 from --; 2 from --; 2 to --; 2 to --");
 }
 
+
+// Cancels at the n-th poll and from then on; counts the polls.
+struct CancelAt : UT_ProgressLogger {
+    explicit CancelAt(int n, int* polled = nullptr) : at(n), polled(polled) {}
+    int at;
+    int* polled;
+    int polls = 0;
+    void ProcessLogStep(eStepType, const UT_String&) override {}
+    bool ProcessIsCanceled() override
+    {
+        if (polled)
+            *polled = polls + 1;
+        return ++polls >= at;
+    }
+    void ProcessUpdate() override {}
+};
+
+// A long stroke across 3,000 lines, cancelled at each of the last polls of
+// its batch: as the cut lines leave the layer, and as their pieces enter it
+// while the walk searches them on other threads. Whether the pass was walked
+// so or not, the layer is left the same (what had entered stays, for the
+// caller's undo), the pieces that never entered are freed, the next batch's
+// index holds the layer's strokes, and that batch cuts the same.
+TEST(ParallelCrossingSearch, APassCancelledAsItsPiecesEnterEndsAsOnOneThread)
+{
+    // The layer once the batch cancelled at that poll is closed, then after
+    // the next batch; whether it was cancelled.
+    struct Outcome {
+        std::string closed, next;
+        bool cancelled = false;
+    };
+    const auto cut = [](int cancelAt, int* polled) {
+        Outcome out;
+        GR_VectorDrawingObj drawing;
+        GR_Layer* layer = vt::AddLayer(drawing);
+        GR_DrawingAccess access(nullptr);
+        access.SetCurrentDrawing(&drawing);
+        access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+        for (int i = 0; i < 3000; ++i)
+            access.Insert(Polyline({{0.5 * i, -5.0}, {0.5 * i, 5.0}}, GR_LineStyle::ThinLine), layer);
+        access.EndOperations(true);
+
+        UT_ProgressLogger::SetImpl(new CancelAt(cancelAt, polled));
+        access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+        access.Insert(Polyline({{-1.0, 0.25}, {1501.0, 0.25}}, GR_LineStyle::ThinLine), layer);
+        access.EndOperations(true);
+        UT_ProgressLogger::SetImpl(nullptr);
+        out.cancelled = access.IsInBatch();
+        EXPECT_TRUE(access.GetPendingOperations().empty());
+        access.EndOperations(true);
+        out.closed = Describe(layer);
+        EXPECT_EQ(drawing.GetSharedPaths().size(), layer->GetStrokeCount());
+        EXPECT_NE(access.GetStrokeIndex(), nullptr);
+        if (access.GetStrokeIndex())
+            EXPECT_EQ(access.GetStrokeIndex()->GetStrokeCount(), layer->GetStrokeCount());
+
+        access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+        access.Insert(Polyline({{-1.0, -0.25}, {1501.0, -0.25}}, GR_LineStyle::ThinLine), layer);
+        access.EndOperations(true);
+        out.next = Describe(layer);
+        EXPECT_EQ(drawing.GetSharedPaths().size(), layer->GetStrokeCount());
+        return out;
+    };
+    int polls = 0;
+    {
+        const ParallelSearch on(true, 0);
+        EXPECT_FALSE(cut(std::numeric_limits<int>::max(), &polls).cancelled);
+    }
+    // The last polls are those of the pieces' pass: one every thousand cut
+    // lines gone, then one every thousand of the 9,000 pieces entered.
+    bool walkCancelled = false;
+    for (int at = std::max(1, polls - 14); at < polls; ++at) {
+        SCOPED_TRACE(at);
+        Outcome serial, walked;
+        {
+            const ParallelSearch off(false, GR_CrossingSearch::ParallelFrom());
+            serial = cut(at, nullptr);
+        }
+        const uint64_t executed = GR_CrossingSearch::ExecutedWalks();
+        {
+            const ParallelSearch on(true, 0);
+            walked = cut(at, nullptr);
+        }
+        EXPECT_TRUE(walked.cancelled);
+        EXPECT_EQ(serial.cancelled, walked.cancelled);
+        EXPECT_EQ(serial.closed, walked.closed);
+        EXPECT_EQ(serial.next, walked.next);
+        walkCancelled = walkCancelled || (walked.cancelled && GR_CrossingSearch::ExecutedWalks() > executed);
+    }
+    if (std::thread::hardware_concurrency() > 1)
+        EXPECT_TRUE(walkCancelled) << "a cancel came while the pieces were walked";
+}
 } // namespace

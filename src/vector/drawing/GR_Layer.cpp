@@ -222,7 +222,7 @@ void GR_Layer::DropCanvasObjects() const
 
 bool GR_Layer::Insert(GR_VectorStroke* stroke, GR_VectorStroke* before)
 {
-    if (!stroke || stroke->IsDegenerate())
+    if (!stroke || !Takes(*stroke))
         return false;
     m_strokes.insert(stroke, before);
     Hold(stroke);

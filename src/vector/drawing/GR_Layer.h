@@ -181,6 +181,8 @@ public:
     // it before the given stroke of this layer) and enters its ends into the
     // joints.
     bool Insert(GR_VectorStroke* stroke, GR_VectorStroke* before = nullptr);
+    // Whether Insert takes the stroke (a degenerate one it refuses).
+    static bool Takes(const GR_VectorStroke& stroke) { return !stroke.IsDegenerate(); }
     // A new stroke from the data; deleted again when refused.
     bool Insert(GR_StrokeData& data);
     // Appends the strokes in order as Insert would one by one (the refused

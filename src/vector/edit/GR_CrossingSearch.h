@@ -20,4 +20,7 @@ uint64_t ParallelRounds();
 // How many times so far a batch's pass was walked on several threads: each
 // stroke's candidates gathered and searched there, not only the searches.
 uint64_t ApartWalks();
+// How many of those walks went on while the pass's new strokes were entered
+// in their layers.
+uint64_t ExecutedWalks();
 } // namespace GR_CrossingSearch

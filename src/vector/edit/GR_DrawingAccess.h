@@ -317,6 +317,28 @@ private:
     void insertInIndex(GR_VectorStroke* stroke);
     // Ends a batch's cutting: the pending strokes stay as executed.
     void settleUncut(OperationMap& map);
+    // What a pass's execution carries from one stretch of its map to the
+    // next, until it is finished.
+    struct Execution;
+    void executeStretch(OperationMap& map, OperationMap::iterator from, OperationMap::iterator to, Execution& x);
+    static void dropKeptJoints(Execution& x);
+    void finishExecution(OperationMap& map, Execution& x);
+    // A pass of strokes going and then strokes coming, the new ones entered
+    // in their layers while they are searched on other threads: the map
+    // executed and searched as ExecuteOperations and FindIntersections
+    // would; false (nothing done) when the pass is not such a one.
+    bool executeWhileSearching(OperationMap& map, IntersectionSet& cuts);
+    // Whether a pass of this many new strokes is searched on several threads.
+    bool apartWalkable(std::size_t strokes) const;
+    static unsigned apartThreads();
+    // The walk of findIntersectionsApart over the pass's strokes, in the
+    // map's order; with an execution, the map's strokes from firstInserted
+    // on are executed by the calling thread during the walk. False (nothing
+    // searched) when a stroke is not of such a pass.
+    bool walkApart(OperationMap& map, IntersectionSet& cuts, const std::vector<GR_VectorStroke*>& strokes,
+                   Execution* executing, OperationMap::iterator firstInserted);
+    // FindIntersections' walk of one stroke after another on this thread.
+    void findIntersectionsInTurn(OperationMap& map, IntersectionSet& cuts);
     // group: the strokes sharing the representative's path, by serial; data
     // is any record, overwritten.
     void buildPieces(GR_VectorStroke* representative, const std::vector<GR_VectorStroke*>& group,

@@ -106,6 +106,7 @@ double lastParameter(const GR_BezierPath2d& path)
 std::atomic<bool> s_parallelSearch{true};
 std::atomic<uint64_t> s_parallelRounds{0};
 std::atomic<uint64_t> s_apartWalks{0};
+std::atomic<uint64_t> s_executedWalks{0};
 // From this much work (a millisecond or more) searches wait for several
 // threads: waking them costs some tenths of a millisecond, and slows the
 // caller's next steps a little more, which a local edit's searches (a
@@ -384,6 +385,8 @@ uint64_t GR_CrossingSearch::ParallelRounds() { return s_parallelRounds; }
 
 uint64_t GR_CrossingSearch::ApartWalks() { return s_apartWalks; }
 
+uint64_t GR_CrossingSearch::ExecutedWalks() { return s_executedWalks; }
+
 bool GR_DrawingAccess::IntersectionLess::operator()(const Intersection& a, const Intersection& b) const
 {
     // A cut made without the serial (0, which no stroke has) reads its stroke's.
@@ -451,15 +454,21 @@ void GR_DrawingAccess::EndOperations(bool cleanUpColours)
         LoadMatrix();
     int passes = 0;
     while (!m_pending.empty() && !pollCancel()) {
-        ExecuteOperations(m_pending);
-        if (pollCancel())
-            continue;
-        if (++passes > kMaxCutPasses) {
-            settleUncut(m_pending);
-            break;
-        }
         IntersectionSet cuts;
-        FindIntersections(m_pending, cuts);
+        if (passes < kMaxCutPasses && executeWhileSearching(m_pending, cuts)) {
+            ++passes;
+            if (pollCancel())
+                continue;
+        } else {
+            ExecuteOperations(m_pending);
+            if (pollCancel())
+                continue;
+            if (++passes > kMaxCutPasses) {
+                settleUncut(m_pending);
+                break;
+            }
+            FindIntersections(m_pending, cuts);
+        }
         SplitStrokes(cuts, m_pending);
     }
     m_movedApart.clear();
@@ -486,8 +495,7 @@ void GR_DrawingAccess::EndOperations(bool cleanUpColours)
     m_indexStamp = m_drawing->GetModifCounter().GetValue();
 }
 
-void GR_DrawingAccess::ExecuteOperations(OperationMap& map)
-{
+struct GR_DrawingAccess::Execution {
     // The entries of the strokes that go, each kept by its place in the map
     // (erasing by key would search the map again by serial) and whether the
     // stroke is still in the index.
@@ -503,27 +511,44 @@ void GR_DrawingAccess::ExecuteOperations(OperationMap& map)
     // The strokes cut go before their pieces come: the joints they leave
     // empty wait for the pieces' ends at the same points.
     std::vector<GR_Layer*> keeping;
-    const auto unlinkKeeping = [&keeping](GR_VectorStroke* s) {
+    // Whether the map was executed to its end (unless cancelled).
+    bool executedAll = false;
+    bool cancelled = false;
+};
+
+void GR_DrawingAccess::ExecuteOperations(OperationMap& map)
+{
+    Execution x;
+    executeStretch(map, map.begin(), map.end(), x);
+    finishExecution(map, x);
+}
+
+void GR_DrawingAccess::executeStretch(OperationMap& map, OperationMap::iterator from, OperationMap::iterator to,
+                                      Execution& x)
+{
+    const auto unlinkKeeping = [&x](GR_VectorStroke* s) {
         GR_Layer* holder = s->IsLinked() ? s->GetHolder() : nullptr;
         if (holder && !holder->KeepsEmptyJoints()) {
             holder->KeepEmptyJoints();
-            keeping.push_back(holder);
+            x.keeping.push_back(holder);
         }
         unlink(s);
     };
-    for (auto at = map.begin(); at != map.end(); ++at) {
-        if (++n % 1000 == 0 && pollCancel())
+    for (auto at = from; at != to && !x.cancelled; ++at) {
+        if (++x.n % 1000 == 0 && pollCancel()) {
+            x.cancelled = true;
             break;
+        }
         GR_VectorStroke* s = at->first;
         switch (at->second) {
         case Inserted:
-            if (s->GetToLayer() != expecting && map.size() - n >= kExpectInsertsFrom) {
-                expecting = s->GetToLayer();
-                expecting->ExpectInserts(map.size() - n + 1);
+            if (s->GetToLayer() != x.expecting && map.size() - x.n >= kExpectInsertsFrom) {
+                x.expecting = s->GetToLayer();
+                x.expecting->ExpectInserts(map.size() - x.n + 1);
             }
             announce(s->GetToLayer(), Event::Modify);
             if (!s->GetToLayer()->Insert(s))
-                dropped.push_back({at, true});
+                x.dropped.push_back({at, true});
             break;
         case Moved:
             announce(s->GetLayer(), Event::Modify);
@@ -531,39 +556,54 @@ void GR_DrawingAccess::ExecuteOperations(OperationMap& map)
             unlinkKeeping(s);
             eraseFromIndex(s);
             if (!s->GetToLayer()->Insert(s))
-                dropped.push_back({at, false});
+                x.dropped.push_back({at, false});
             break;
         case Erased:
             announce(s->GetToLayer(), Event::Modify);
             unlinkKeeping(s);
             eraseFromIndex(s);
-            dropped.push_back({at, false});
+            x.dropped.push_back({at, false});
             break;
         case Discarded:
             unlinkKeeping(s);
             eraseFromIndex(s);
-            dropped.push_back({at, false});
+            x.dropped.push_back({at, false});
             break;
         case None:
         default:
             break;
         }
     }
-    for (GR_Layer* layer : keeping)
+}
+
+void GR_DrawingAccess::dropKeptJoints(Execution& x)
+{
+    for (GR_Layer* layer : x.keeping)
         layer->DropEmptyJoints();
-    for (const Dropped& d : dropped) {
+    x.keeping.clear();
+}
+
+void GR_DrawingAccess::finishExecution(OperationMap& map, Execution& x)
+{
+    dropKeptJoints(x);
+    for (const Execution::Dropped& d : x.dropped) {
         GR_VectorStroke* s = d.at->first;
         map.erase(d.at);
         if (d.indexed)
             eraseFromIndex(s);
         delete s;
     }
+    x.dropped.clear();
 }
 
 void GR_DrawingAccess::FindIntersections(OperationMap& map, IntersectionSet& cuts)
 {
-    if (findIntersectionsApart(map, cuts))
-        return;
+    if (!findIntersectionsApart(map, cuts))
+        findIntersectionsInTurn(map, cuts);
+}
+
+void GR_DrawingAccess::findIntersectionsInTurn(OperationMap& map, IntersectionSet& cuts)
+{
     // Kept across the batch's strokes: a crossing stroke cuts thousands.
     GR_GeometricHashTable::NodeVector cells;
     std::vector<GR_VectorStroke*> candidates;
@@ -691,7 +731,88 @@ void GR_DrawingAccess::FindIntersections(OperationMap& map, IntersectionSet& cut
     searches.Flush(cuts);
 }
 
+bool GR_DrawingAccess::executeWhileSearching(OperationMap& map, IntersectionSet& cuts)
+{
+    // A pass of cut strokes going and their pieces coming: the strokes that
+    // go (older, so first in the map) leave their layers and the index
+    // first; then the new ones are entered in their layers on this thread
+    // while the walk searches them on others. The walk reads only their
+    // paths, their flags and the index; entering them in their layers
+    // touches only the layers and the strokes' links into them.
+    if (!m_index || !m_movedApart.empty() || map.size() < 2)
+        return false;
+    std::vector<GR_VectorStroke*> strokes;
+    auto firstInserted = map.end();
+    for (auto at = map.begin(); at != map.end(); ++at) {
+        if (at->second == Inserted) {
+            if (firstInserted == map.end()) {
+                firstInserted = at;
+                strokes.reserve(map.size());
+            }
+            strokes.push_back(at->first);
+        } else if (firstInserted != map.end() || (at->second != Erased && at->second != Discarded)) {
+            return false;
+        }
+    }
+    if (!apartWalkable(strokes.size()))
+        return false;
+    Execution x;
+    executeStretch(map, map.begin(), firstInserted, x);
+    // The listeners hear of every layer the new strokes go to before they
+    // go, and before the walk's threads start: a listener may read the
+    // drawing.
+    const GR_Layer* told = nullptr;
+    for (const GR_VectorStroke* s : strokes)
+        if (s->GetToLayer() != told) {
+            told = s->GetToLayer();
+            announce(s->GetToLayer(), Event::Modify);
+        }
+    const bool walked = !x.cancelled && walkApart(map, cuts, strokes, &x, firstInserted);
+    if (!x.executedAll)
+        executeStretch(map, firstInserted, map.end(), x);
+    finishExecution(map, x);
+    if (x.cancelled)
+        return true;
+    if (walked)
+        map.clear();
+    else
+        findIntersectionsInTurn(map, cuts);
+    return true;
+}
+
+bool GR_DrawingAccess::apartWalkable(std::size_t strokes) const
+{
+    // A stroke's turn (cells, candidates, searches, entry): the work of
+    // some eight short searches.
+    constexpr std::size_t kWalkWork = 8;
+    return m_index && m_movedApart.empty() && GR_CrossingSearch::Parallel() && apartThreads() > 1 &&
+           strokes >= 2 && strokes * kWalkWork >= GR_CrossingSearch::ParallelFrom();
+}
+
+unsigned GR_DrawingAccess::apartThreads()
+{
+    // More threads than this walk no faster: they wait on memory.
+    constexpr unsigned kMaxThreads = 8;
+    static const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    return std::min(cores, kMaxThreads);
+}
+
 bool GR_DrawingAccess::findIntersectionsApart(OperationMap& map, IntersectionSet& cuts)
+{
+    if (!apartWalkable(map.size()))
+        return false;
+    std::vector<GR_VectorStroke*> strokes;
+    strokes.reserve(map.size());
+    for (const auto& [s, op] : map) {
+        if (op != Inserted)
+            return false;
+        strokes.push_back(s);
+    }
+    return walkApart(map, cuts, strokes, nullptr, map.end());
+}
+
+bool GR_DrawingAccess::walkApart(OperationMap& map, IntersectionSet& cuts, const std::vector<GR_VectorStroke*>& strokes,
+                                 Execution* executing, OperationMap::iterator firstInserted)
 {
     // The walk below, one stroke after another in the map's (serial) order,
     // searches each stroke S against the index as it stands at S's turn: the
@@ -704,73 +825,73 @@ bool GR_DrawingAccess::findIntersectionsApart(OperationMap& map, IntersectionSet
     // index ends as the walk leaves it), each stroke's candidates gathered
     // and searched on several threads, and the crossings entered in the
     // walk's order: the cut set keeps the first of equal cuts.
-    if (!m_index || !m_movedApart.empty() || !GR_CrossingSearch::Parallel())
-        return false;
-    // A stroke's turn (cells, candidates, searches, entry): the work of
-    // some eight short searches.
-    constexpr std::size_t kWalkWork = 8;
     constexpr std::size_t kPerTurn = 16;
-    // More threads than this walk no faster: they wait on memory.
-    constexpr unsigned kMaxThreads = 8;
-    const std::size_t count = map.size();
-    if (count < 2 || count * kWalkWork < GR_CrossingSearch::ParallelFrom())
-        return false;
-    static const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const unsigned threads = std::min(cores, kMaxThreads);
-    if (threads <= 1)
-        return false;
-    std::vector<GR_VectorStroke*> strokes;
-    strokes.reserve(count);
-    for (const auto& [s, op] : map) {
-        if (op != Inserted)
-            return false;
-        strokes.push_back(s);
-    }
+    const std::size_t count = strokes.size();
+    const unsigned threads = apartThreads();
 
-    // Each stroke's cells, and whether it is one of such a pass (the grid
-    // stays as it is while they are entered).
+    // Each stroke's cells, made on the threads before anything is entered,
+    // and whether every stroke is one of such a pass (the grid stays as it
+    // is while they are entered). A stroke its layer refuses (the execution
+    // drops it, as it would before a search) is neither entered nor walked.
     std::vector<GR_GeometricHashTable::NodeVector> cells(count);
-    {
-        std::atomic<std::size_t> next{0};
-        std::atomic<bool> refused{false};
-        PL_WorkerPool::Run(int(threads), [&] {
-            for (std::size_t i = next.fetch_add(kPerTurn); i < count && !refused; i = next.fetch_add(kPerTurn))
-                for (std::size_t k = i; k < std::min(count, i + kPerTurn); ++k) {
-                    const GR_VectorStroke* s = strokes[k];
-                    if (s->GetSharingStrokesEnd() - s->GetSharingStrokesBegin() != 1 ||
-                        *s->GetSharingStrokesBegin() != s || !m_index->HoldsWithoutGrowing(s->GetSharedPath()->box) ||
-                        (!m_indexRegion.IsEmpty() && !m_indexRegion.IsContaining(s->GetBox()))) {
-                        refused = true;
-                        break;
-                    }
-                    m_index->RangeQuery(s->GetPath(), cells[k]);
+    std::vector<char> refusedByLayer(count, 0);
+    std::atomic<std::size_t> nextCells{0};
+    std::atomic<std::size_t> cellsMade{0};
+    std::atomic<bool> refused{false};
+    const auto makeCells = [&] {
+        for (std::size_t i = nextCells.fetch_add(kPerTurn); i < count && !refused.load(std::memory_order_relaxed);
+             i = nextCells.fetch_add(kPerTurn)) {
+            const std::size_t end = std::min(count, i + kPerTurn);
+            for (std::size_t k = i; k < end; ++k) {
+                const GR_VectorStroke* s = strokes[k];
+                if (!GR_Layer::Takes(*s)) {
+                    refusedByLayer[k] = 1;
+                    continue;
                 }
-        });
-        if (refused)
-            return false;
-    }
-    ++s_parallelRounds;
-    ++s_apartWalks;
+                if (s->GetSharingStrokesEnd() - s->GetSharingStrokesBegin() != 1 ||
+                    *s->GetSharingStrokesBegin() != s || !m_index->HoldsWithoutGrowing(s->GetSharedPath()->box) ||
+                    (!m_indexRegion.IsEmpty() && !m_indexRegion.IsContaining(s->GetBox()))) {
+                    refused.store(true, std::memory_order_release);
+                    return;
+                }
+                m_index->RangeQuery(s->GetPath(), cells[k]);
+            }
+            cellsMade.fetch_add(end - i, std::memory_order_release);
+        }
+    };
+    // An entry that throws (memory ran out), or an execution that throws or
+    // is cancelled, stops the walk, and the error goes on from here once
+    // every thread has left it.
+    std::atomic<bool> abandoned{false};
+    // True once every stroke's cells are made and none refused the walk.
+    const auto cellsReady = [&] {
+        while (cellsMade.load(std::memory_order_acquire) < count) {
+            if (refused.load(std::memory_order_acquire) || abandoned.load(std::memory_order_acquire))
+                return false;
+            std::this_thread::yield();
+        }
+        return !refused.load(std::memory_order_acquire);
+    };
+
     const uint64_t grid = m_index->GetGrid();
     // Each stroke's runs as entered: its candidates are those entered
-    // before it, in its cells' lists after its own runs. The calling thread
-    // enters them in the walk's order while the others walk: a turn is
-    // walked once its strokes are in, and entering later strokes only puts
-    // runs before those lists' starts (and sets the previous link of the
-    // run they go before, which the walk never reads), so a turn finds the
-    // very candidates it would find in the whole index.
+    // before it, in its cells' lists after its own runs. One thread enters
+    // them in the walk's order while the others walk: a turn is walked once
+    // its strokes are in, and entering later strokes only puts runs before
+    // those lists' starts (and sets the previous link of the run they go
+    // before, which the walk never reads), so a turn finds the very
+    // candidates it would find in the whole index.
     std::vector<std::pair<const GR_GeometricHashTable::IndexStrokeSegment*, std::size_t>> runs(count);
     std::atomic<std::size_t> entered{0};
-    // An entry that throws (memory ran out) stops the walk, and the error
-    // goes on from here once every thread has left it.
-    std::atomic<bool> abandoned{false};
     std::exception_ptr failure;
     const auto enterAll = [&] {
         try {
-            for (std::size_t k = 0; k < count; ++k) {
-                strokes[k]->ClearFlag(GR_VectorStroke::NewStroke);
-                strokes[k]->SetFlag(GR_VectorStroke::InWalkedPass);
-                runs[k] = m_index->Insert(strokes[k], cells[k], grid);
+            for (std::size_t k = 0; k < count && !abandoned.load(std::memory_order_relaxed); ++k) {
+                if (!refusedByLayer[k]) {
+                    strokes[k]->ClearFlag(GR_VectorStroke::NewStroke);
+                    strokes[k]->SetFlag(GR_VectorStroke::InWalkedPass);
+                    runs[k] = m_index->Insert(strokes[k], cells[k], grid);
+                }
                 entered.store(k + 1, std::memory_order_release);
             }
         } catch (...) {
@@ -787,7 +908,22 @@ bool GR_DrawingAccess::findIntersectionsApart(OperationMap& map, IntersectionSet
         }
         return true;
     };
-    const std::thread::id enterer = std::this_thread::get_id();
+    // With the execution still to come, the calling thread carries it out
+    // while another enters the strokes. The strokes it drops are freed
+    // after the walk, when no thread reads them any more.
+    std::exception_ptr executionFailure;
+    const auto executeRest = [&] {
+        try {
+            executeStretch(map, firstInserted, map.end(), *executing);
+            executing->executedAll = true;
+            dropKeptJoints(*executing);
+        } catch (...) {
+            executionFailure = std::current_exception();
+        }
+        if (executionFailure || executing->cancelled)
+            abandoned.store(true, std::memory_order_release);
+    };
+    const std::thread::id caller = std::this_thread::get_id();
 
     // The searches that found crossings, by turn of kPerTurn strokes: the
     // list of the thread that walked it and where in that list they lie.
@@ -802,19 +938,25 @@ bool GR_DrawingAccess::findIntersectionsApart(OperationMap& map, IntersectionSet
         GR_BezierPath2d::IntersectionVector found;
     };
     std::vector<Lists> lists(threads);
-    // The pass's entries are freed by a thread of the walk, the first that
-    // is not entering the strokes.
-    OperationMap walked;
-    walked.swap(map);
     {
         std::atomic<std::size_t> next{0};
         std::atomic<unsigned> listCount{0};
-        std::atomic<bool> freed{false};
+        std::atomic<bool> entering{false};
+        // The pass's entries are freed by a thread of the walk that is not
+        // entering the strokes, unless they are still being executed.
+        std::atomic<bool> freeing{false};
         PL_WorkerPool::Run(int(threads), [&] {
-            if (std::this_thread::get_id() == enterer)
+            const bool isCaller = std::this_thread::get_id() == caller;
+            if (executing && isCaller)
+                executeRest();
+            else
+                makeCells();
+            if (!cellsReady())
+                return;
+            if (executing ? !isCaller && !entering.exchange(true) : isCaller)
                 enterAll();
-            if (!freed.exchange(true))
-                walked.clear();
+            else if (!executing && !freeing.exchange(true))
+                map.clear();
             const unsigned list = listCount.fetch_add(1);
             Lists& mine = lists[list];
             std::vector<GR_VectorStroke*> candidates;
@@ -855,6 +997,8 @@ bool GR_DrawingAccess::findIntersectionsApart(OperationMap& map, IntersectionSet
                 if (!waitEntered(std::min(count, (t + 1) * kPerTurn)))
                     break;
                 for (std::size_t k = t * kPerTurn; k < std::min(count, (t + 1) * kPerTurn); ++k) {
+                    if (refusedByLayer[k])
+                        continue;
                     GR_VectorStroke* S = strokes[k];
                     const GR_BezierPath2d& path = S->GetPath();
                     const double lastS = lastParameter(path);
@@ -915,10 +1059,23 @@ bool GR_DrawingAccess::findIntersectionsApart(OperationMap& map, IntersectionSet
             }
         });
     }
-    for (GR_VectorStroke* S : strokes)
-        S->ClearFlag(GR_VectorStroke::InWalkedPass);
+    for (std::size_t k = 0, n = entered.load(); k < n; ++k)
+        if (!refusedByLayer[k])
+            strokes[k]->ClearFlag(GR_VectorStroke::InWalkedPass);
+    if (executionFailure)
+        std::rethrow_exception(executionFailure);
     if (failure)
         std::rethrow_exception(failure);
+    if (refused)
+        return false;
+    ++s_parallelRounds;
+    ++s_apartWalks;
+    if (executing)
+        ++s_executedWalks;
+    // A cancelled execution leaves the pass as its layers hold it: the walk
+    // is of no use.
+    if (executing && executing->cancelled)
+        return true;
     // Where the last cut of a stroke met went: see CrossingSearch::Enter.
     IntersectionSet::iterator hintT = cuts.end();
     for (const Turn& turn : byTurn) {
