@@ -684,8 +684,9 @@ TEST_F(DrawingAccessTest, ExecutionStopsBeforeTheThousandthEntryWhenCancelled)
         UT_ProgressLogger::SetImpl(nullptr);
         GR_CrossingSearch::SetParallel(parallelBefore);
         GR_CrossingSearch::SetParallelFrom(usual);
-        if (c.parallel && std::thread::hardware_concurrency() > 1)
+        if (c.parallel && std::thread::hardware_concurrency() > 1) {
             EXPECT_GT(GR_CrossingSearch::ExecutedWalks(), executed) << "the walk went on while executing";
+        }
         // 999 strokes entered the layer; the other 501 never did and are freed.
         EXPECT_EQ(layer->GetStrokeCount(), 999u);
         EXPECT_TRUE(access.IsInBatch());

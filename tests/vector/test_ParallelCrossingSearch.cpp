@@ -86,6 +86,14 @@ GR_StrokeData Polyline(const std::vector<GR_Point2d>& points, GR_LineStyle::Line
     return d;
 }
 
+// A drawing of one layer, edited through its own access.
+struct OneLayer {
+    GR_VectorDrawingObj drawing;
+    GR_Layer* layer = vt::AddLayer(drawing);
+    GR_DrawingAccess access{nullptr};
+    OneLayer() { access.SetCurrentDrawing(&drawing); }
+};
+
 // A long random walk over the square [0, 1000]², on quarter units.
 std::vector<GR_Point2d> Walk(std::mt19937& rng, int points)
 {
@@ -258,10 +266,9 @@ std::string EndsAt(const GR_Layer* layer, const GR_Point2d& at)
 // out among threads when they are searched apart.
 std::string EqualCutsAtOnePoint()
 {
-    GR_VectorDrawingObj drawing;
-    GR_Layer* layer = vt::AddLayer(drawing);
-    GR_DrawingAccess access(nullptr);
-    access.SetCurrentDrawing(&drawing);
+    OneLayer one;
+    GR_Layer* layer = one.layer;
+    GR_DrawingAccess& access = one.access;
     access.BeginOperations(GR_DrawingAccess::TopologicalFill);
     for (int k = 0; k < 20; ++k)
         for (double x : {12.5, 37.5})
@@ -296,8 +303,9 @@ TEST(ParallelCrossingSearch, OfEqualCutsTheFirstEnteredStays)
             const ParallelSearch scope(c.parallel, c.from);
             got = EqualCutsAtOnePoint();
         }
-        if (c.parallel && std::thread::hardware_concurrency() > 1)
+        if (c.parallel && std::thread::hardware_concurrency() > 1) {
             EXPECT_GT(GR_CrossingSearch::ParallelRounds(), rounds) << "the searches were shared out";
+        }
         EXPECT_EQ(got, "124 strokes; 2 from h-; 2 to -t; 4 from --; 4 to --");
     }
 }
@@ -309,10 +317,9 @@ TEST(ParallelCrossingSearch, OfEqualCutsTheFirstEnteredStays)
 // T's pieces there end uncut by a cutting line.
 std::string EqualCutsAcrossAPass()
 {
-    GR_VectorDrawingObj drawing;
-    GR_Layer* layer = vt::AddLayer(drawing);
-    GR_DrawingAccess access(nullptr);
-    access.SetCurrentDrawing(&drawing);
+    OneLayer one;
+    GR_Layer* layer = one.layer;
+    GR_DrawingAccess& access = one.access;
     access.BeginOperations(GR_DrawingAccess::TopologicalFill);
     access.Insert(Polyline({{0.0, 0.0}, {100.0, 0.0}}, GR_LineStyle::ThinLine), layer);
     access.EndOperations(true);
@@ -327,23 +334,39 @@ std::string EqualCutsAcrossAPass()
     return EndsAt(layer, GR_Point2d(50.0, 0.0));
 }
 
-TEST(ParallelCrossingSearch, OfEqualCutsAcrossAPassWalkedOnThreadsTheFirstStays)
+// What an edit gives with every search on the caller's thread and with
+// every pass's searches shared out, and the passes of the second walked on
+// threads (all of them, and those walked while their strokes were executed).
+struct OneThreadAndShared {
+    std::string serial, shared;
+    uint64_t walks = 0, executedWalks = 0;
+};
+template <typename Edit> OneThreadAndShared BothWays(Edit edit)
 {
-    std::string serial;
+    OneThreadAndShared out;
     {
         const ParallelSearch off(false, GR_CrossingSearch::ParallelFrom());
-        serial = EqualCutsAcrossAPass();
+        out.serial = edit();
     }
     const uint64_t walks = GR_CrossingSearch::ApartWalks();
-    std::string walked;
+    const uint64_t executed = GR_CrossingSearch::ExecutedWalks();
     {
         const ParallelSearch on(true, 0);
-        walked = EqualCutsAcrossAPass();
+        out.shared = edit();
     }
-    if (std::thread::hardware_concurrency() > 1)
-        EXPECT_GT(GR_CrossingSearch::ApartWalks(), walks) << "the pass was walked on threads";
-    EXPECT_EQ(serial, walked);
-    EXPECT_EQ(serial, "24 strokes; 2 from --; 2 from --; 2 to --; 2 to --");
+    out.walks = GR_CrossingSearch::ApartWalks() - walks;
+    out.executedWalks = GR_CrossingSearch::ExecutedWalks() - executed;
+    return out;
+}
+
+TEST(ParallelCrossingSearch, OfEqualCutsAcrossAPassWalkedOnThreadsTheFirstStays)
+{
+    const OneThreadAndShared got = BothWays(EqualCutsAcrossAPass);
+    if (std::thread::hardware_concurrency() > 1) {
+        EXPECT_GT(got.walks, 0u) << "the pass was walked on threads";
+    }
+    EXPECT_EQ(got.serial, got.shared);
+    EXPECT_EQ(got.serial, "24 strokes; 2 from --; 2 from --; 2 to --; 2 to --");
 }
 
 
@@ -379,10 +402,10 @@ TEST(ParallelCrossingSearch, APassCancelledAsItsPiecesEnterEndsAsOnOneThread)
     };
     const auto cut = [](int cancelAt, int* polled) {
         Outcome out;
-        GR_VectorDrawingObj drawing;
-        GR_Layer* layer = vt::AddLayer(drawing);
-        GR_DrawingAccess access(nullptr);
-        access.SetCurrentDrawing(&drawing);
+        OneLayer one;
+        GR_VectorDrawingObj& drawing = one.drawing;
+        GR_Layer* layer = one.layer;
+        GR_DrawingAccess& access = one.access;
         access.BeginOperations(GR_DrawingAccess::TopologicalFill);
         for (int i = 0; i < 3000; ++i)
             access.Insert(Polyline({{0.5 * i, -5.0}, {0.5 * i, 5.0}}, GR_LineStyle::ThinLine), layer);
@@ -399,8 +422,9 @@ TEST(ParallelCrossingSearch, APassCancelledAsItsPiecesEnterEndsAsOnOneThread)
         out.closed = Describe(layer);
         EXPECT_EQ(drawing.GetSharedPaths().size(), layer->GetStrokeCount());
         EXPECT_NE(access.GetStrokeIndex(), nullptr);
-        if (access.GetStrokeIndex())
+        if (access.GetStrokeIndex()) {
             EXPECT_EQ(access.GetStrokeIndex()->GetStrokeCount(), layer->GetStrokeCount());
+        }
 
         access.BeginOperations(GR_DrawingAccess::TopologicalFill);
         access.Insert(Polyline({{-1.0, -0.25}, {1501.0, -0.25}}, GR_LineStyle::ThinLine), layer);
@@ -435,7 +459,38 @@ TEST(ParallelCrossingSearch, APassCancelledAsItsPiecesEnterEndsAsOnOneThread)
         EXPECT_EQ(serial.next, walked.next);
         walkCancelled = walkCancelled || (walked.cancelled && GR_CrossingSearch::ExecutedWalks() > executed);
     }
-    if (std::thread::hardware_concurrency() > 1)
+    if (std::thread::hardware_concurrency() > 1) {
         EXPECT_TRUE(walkCancelled) << "a cancel came while the pieces were walked";
+    }
 }
+// A line crossed a hair before its end (closer than half the step points
+// are rounded to) keeps as its piece the line itself again: the cut point
+// rounds onto its end, and the piece past it is nothing. The pass of the pieces is still walked while
+// they enter the layer (the line is gone before the walk, so the piece
+// shares its path with no other stroke), and it cuts as on one thread.
+TEST(ParallelCrossingSearch, APieceEqualToItsCutStrokeIsWalkedAsItEnters)
+{
+    const auto cut = [] {
+        OneLayer one;
+        GR_Layer* layer = one.layer;
+        GR_DrawingAccess& access = one.access;
+        access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+        for (int i = 0; i < 40; ++i)
+            access.Insert(Polyline({{2.5 * i + 50.5, 60.0}, {2.5 * i + 50.5, 140.0}}, GR_LineStyle::ThinLine), layer);
+        access.Insert(Polyline({{0.0, 0.0}, {100.0, 100.0}}, GR_LineStyle::ThinLine), layer);
+        access.EndOperations(true);
+        // Crosses the diagonal a quarter of a rounding step (1/1024) before
+        // (100, 100): the cut point rounds onto it.
+        access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+        access.Insert(Polyline({{50.0, 150.0}, {150.0, 50.0 - 1.0 / 1024.0}}, GR_LineStyle::ThinLine), layer);
+        access.EndOperations(true);
+        return Describe(layer);
+    };
+    const OneThreadAndShared got = BothWays(cut);
+    if (std::thread::hardware_concurrency() > 1) {
+        EXPECT_EQ(got.executedWalks, 3u) << "every pass of many strokes was walked as it entered";
+    }
+    EXPECT_EQ(got.serial, got.shared);
+}
+
 } // namespace

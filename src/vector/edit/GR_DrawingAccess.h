@@ -322,6 +322,8 @@ private:
     struct Execution;
     void executeStretch(OperationMap& map, OperationMap::iterator from, OperationMap::iterator to, Execution& x);
     static void dropKeptJoints(Execution& x);
+    // Frees the strokes the execution dropped so far; their entries leave the map.
+    void freeDropped(OperationMap& map, Execution& x);
     void finishExecution(OperationMap& map, Execution& x);
     // A pass of strokes going and then strokes coming, the new ones entered
     // in their layers while they are searched on other threads: the map

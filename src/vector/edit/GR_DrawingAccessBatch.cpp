@@ -504,6 +504,9 @@ struct GR_DrawingAccess::Execution {
         bool indexed;
     };
     std::vector<Dropped> dropped;
+    // The operations of the map when its execution began, and how many of
+    // them were looked at.
+    std::size_t total = 0;
     std::size_t n = 0;
     // The layer told last how many strokes may still come: most of a
     // batch's go to one layer.
@@ -519,6 +522,7 @@ struct GR_DrawingAccess::Execution {
 void GR_DrawingAccess::ExecuteOperations(OperationMap& map)
 {
     Execution x;
+    x.total = map.size();
     executeStretch(map, map.begin(), map.end(), x);
     finishExecution(map, x);
 }
@@ -542,9 +546,9 @@ void GR_DrawingAccess::executeStretch(OperationMap& map, OperationMap::iterator 
         GR_VectorStroke* s = at->first;
         switch (at->second) {
         case Inserted:
-            if (s->GetToLayer() != x.expecting && map.size() - x.n >= kExpectInsertsFrom) {
+            if (s->GetToLayer() != x.expecting && x.total - x.n >= kExpectInsertsFrom) {
                 x.expecting = s->GetToLayer();
-                x.expecting->ExpectInserts(map.size() - x.n + 1);
+                x.expecting->ExpectInserts(x.total - x.n + 1);
             }
             announce(s->GetToLayer(), Event::Modify);
             if (!s->GetToLayer()->Insert(s))
@@ -586,6 +590,11 @@ void GR_DrawingAccess::dropKeptJoints(Execution& x)
 void GR_DrawingAccess::finishExecution(OperationMap& map, Execution& x)
 {
     dropKeptJoints(x);
+    freeDropped(map, x);
+}
+
+void GR_DrawingAccess::freeDropped(OperationMap& map, Execution& x)
+{
     for (const Execution::Dropped& d : x.dropped) {
         GR_VectorStroke* s = d.at->first;
         map.erase(d.at);
@@ -757,7 +766,11 @@ bool GR_DrawingAccess::executeWhileSearching(OperationMap& map, IntersectionSet&
     if (!apartWalkable(strokes.size()))
         return false;
     Execution x;
+    x.total = map.size();
     executeStretch(map, map.begin(), firstInserted, x);
+    // The strokes gone leave the drawing now, as after a whole execution: a
+    // piece equal to its cut stroke shares no path with it in the walk.
+    freeDropped(map, x);
     // The listeners hear of every layer the new strokes go to before they
     // go, and before the walk's threads start: a listener may read the
     // drawing.
