@@ -748,7 +748,8 @@ bool GR_DrawingAccess::executeWhileSearching(OperationMap& map, IntersectionSet&
     // while the walk searches them on others. The walk reads only their
     // paths, their flags and the index; entering them in their layers
     // touches only the layers and the strokes' links into them.
-    if (!m_index || !m_movedApart.empty() || map.size() < 2)
+    // Not even the whole map makes a pass to walk: it need not be read.
+    if (!apartWalkable(map.size()))
         return false;
     std::vector<GR_VectorStroke*> strokes;
     auto firstInserted = map.end();
