@@ -20,6 +20,7 @@ values written as 32-bit floats through numpy's own rounding.
 """
 
 import argparse
+import gzip
 import re
 import math
 import os
@@ -57,6 +58,14 @@ FESTIVAL_VOICES = ["kal_diphone", "ked_diphone", "cmu_us_slt_arctic_hts"]
 FESTIVAL_RATES = [100, 88, 112]
 PICO_VOICES = ["en-US", "en-GB"]
 FAMILIES = ("espeak", "flite", "festival", "pico")
+# The variety "prompts": recorded human speech trained on beside the
+# synthesisers and never left out, a telephone system's English prompts read
+# by one speaker (asterisk-core-sounds-en-wav, CC-BY-SA 3.0), each with its text.
+PROMPTS_DIR = "/usr/share/asterisk/sounds/en_US_f_Allison/"
+PROMPTS_TEXTS = "/usr/share/doc/asterisk-core-sounds-en/core-sounds-en.txt.gz"
+PROMPTS_HELD_EVERY = 5   # every fifth prompt is held out
+# The families whose phone times come from the forced aligner.
+ALIGNED_FAMILIES = ("pico", "prompts")
 
 # Frame-level discriminative training after the maximum-likelihood passes:
 # passes, and the scale on the states' log likelihoods in their posteriors.
@@ -75,7 +84,7 @@ EXTRA_FLITE_VOICES = [("slt", 125), ("rms", 140), ("awb", 150), ("kal16", 140)]
 # "copies": every training utterance once more through a second, broader
 # recording chain (speed, level, phone and cheap-microphone bands, small
 # rooms, noise at several SNRs, a mu-law or MP3 round trip).
-VARIETIES = ("espeak-voices", "flite-voices", "copies")
+VARIETIES = ("espeak-voices", "flite-voices", "copies", "prompts")
 
 
 def read_lines(path):
@@ -109,6 +118,10 @@ def make_plan(texts_dir, limit=None, variety=()):
         add(set_name, "flite", FLITE_VOICES, texts, lambda k: FLITE_RATES[k % 3], lambda k: 0)
         add(set_name, "festival", FESTIVAL_VOICES, texts, lambda k: FESTIVAL_RATES[k % 3], lambda k: 0)
         add(set_name, "pico", PICO_VOICES, texts, lambda k: 100, lambda k: 0)
+    for i, (name, text) in enumerate(prompt_texts(limit) if "prompts" in variety else []):
+        set_name = "held" if i % PROMPTS_HELD_EVERY == PROMPTS_HELD_EVERY - 1 else "train"
+        plan.append(("%s-prompts-%s" % (set_name, re.sub(r"[^A-Za-z0-9]", "_", name)), set_name, "prompts",
+                     name, 100, 0, text))
     # The further voices, training texts only.
     if "espeak-voices" in variety:
         add("voice", "espeak", EXTRA_ESPEAK_VOICES, train, lambda k: ESPEAK_RATES[(k + 1) % 3], ep)
@@ -122,6 +135,32 @@ def make_plan(texts_dir, limit=None, variety=()):
             if set_name == "train":
                 plan.append((copy_uid(uid), "copy", family, voice, rate, pitch, text))
     return plan
+
+
+def prompt_texts(limit=None):
+    """[(file name, text)] of the prompts whose text is plain words the
+    pronouncing dictionary holds, sorted by name. Prompts with digits or
+    signs ("press * or #") or a bracketed note (tones, the sign a letter
+    stands for) are left out: how they were read is not in their text."""
+    if not os.path.exists(PROMPTS_TEXTS):
+        raise SystemExit("%s is missing (asterisk-core-sounds-en)" % PROMPTS_TEXTS)
+    lex = load_lexicon()
+    out = []
+    with gzip.open(PROMPTS_TEXTS, "rt", encoding="utf-8") as f:
+        for line in f:
+            m = re.match(r"^([^;:\s][^:]*):\s*(.*)$", line.strip())
+            if not m:
+                continue
+            name, text = m.groups()
+            if not os.path.exists(os.path.join(PROMPTS_DIR, name + ".wav")):
+                continue
+            if re.search(r"[^A-Za-z' .,;:?!-]", text) or not words_of(text):
+                continue
+            if any(w not in lex for w in words_of(text)):
+                continue
+            out.append((name, text))
+    out.sort()
+    return out[:limit * 2] if limit else out
 
 
 def copy_uid(uid):
@@ -325,23 +364,48 @@ class Aligner:
         return out
 
 
-def synth_pico(plan, corpus, aligner, log):
-    """pico2wave gives no phone times: the aligner finds them."""
+def aligned_family(plan, corpus, aligner, log, family, make):
+    """The utterances of a family without phone times: make(uid, voice,
+    native, text) writes the native speech and gives the 16 kHz speech to
+    align (the native file itself, or a copy it made); the aligner finds
+    the phones. An utterance the aligner cannot follow is left out."""
     dropped = []
-    for uid, set_name, family, voice, _rate, _pitch, text in plan:
-        if family != "pico" or set_name == "copy":
+    for uid, set_name, fam, voice, _rate, _pitch, text in plan:
+        if fam != family or set_name == "copy":
             continue
         wav = os.path.join(corpus, uid + ".native.wav")
-        subprocess.run(["pico2wave", "-l", voice, "-w", wav, text], check=True)
-        phones = aligner.align(wav, text)
+        wav16 = make(uid, voice, wav, text)
+        phones = aligner.align(wav16, text)
+        if wav16 != wav:
+            os.remove(wav16)
         if phones is None:
             dropped.append(uid)
             os.remove(wav)
             continue
         write_phones(os.path.join(corpus, uid + ".phn"), phones)
     for uid in dropped:
-        log("pico: %s not aligned, left out" % uid)
+        log("%s: %s not aligned, left out" % (family, uid))
     return dropped
+
+
+def synth_pico(plan, corpus, aligner, log):
+    """pico2wave gives no phone times: the aligner finds them."""
+    def make(_uid, voice, wav, text):
+        subprocess.run(["pico2wave", "-l", voice, "-w", wav, text], check=True)
+        return wav
+    return aligned_family(plan, corpus, aligner, log, "pico", make)
+
+
+def take_prompts(plan, corpus, aligner, log):
+    """The recorded prompts as utterances of the corpus: the recording as it
+    is, its phone times from the aligner (on a 16 kHz copy)."""
+    def make(uid, name, wav, _text):
+        wav16 = os.path.join(corpus, uid + ".16k.wav")
+        subprocess.run(["sox", "-D", "-V1", os.path.join(PROMPTS_DIR, name + ".wav"), "-c", "1", "-b", "16",
+                        "-e", "signed-integer", wav], check=True)
+        subprocess.run(["sox", "-D", "-V1", wav, "-r", "16000", wav16], check=True)
+        return wav16
+    return aligned_family(plan, corpus, aligner, log, "prompts", make)
 
 
 # Human speech: the pocketsphinx test recordings (CMU's read cards and
@@ -519,7 +583,7 @@ def prepare(plan, corpus, table):
         phones = read_phones(os.path.join(corpus, source_uid(uid) + ".phn"))
         if aug and aug["tempo"] != 1.0:
             phones = [(a / aug["tempo"], b / aug["tempo"], n) for a, b, n in phones]
-        engine = "sphinx" if family == "pico" else family
+        engine = "sphinx" if family in ALIGNED_FAMILIES else family
         track = mouth_track(phones, engine, table, frame_count(len(y)), PAD_SECONDS)
         with open(os.path.join(corpus, uid + ".mouths"), "w") as f:
             f.write(track + "\n")
@@ -1053,7 +1117,9 @@ def main():
             f.write("".join(u[0] + "\n" for u in plan))
     elif args.step == "synth":
         synth_festival(plan, corpus)
-        synth_pico(plan, corpus, Aligner(args.work), log)
+        aligner = Aligner(args.work)
+        synth_pico(plan, corpus, aligner, log)
+        take_prompts(plan, corpus, aligner, log)
     elif args.step == "human":
         make_human(corpus, Aligner(args.work), load_phone_table(), log)
     elif args.step == "prepare":
@@ -1063,7 +1129,7 @@ def main():
                 if os.path.exists(os.path.join(corpus, uid + ".mouths")):
                     f.write(uid + "\n")
     elif args.step == "lists":
-        for fam in FAMILIES:
+        for fam in FAMILIES + (("prompts",) if "prompts" in variety else ()):
             write_list(items_of(plan, corpus, "held", fam), os.path.join(args.work, "held-%s.list" % fam))
             write_list(items_of(plan, corpus, "train", fam), os.path.join(args.work, "train-%s.list" % fam))
         write_list(human_list(corpus), os.path.join(args.work, "human.list"))

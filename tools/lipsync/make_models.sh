@@ -8,7 +8,8 @@
 #              LIPSYNC_LIMIT  texts per set for a quick run (0: all)
 #              LIPSYNC_JOBS   feature jobs at once (default 2)
 #              LIPSYNC_VARIETY further training material, comma separated:
-#                             espeak-voices, flite-voices, copies (default none)
+#                             espeak-voices, flite-voices, copies, prompts
+#                             (default none)
 #              LIPSYNC_BIN    a folder holding the three tools already built
 #                             (skips the build)
 #              LIPSYNC_WORK, LIPSYNC_DATA, LIPSYNC_FIXTURE  where the work, the
@@ -27,10 +28,11 @@ DATA=$(realpath -m "${LIPSYNC_DATA:-src/media/lipsync/data}")
 FIXTURE=$(realpath -m "${LIPSYNC_FIXTURE:-tests/media/data/lipsync-human-cards}")
 
 # The tooling's packages (the program's are in scripts/deps.sh, which lists
-# these too so a fresh machine has them).
+# these too so a fresh machine has them, all but the recorded prompts of the
+# "prompts" variety: 18 MB no test needs).
 PKGS="espeak-ng libespeak-ng-dev flite flite1-dev festival festvox-kallpc16k festvox-kdlpc16k
 festvox-us-slt-hts libttspico-utils lame sox python3-numpy python3-sklearn python3-pocketsphinx
-pocketsphinx-en-us pocketsphinx-testdata klettres-data"
+pocketsphinx-en-us pocketsphinx-testdata klettres-data asterisk-core-sounds-en asterisk-core-sounds-en-wav"
 missing=""
 for p in $PKGS; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
@@ -92,6 +94,7 @@ echo "== models (all families, then each family left out in turn)"
 echo "== evaluation"
 $PY lists
 { for f in $FAMILIES; do echo "$DATA all-held-$f held-$f"; echo "$WORK/without-$f without-$f held-$f"; done
+  case ",$VARIETY," in *,prompts,*) echo "$DATA all-held-prompts held-prompts";; esac
   echo "$DATA all-human human"; for f in $FAMILIES; do echo "$WORK/without-$f without-$f-human human"; done
 } | W="$WORK" EVAL="$BIN/vz_lipsync_eval" xargs -P "$JOBS" -L1 sh -c \
   'mkdir -p "$W/recognised/$2" && "$EVAL" --models "$1" --out "$W/recognised/$2" "$W/$3.list" > "$W/recognised/$2.txt"' _
@@ -105,7 +108,9 @@ for part in "" -testdata -letters; do
   SETS="$SETS human-speech$part:all-human:human$part"
   for f in $FAMILIES; do SETS="$SETS human-without-$f$part:without-$f-human:human$part"; done
 done
-for f in $FAMILIES; do SETS="$SETS ${f}-heldtext-all-trained:all-held-$f:held-$f"; done
+HELDTEXT=$FAMILIES
+case ",$VARIETY," in *,prompts,*) HELDTEXT="$HELDTEXT prompts";; esac
+for f in $HELDTEXT; do SETS="$SETS ${f}-heldtext-all-trained:all-held-$f:held-$f"; done
 : > "$WORK/evaluation.txt"
 for s in $SETS; do
   IFS=: read -r name rec list <<< "$s"

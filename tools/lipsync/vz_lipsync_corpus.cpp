@@ -26,6 +26,7 @@ cst_voice* register_cmu_us_kal16(const char*);
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -222,6 +223,13 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::string outDir = argv[2];
+    // Both engines draw their noise (breath, unvoiced excitation) from the C
+    // library's rand(), and nothing else here does. It starts from its
+    // documented first seed, so that anything that drew from it while the
+    // libraries loaded cannot shift the sound of every noisy voice after it
+    // (one corpus run came out so, the same plan giving the usual sound in
+    // every other).
+    std::srand(1);
     std::string line;
     int made = 0;
     while (std::getline(plan, line)) {
