@@ -321,6 +321,9 @@ private:
     // next, until it is finished.
     struct Execution;
     void executeStretch(OperationMap& map, OperationMap::iterator from, OperationMap::iterator to, Execution& x);
+    // The map's strokes before firstInserted, all going, as executeStretch
+    // carries them out; the index's part on another thread when they are many.
+    void executeGoing(OperationMap& map, OperationMap::iterator firstInserted, Execution& x);
     static void dropKeptJoints(Execution& x);
     // Frees the strokes the execution dropped so far; their entries leave the map.
     void freeDropped(OperationMap& map, Execution& x);

@@ -517,6 +517,9 @@ struct GR_DrawingAccess::Execution {
     // Whether the map was executed to its end (unless cancelled).
     bool executedAll = false;
     bool cancelled = false;
+    // Set while another thread takes the strokes that go out of the index:
+    // how many of the stretch's entries were carried out, the index left out.
+    std::atomic<std::size_t>* carriedOut = nullptr;
 };
 
 void GR_DrawingAccess::ExecuteOperations(OperationMap& map)
@@ -538,6 +541,7 @@ void GR_DrawingAccess::executeStretch(OperationMap& map, OperationMap::iterator 
         }
         unlink(s);
     };
+    std::size_t carried = 0;
     for (auto at = from; at != to && !x.cancelled; ++at) {
         if (++x.n % 1000 == 0 && pollCancel()) {
             x.cancelled = true;
@@ -565,19 +569,79 @@ void GR_DrawingAccess::executeStretch(OperationMap& map, OperationMap::iterator 
         case Erased:
             announce(s->GetToLayer(), Event::Modify);
             unlinkKeeping(s);
-            eraseFromIndex(s);
+            if (!x.carriedOut)
+                eraseFromIndex(s);
             x.dropped.push_back({at, false});
             break;
         case Discarded:
             unlinkKeeping(s);
-            eraseFromIndex(s);
+            if (!x.carriedOut)
+                eraseFromIndex(s);
             x.dropped.push_back({at, false});
             break;
         case None:
         default:
             break;
         }
+        if (x.carriedOut)
+            x.carriedOut->store(++carried, std::memory_order_release);
     }
+}
+
+void GR_DrawingAccess::executeGoing(OperationMap& map, OperationMap::iterator firstInserted, Execution& x)
+{
+    // Many strokes going: they leave their layers on this thread while
+    // another takes them out of the index, trailing it, so that a cancel or
+    // an error leaves both as one thread would. Nothing else reads the index
+    // meanwhile, and an erase from it reads no stroke.
+    constexpr std::size_t kIndexApartFrom = 1024;
+    std::vector<GR_VectorStroke*> going;
+    if (m_index && apartThreads() > 1) {
+        for (auto at = map.begin(); at != firstInserted; ++at)
+            going.push_back(at->first);
+    }
+    if (going.size() < kIndexApartFrom) {
+        executeStretch(map, map.begin(), firstInserted, x);
+        return;
+    }
+    // The listeners hear of the layers before the other thread starts: a
+    // listener may read the drawing.
+    const GR_Layer* told = nullptr;
+    for (auto at = map.begin(); at != firstInserted; ++at)
+        if (at->second == Erased && at->first->GetToLayer() != told) {
+            told = at->first->GetToLayer();
+            announce(at->first->GetToLayer(), Event::Modify);
+        }
+    std::atomic<std::size_t> carriedOut{0};
+    std::atomic<bool> over{false};
+    std::exception_ptr failure;
+    const std::thread::id caller = std::this_thread::get_id();
+    x.carriedOut = &carriedOut;
+    PL_WorkerPool::Run(2, [&] {
+        if (std::this_thread::get_id() == caller) {
+            try {
+                executeStretch(map, map.begin(), firstInserted, x);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            over.store(true, std::memory_order_release);
+            return;
+        }
+        std::size_t i = 0;
+        for (;;) {
+            // Read before the count: once over, the count read after it is the last.
+            const bool last = over.load(std::memory_order_acquire);
+            const std::size_t ready = carriedOut.load(std::memory_order_acquire);
+            for (; i < ready; ++i)
+                eraseFromIndex(going[i]);
+            if (last || i == going.size())
+                return;
+            std::this_thread::yield();
+        }
+    });
+    x.carriedOut = nullptr;
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void GR_DrawingAccess::dropKeptJoints(Execution& x)
@@ -768,7 +832,7 @@ bool GR_DrawingAccess::executeWhileSearching(OperationMap& map, IntersectionSet&
         return false;
     Execution x;
     x.total = map.size();
-    executeStretch(map, map.begin(), firstInserted, x);
+    executeGoing(map, firstInserted, x);
     // The strokes gone leave the drawing now, as after a whole execution: a
     // piece equal to its cut stroke shares no path with it in the walk.
     freeDropped(map, x);
