@@ -15,6 +15,17 @@ namespace vt {
 
 using Bytes = std::vector<unsigned char>;
 
+// Layers of that many joints and more keep the hash of their points while
+// it lives, for a scope.
+struct HashedJointsFrom {
+    explicit HashedJointsFrom(std::size_t joints) : before(GR_Layer::HashedJointsFrom())
+    {
+        GR_Layer::SetHashedJointsFrom(joints);
+    }
+    ~HashedJointsFrom() { GR_Layer::SetHashedJointsFrom(before); }
+    std::size_t before;
+};
+
 // A new layer node holding a new layer, appended at the top of the root.
 inline GR_Layer* AddLayer(GR_VectorDrawingObj& d, GR_Layer::LayerType type = GR_Layer::General)
 {

@@ -26,16 +26,6 @@ namespace {
 
 using JointPoint = std::pair<double, double>;
 
-// Layers of that many joints and more keep the hash of their points while it lives.
-struct HashedJointsFrom {
-    explicit HashedJointsFrom(std::size_t joints) : before(GR_Layer::HashedJointsFrom())
-    {
-        GR_Layer::SetHashedJointsFrom(joints);
-    }
-    ~HashedJointsFrom() { GR_Layer::SetHashedJointsFrom(before); }
-    std::size_t before;
-};
-
 // The point as the joints' order sees it: -0 is 0.
 JointPoint Unsigned(const GR_Point2d& p) { return {p.x == 0.0 ? 0.0 : p.x, p.y == 0.0 ? 0.0 : p.y}; }
 

@@ -493,4 +493,47 @@ TEST(ParallelCrossingSearch, APieceEqualToItsCutStrokeIsWalkedAsItEnters)
     EXPECT_EQ(got.serial, got.shared);
 }
 
+// Chains of short lines, and in a second batch a copy of every other line,
+// some with a fill the line lacks: the clean-up keeps one of each pair that
+// overlaps. The batch changes thousands of joints, too many for the
+// clean-up to look at each in turn; on threads it finds the same overlaps
+// among them as on the caller's.
+TEST(ParallelCrossingSearch, TheOverlapsACleanUpFindsOnThreadsAreThoseFoundInTurn)
+{
+    const vt::HashedJointsFrom hashed(1024);
+    constexpr int kRows = 100, kLinks = 50;
+    const auto link = [](int row, int i) {
+        const double y = 10.0 * row;
+        return Polyline({{4.0 * i, y + (i % 2)}, {4.0 * (i + 1), y + ((i + 1) % 2)}}, GR_LineStyle::ThinLine);
+    };
+    const auto overlap = [&] {
+        OneLayer one;
+        one.access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+        for (int row = 0; row < kRows; ++row)
+            for (int i = 0; i < kLinks; ++i)
+                one.access.Insert(link(row, i), one.layer);
+        one.access.EndOperations(true);
+        one.access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+        for (int row = 0; row < kRows; ++row)
+            for (int i = row % 2; i < kLinks; i += 2) {
+                GR_StrokeData copy = link(row, i);
+                if ((row + i) % 7 == 0)
+                    copy.SetColor(Colour(140), 0);
+                one.access.Insert(copy, one.layer);
+            }
+        one.access.EndOperations(true);
+        return std::to_string(one.layer->GetStrokeCount()) + "\n" + Describe(one.layer);
+    };
+    const uint64_t before = GR_CrossingSearch::ApartCleanUps();
+    const OneThreadAndShared got = BothWays(overlap);
+    if (std::thread::hardware_concurrency() > 1) {
+        EXPECT_GT(GR_CrossingSearch::ApartCleanUps(), before) << "the joints were told apart on threads";
+    }
+    const auto count = [](const std::string& layer) { return layer.substr(0, layer.find('\n')); };
+    EXPECT_EQ(count(got.serial), std::to_string(kRows * kLinks));
+    // The layers run to some 300,000 characters: only their counts are printed.
+    EXPECT_TRUE(got.serial == got.shared) << count(got.serial) << " strokes in turn, " << count(got.shared)
+                                          << " on threads";
+}
+
 } // namespace

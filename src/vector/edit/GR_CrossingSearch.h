@@ -23,4 +23,7 @@ uint64_t ApartWalks();
 // How many of those walks went on while the pass's new strokes were entered
 // in their layers.
 uint64_t ExecutedWalks();
+// How many times so far a batch's clean-up told the changed joints holding
+// overlapping strokes from the rest on several threads.
+uint64_t ApartCleanUps();
 } // namespace GR_CrossingSearch

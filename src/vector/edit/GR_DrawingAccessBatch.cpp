@@ -44,6 +44,27 @@ void unlink(GR_VectorStroke* stroke)
 
 bool sameTangent(const GR_Vector2d& a, const GR_Vector2d& b) { return a.x == b.x && a.y == b.y; }
 
+// Whether two accesses side by side in the joint's circle, of two strokes,
+// leave it with one tangent: the clean-up erases or copies strokes at such
+// joints only. Reads the joint's circle only.
+bool holdsOverlap(const GR_Joint& joint, std::size_t guardSteps)
+{
+    if (joint.IsEmpty())
+        return false;
+    const GR_StrokeAccess f = joint.GetFirst();
+    GR_StrokeAccess prev = f;
+    GR_StrokeAccess cur = f.GetRightTurn();
+    for (std::size_t guard = 0; guard < guardSteps && !cur.IsNull(); ++guard) {
+        if (cur != f && cur.GetStroke() != prev.GetStroke() && sameTangent(cur.GetTangent(), prev.GetTangent()))
+            return true;
+        prev = cur;
+        cur = cur.GetRightTurn();
+        if (prev == f)
+            break;
+    }
+    return false;
+}
+
 bool isCutting(const GR_VectorStroke* s) { return s->GetLineStyle().GetLineType() == GR_LineStyle::CuttingLine; }
 
 std::unordered_set<const GR_Layer*> layersMovedApartInto(const std::unordered_map<uint64_t, uint64_t>& movedApart,
@@ -107,6 +128,7 @@ std::atomic<bool> s_parallelSearch{true};
 std::atomic<uint64_t> s_parallelRounds{0};
 std::atomic<uint64_t> s_apartWalks{0};
 std::atomic<uint64_t> s_executedWalks{0};
+std::atomic<uint64_t> s_apartCleanUps{0};
 // From this much work (a millisecond or more) searches wait for several
 // threads: waking them costs some tenths of a millisecond, and slows the
 // caller's next steps a little more, which a local edit's searches (a
@@ -386,6 +408,8 @@ uint64_t GR_CrossingSearch::ParallelRounds() { return s_parallelRounds; }
 uint64_t GR_CrossingSearch::ApartWalks() { return s_apartWalks; }
 
 uint64_t GR_CrossingSearch::ExecutedWalks() { return s_executedWalks; }
+
+uint64_t GR_CrossingSearch::ApartCleanUps() { return s_apartCleanUps; }
 
 bool GR_DrawingAccess::IntersectionLess::operator()(const Intersection& a, const Intersection& b) const
 {
@@ -1302,6 +1326,7 @@ void GR_DrawingAccess::CleanUpStrokes(GR_Layer* layer, bool cleanUpColours)
     // Strokes leaving a joint with identical tangents overlap: one copy stays.
     // Only a joint whose strokes changed since a clean-up last looked at it
     // can hold such a pair; the layer keeps those joints, in point order.
+    const std::size_t guardSteps = 2 * layer->GetStrokeCount() + 2;
     auto atJoint = [&](const GR_Joint& joint) {
         if (joint.IsEmpty())
             return;
@@ -1310,7 +1335,7 @@ void GR_DrawingAccess::CleanUpStrokes(GR_Layer* layer, bool cleanUpColours)
         GR_StrokeAccess cur = f.GetRightTurn();
         GR_StrokeAccess runStart = f;
         GR_VectorStroke* remembered = nullptr;
-        for (std::size_t guard = 0; guard < 2 * layer->GetStrokeCount() + 2; ++guard) {
+        for (std::size_t guard = 0; guard < guardSteps; ++guard) {
             if (cur.IsNull())
                 break;
             if (cur != f && cur.GetStroke() != prev.GetStroke() && sameTangent(cur.GetTangent(), prev.GetTangent())) {
@@ -1401,9 +1426,28 @@ void GR_DrawingAccess::CleanUpStrokes(GR_Layer* layer, bool cleanUpColours)
                 atJoint(it->second);
         }
     } else {
-        for (const GR_Point2d& p : changed)
-            if (const GR_Joint* joint = layer->FindJoint(p))
-                atJoint(*joint);
+        // Nearly every changed joint holds no overlap, and finding that is
+        // some cache misses for each: many joints are told apart on several
+        // threads first (nothing changes the layer until every joint has
+        // been looked at), and those holding one are looked at in turn.
+        constexpr std::size_t kApartFrom = 4096;
+        constexpr std::size_t kPerTurn = 256;
+        std::vector<char> overlaps;
+        if (changed.size() >= kApartFrom && GR_CrossingSearch::Parallel() && apartThreads() > 1) {
+            overlaps.assign(changed.size(), 0);
+            std::atomic<std::size_t> next{0};
+            PL_WorkerPool::Run(int(apartThreads()), [&] {
+                for (std::size_t i = next.fetch_add(kPerTurn); i < changed.size(); i = next.fetch_add(kPerTurn))
+                    for (std::size_t k = i; k < std::min(changed.size(), i + kPerTurn); ++k)
+                        if (const GR_Joint* joint = layer->FindJoint(changed[k]))
+                            overlaps[k] = holdsOverlap(*joint, guardSteps);
+            });
+            ++s_apartCleanUps;
+        }
+        for (std::size_t k = 0; k < changed.size(); ++k)
+            if (overlaps.empty() || overlaps[k])
+                if (const GR_Joint* joint = layer->FindJoint(changed[k]))
+                    atJoint(*joint);
     }
 
     for (GR_VectorStroke* copy : copies) {
