@@ -712,6 +712,15 @@ void GR_Layer::FixJoint(GR_VectorStroke* stroke)
     FixJoints(stroke, ends, joints);
 }
 
+void GR_Layer::PrefetchJoints(const GR_VectorStroke& stroke) const
+{
+    if (!m_jointIndexCurrent || m_nanJoints != 0 || stroke.GetPath().GetNumPoints() == 0)
+        return;
+    for (const GR_Point2d& p : {stroke.Head(), stroke.Tail()})
+        if (!isNan(p))
+            m_jointIndex.Prefetch(JointIndex::Hash(p));
+}
+
 void GR_Layer::FixJoints(GR_VectorStroke* stroke, GR_Point2d (&ends)[2], const GR_Joint* (&joints)[2])
 {
     m_walkedJoint = nullptr;

@@ -205,6 +205,9 @@ public:
     // Room for that many more strokes to wait for the topology's next local
     // rebuild: a batch entering thousands spares the list's regrowing.
     void ExpectInserts(std::size_t strokes);
+    // Starts loading the joints' slots for the stroke's ends, for an Insert
+    // or Erase of it to come (reads the ends).
+    void PrefetchJoints(const GR_VectorStroke& stroke) const;
     void FreeStrokes();
     GR_VectorStroke* FindStroke(const GR_VectorStroke* stroke) const;
     // Kept as strokes come, go and change, so a batch's clean-up need not
@@ -322,6 +325,11 @@ private:
         void Remove(JointMap::iterator joint, uint64_t hash);
         // Empty, with room for that many joints.
         void Reset(std::size_t joints);
+        void Prefetch(uint64_t hash) const
+        {
+            if (!m_slots.empty())
+                __builtin_prefetch(&m_slots[Home(hash)]);
+        }
 
         static constexpr std::size_t npos = ~std::size_t(0);
 

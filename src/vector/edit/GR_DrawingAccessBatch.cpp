@@ -544,7 +544,33 @@ struct GR_DrawingAccess::Execution {
     // Set while another thread takes the strokes that go out of the index:
     // how many of the stretch's entries were carried out, the index left out.
     std::atomic<std::size_t>* carriedOut = nullptr;
+    // Set for a long stretch: its strokes in the map's order, from its first
+    // entry on.
+    const std::vector<GR_VectorStroke*>* coming = nullptr;
 };
+
+namespace {
+// Entering a stroke in its layer, or taking it out, reads the stroke, its
+// path's entry, the path's ends and the joints' slots at them: in a stretch
+// of thousands each is a cache miss, and each needs the one before. Loaded
+// that many strokes ahead, step by step, they overlap instead.
+void prefetchComing(const std::vector<GR_VectorStroke*>& coming, std::size_t k)
+{
+    constexpr std::size_t kStroke = 24, kEntry = 16, kPoints = 8, kJoints = 4;
+    const std::size_t n = coming.size();
+    if (k + kStroke < n)
+        __builtin_prefetch(coming[k + kStroke]);
+    if (k + kEntry < n)
+        __builtin_prefetch(coming[k + kEntry]->GetSharedPath());
+    if (k + kPoints < n)
+        coming[k + kPoints]->GetPath().PrefetchPoints();
+    if (k + kJoints < n) {
+        const GR_VectorStroke* s = coming[k + kJoints];
+        if (const GR_Layer* layer = s->IsLinked() ? s->GetHolder() : s->GetToLayer())
+            layer->PrefetchJoints(*s);
+    }
+}
+} // namespace
 
 void GR_DrawingAccess::ExecuteOperations(OperationMap& map)
 {
@@ -566,7 +592,10 @@ void GR_DrawingAccess::executeStretch(OperationMap& map, OperationMap::iterator 
         unlink(s);
     };
     std::size_t carried = 0;
-    for (auto at = from; at != to && !x.cancelled; ++at) {
+    std::size_t k = 0;
+    for (auto at = from; at != to && !x.cancelled; ++at, ++k) {
+        if (x.coming)
+            prefetchComing(*x.coming, k);
         if (++x.n % 1000 == 0 && pollCancel()) {
             x.cancelled = true;
             break;
@@ -641,6 +670,7 @@ void GR_DrawingAccess::executeGoing(OperationMap& map, OperationMap::iterator fi
     std::exception_ptr failure;
     const std::thread::id caller = std::this_thread::get_id();
     x.carriedOut = &carriedOut;
+    x.coming = &going;
     PL_WorkerPool::Run(2, [&] {
         if (std::this_thread::get_id() == caller) {
             try {
@@ -664,6 +694,7 @@ void GR_DrawingAccess::executeGoing(OperationMap& map, OperationMap::iterator fi
         }
     });
     x.carriedOut = nullptr;
+    x.coming = nullptr;
     if (failure)
         std::rethrow_exception(failure);
 }
@@ -1016,12 +1047,14 @@ bool GR_DrawingAccess::walkApart(OperationMap& map, IntersectionSet& cuts, const
     std::exception_ptr executionFailure;
     const auto executeRest = [&] {
         try {
+            executing->coming = &strokes;
             executeStretch(map, firstInserted, map.end(), *executing);
             executing->executedAll = true;
             dropKeptJoints(*executing);
         } catch (...) {
             executionFailure = std::current_exception();
         }
+        executing->coming = nullptr;
         if (executionFailure || executing->cancelled)
             abandoned.store(true, std::memory_order_release);
     };
@@ -1284,7 +1317,20 @@ void GR_DrawingAccess::SplitStrokes(IntersectionSet& cuts, OperationMap& map)
         m_drawing->ReserveSharedPaths(cutsInOrder.size() + runStarts.size() - 1);
     std::vector<GR_VectorStroke*> group;
     const GR_VectorStroke::SerialLess bySerial;
-    for (std::size_t r = 0; r + 1 < runStarts.size(); ++r) {
+    const std::size_t runs = runStarts.size() - 1;
+    for (std::size_t r = 0; r < runs; ++r) {
+        // The strokes cut some runs on have their first cut, the stroke, its
+        // path's entry and its points loaded ahead, each step once the one
+        // before is in (see prefetchComing).
+        constexpr std::size_t kCut = 24, kStroke = 16, kEntry = 8, kPoints = 4;
+        if (r + kCut < runs)
+            __builtin_prefetch(cutsInOrder[runStarts[r + kCut]]);
+        if (r + kStroke < runs)
+            __builtin_prefetch(cutsInOrder[runStarts[r + kStroke]]->stroke);
+        if (r + kEntry < runs)
+            __builtin_prefetch(cutsInOrder[runStarts[r + kEntry]]->stroke->GetSharedPath());
+        if (r + kPoints < runs)
+            cutsInOrder[runStarts[r + kPoints]]->stroke->GetPath().PrefetchPoints();
         const Intersection* const* run = cutsInOrder.data() + runStarts[r];
         const std::size_t runSize = runStarts[r + 1] - runStarts[r];
         GR_VectorStroke* rep = run[0]->stroke;

@@ -81,6 +81,12 @@ public:
     // ---- structure and access ----
     void Clear();
     unsigned GetNumPoints() const { return unsigned(m_points.size()); }
+    // Starts loading the first points, for a read to come.
+    void PrefetchPoints() const
+    {
+        if (!m_points.empty())
+            __builtin_prefetch(m_points.data());
+    }
     // Asked for every segment of every walk over a path: kept inline.
     unsigned GetNumPointsOnCurve() const
     {
