@@ -44,9 +44,16 @@ void unlink(GR_VectorStroke* stroke)
 
 bool sameTangent(const GR_Vector2d& a, const GR_Vector2d& b) { return a.x == b.x && a.y == b.y; }
 
-// Whether two accesses side by side in the joint's circle, of two strokes,
-// leave it with one tangent: the clean-up erases or copies strokes at such
-// joints only. Reads the joint's circle only.
+// Whether cur, the right turn of prev in the circle starting at first, and
+// prev are of two strokes leaving the joint with one tangent: the clean-up
+// keeps one of such a pair.
+bool overlapsPrevious(const GR_StrokeAccess& cur, const GR_StrokeAccess& prev, const GR_StrokeAccess& first)
+{
+    return cur != first && cur.GetStroke() != prev.GetStroke() && sameTangent(cur.GetTangent(), prev.GetTangent());
+}
+
+// Whether the joint's circle holds such a pair: the clean-up erases or
+// copies strokes at such joints only. Reads the joint's circle only.
 bool holdsOverlap(const GR_Joint& joint, std::size_t guardSteps)
 {
     if (joint.IsEmpty())
@@ -55,7 +62,7 @@ bool holdsOverlap(const GR_Joint& joint, std::size_t guardSteps)
     GR_StrokeAccess prev = f;
     GR_StrokeAccess cur = f.GetRightTurn();
     for (std::size_t guard = 0; guard < guardSteps && !cur.IsNull(); ++guard) {
-        if (cur != f && cur.GetStroke() != prev.GetStroke() && sameTangent(cur.GetTangent(), prev.GetTangent()))
+        if (overlapsPrevious(cur, prev, f))
             return true;
         prev = cur;
         cur = cur.GetRightTurn();
@@ -1384,7 +1391,7 @@ void GR_DrawingAccess::CleanUpStrokes(GR_Layer* layer, bool cleanUpColours)
         for (std::size_t guard = 0; guard < guardSteps; ++guard) {
             if (cur.IsNull())
                 break;
-            if (cur != f && cur.GetStroke() != prev.GetStroke() && sameTangent(cur.GetTangent(), prev.GetTangent())) {
+            if (overlapsPrevious(cur, prev, f)) {
                 erase.insert(prev.GetStroke());
                 if (prev.GetStroke()->GetLineStyle().GetLineType() != GR_LineStyle::NoLine)
                     remembered = prev.GetStroke();
