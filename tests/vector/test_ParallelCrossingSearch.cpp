@@ -388,8 +388,9 @@ struct CancelAt : UT_ProgressLogger {
 
 // A long stroke across 3,000 lines, cancelled at each of the last polls of
 // its batch: as the cut lines leave the layer, and as their pieces enter it
-// while the walk searches them on other threads. Whether the pass was walked
-// so or not, the layer is left the same (what had entered stays, for the
+// while the walk searches them on other threads; and at two polls while
+// the long stroke is cut into its pieces, cut on threads. Whether the pass
+// was walked or cut so or not, the layer is left the same (what had entered stays, for the
 // caller's undo), the pieces that never entered are freed, the next batch's
 // index holds the layer's strokes, and that batch cuts the same.
 TEST(ParallelCrossingSearch, APassCancelledAsItsPiecesEnterEndsAsOnOneThread)
@@ -436,12 +437,20 @@ TEST(ParallelCrossingSearch, APassCancelledAsItsPiecesEnterEndsAsOnOneThread)
     int polls = 0;
     {
         const ParallelSearch on(true, 0);
+        const uint64_t splits = GR_CrossingSearch::ApartSplits();
         EXPECT_FALSE(cut(std::numeric_limits<int>::max(), &polls).cancelled);
+        if (std::thread::hardware_concurrency() > 1) {
+            EXPECT_GT(GR_CrossingSearch::ApartSplits(), splits) << "the stroke was cut on threads";
+        }
     }
     // The last polls are those of the pieces' pass: one every thousand cut
     // lines gone, then one every thousand of the 9,000 pieces entered.
+    // Before them, one poll after each of the long stroke's middle pieces.
+    std::vector<int> ats = {polls - 1500, polls - 100};
+    for (int at = std::max(1, polls - 14); at < polls; ++at)
+        ats.push_back(at);
     bool walkCancelled = false;
-    for (int at = std::max(1, polls - 14); at < polls; ++at) {
+    for (int at : ats) {
         SCOPED_TRACE(at);
         Outcome serial, walked;
         {
@@ -491,6 +500,41 @@ TEST(ParallelCrossingSearch, APieceEqualToItsCutStrokeIsWalkedAsItEnters)
         EXPECT_EQ(got.executedWalks, 3u) << "every pass of many strokes was walked as it entered";
     }
     EXPECT_EQ(got.serial, got.shared);
+}
+
+// A piece can take the path of a stroke that is itself cut later in the
+// same pass: the middle piece of a line A, cut where two short lines of its
+// layer cross it, is the whole of a line C of another layer, cut in its
+// middle by a stroke there. C's group then holds A's piece too, which is
+// cut with it (its pieces going to A's layer), on threads as on one.
+TEST(ParallelCrossingSearch, APieceTakingThePathOfALaterCutStrokeIsCutWithIt)
+{
+    const auto cut = [] {
+        GR_VectorDrawingObj drawing;
+        GR_Layer* first = vt::AddLayer(drawing);
+        GR_Layer* second = vt::AddLayer(drawing);
+        GR_DrawingAccess access(nullptr);
+        access.SetCurrentDrawing(&drawing);
+        access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+        access.Insert(Polyline({{-10.0, 0.0}, {20.0, 0.0}}, GR_LineStyle::ThinLine), first);
+        access.Insert(Polyline({{0.0, -5.0}, {0.0, 5.0}}, GR_LineStyle::ThinLine), first);
+        access.Insert(Polyline({{10.0, -5.0}, {10.0, 5.0}}, GR_LineStyle::ThinLine), first);
+        access.Insert(Polyline({{0.0, 0.0}, {10.0, 0.0}}, GR_LineStyle::ThinLine), second);
+        access.Insert(Polyline({{5.0, -5.0}, {5.0, 5.0}}, GR_LineStyle::ThinLine), second);
+        access.EndOperations(true);
+        return Describe(first) + "--\n" + Describe(second);
+    };
+    const uint64_t splits = GR_CrossingSearch::ApartSplits();
+    const OneThreadAndShared got = BothWays(cut);
+    if (std::thread::hardware_concurrency() > 1) {
+        EXPECT_GT(GR_CrossingSearch::ApartSplits(), splits) << "the pass was cut on threads";
+    }
+    EXPECT_EQ(got.serial, got.shared);
+    // A's middle is cut at x = 5 in A's layer, beside A's ends and the two
+    // short lines' halves.
+    const std::string firstLayer = got.serial.substr(0, got.serial.find("--\n"));
+    EXPECT_NE(firstLayer.find("s2-- 0x0p+0,0x0p+0 0x1.4p+2,0x0p+0\n"), std::string::npos) << firstLayer;
+    EXPECT_NE(firstLayer.find("s2-- 0x1.4p+2,0x0p+0 0x1.4p+3,0x0p+0\n"), std::string::npos) << firstLayer;
 }
 
 // Chains of short lines, and in a second batch a copy of every other line,

@@ -20,11 +20,13 @@ bool isNan(const GR_Point2d& p) { return std::isnan(p.x) || std::isnan(p.y); }
 // a drawing and what was made from it later), never compare across drawings
 // made apart: relaxed is enough, as a later call on any thread that saw an
 // earlier one still gets a larger number.
-uint64_t GR_NextSerial()
-{
-    static std::atomic<uint64_t> s_serial{0};
-    return s_serial.fetch_add(1, std::memory_order_relaxed) + 1;
-}
+namespace {
+std::atomic<uint64_t> s_serial{0};
+} // namespace
+
+uint64_t GR_NextSerial() { return s_serial.fetch_add(1, std::memory_order_relaxed) + 1; }
+
+uint64_t GR_TakeSerials(std::size_t count) { return s_serial.fetch_add(count, std::memory_order_relaxed) + 1; }
 
 void GR_JointNodePool::AddBlock()
 {

@@ -486,3 +486,6 @@ public:
 // The next serial number of the vector model's objects (strokes, layers,
 // contours, components, listeners): one process-wide counter.
 uint64_t GR_NextSerial();
+// The first of count serials in a row, as count calls of GR_NextSerial in
+// a row would give them.
+uint64_t GR_TakeSerials(std::size_t count);

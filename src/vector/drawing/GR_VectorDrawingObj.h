@@ -118,6 +118,12 @@ public:
         GR_SharedPath* Search(const GR_BezierPath2d& path, uint64_t& hash);
         // Room for this many entries without growing.
         void Reserve(std::size_t entries);
+        // Loads the slot a path of this hash is searched from.
+        void Prefetch(uint64_t hash) const
+        {
+            if (!m_slots.empty())
+                __builtin_prefetch(&m_slots[std::size_t(hash) & (m_slots.size() - 1)]);
+        }
         // Takes an entry whose path found none, its hash set.
         GR_SharedPath* Add(std::unique_ptr<GR_SharedPath> entry);
         // Deletes the entry when its search finds it (false if not).
@@ -197,6 +203,7 @@ public:
     // Room in the registry for this many more paths: a builder about to
     // make that many strokes spares it the growing.
     void ReserveSharedPaths(std::size_t more) { m_sharedPaths.Reserve(m_sharedPaths.size() + more); }
+    void PrefetchSharedPath(uint64_t hash) const { m_sharedPaths.Prefetch(hash); }
     uint8_t GetSelfMergeMode() const { return m_selfMerge; }
     void SetSelfMergeMode(uint8_t mode) { m_selfMerge = mode; }
     bool HasPivot() const { return m_pivotSet; }

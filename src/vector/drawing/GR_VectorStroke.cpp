@@ -136,6 +136,26 @@ GR_VectorStroke::GR_VectorStroke(const GR_StrokeData& data, GR_Layer* layer, GR_
     ComputeTangents();
 }
 
+GR_VectorStroke::GR_VectorStroke(const GR_StrokeData& data, GR_Layer* layer, const GR_PreparedPath& ready, Unentered)
+    : m_layer(layer),
+      m_toLayer(layer),
+      m_serial(0),
+      m_attributes(GR_StrokeData::AttributesOf(), data)
+{
+    ComputeTangents(ready.entry->path);
+}
+
+void GR_VectorStroke::Enter(GR_PreparedPath&& ready, uint64_t serial)
+{
+    const GR_SharedPath* fresh = ready.entry.get();
+    m_serial = serial;
+    m_toLayer->GetDrawing()->Insert(this, std::move(ready));
+    // A path found already entered may differ from the ready one where a
+    // coordinate is not a number: the tangents are the entry's.
+    if (m_shared != fresh)
+        ComputeTangents();
+}
+
 GR_VectorStroke::GR_VectorStroke(const GR_VectorStroke& o)
     : UT_List<GR_VectorStroke*>::Node(o),
       m_layer(o.m_layer),
@@ -238,9 +258,10 @@ GR_Box2d GR_VectorStroke::GetInnerBox() const { return GetPath().GetInnerBox(); 
 
 GR_Vector2d GR_VectorStroke::GetTangent(int extremity) const { return m_tangent[extremity ? 1 : 0].Get(); }
 
-void GR_VectorStroke::ComputeTangents()
+void GR_VectorStroke::ComputeTangents() { ComputeTangents(GetPath()); }
+
+void GR_VectorStroke::ComputeTangents(const GR_BezierPath2d& p)
 {
-    const GR_BezierPath2d& p = GetPath();
     if (p.GetUniformDegree() == 1 && p.GetNumPoints() >= 2) {
         // A compacted polyline: each end's tangent is its first chord that is
         // not zero, read from the points as the path's tangents read them.

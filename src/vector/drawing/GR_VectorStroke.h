@@ -169,6 +169,15 @@ public:
     // The same with its path made ready beforehand (GR_PreparedPath::Make, on
     // any thread); data gives the attributes only.
     GR_VectorStroke(const GR_StrokeData& data, GR_Layer* layer, GR_PreparedPath&& path);
+    // A stroke made on any thread, from data's attributes and a path made
+    // ready there: it has no serial and no path until Enter gives it both,
+    // on the drawing's thread, in the order such strokes are to be ordered.
+    // Until then it reads only its tangents (those of the ready path).
+    struct Unentered {};
+    GR_VectorStroke(const GR_StrokeData& data, GR_Layer* layer, const GR_PreparedPath& ready, Unentered);
+    // Takes the serial and enters the ready path in the layer's drawing, as
+    // the constructor taking a ready path does.
+    void Enter(GR_PreparedPath&& ready, uint64_t serial);
     // Keeps the other stroke's layers and flags; shares its path.
     GR_VectorStroke(const GR_VectorStroke& o);
     // A copy for another drawing's layer, as a store and load would make it
@@ -222,6 +231,7 @@ public:
     GR_Box2d GetInnerBox() const;
     GR_Vector2d GetTangent(int extremity) const;
     void ComputeTangents();
+    void ComputeTangents(const GR_BezierPath2d& p);
     bool IsDegenerate() const;
     bool GetClosestPoint(const GR_Point2d& p, double& distSq, double& t) const;
 

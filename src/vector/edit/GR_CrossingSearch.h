@@ -26,4 +26,7 @@ uint64_t ExecutedWalks();
 // How many times so far a batch's clean-up told the changed joints holding
 // overlapping strokes from the rest on several threads.
 uint64_t ApartCleanUps();
+// How many times so far a batch's cut strokes were cut into their pieces on
+// several threads.
+uint64_t ApartSplits();
 } // namespace GR_CrossingSearch

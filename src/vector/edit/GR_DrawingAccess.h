@@ -349,6 +349,15 @@ private:
     void buildPieces(GR_VectorStroke* representative, const std::vector<GR_VectorStroke*>& group,
                      const Intersection* from, const Intersection* to, GR_StrokeData& data, OperationMap& map,
                      bool& cancelled);
+    void markCut(const std::vector<GR_VectorStroke*>& group, OperationMap& map, OperationMap::iterator hint);
+    bool cutRun(const Intersection* const* run, std::size_t runSize, const std::vector<GR_VectorStroke*>& group,
+                GR_StrokeData& data, OperationMap& map, OperationMap::iterator& firstPiece);
+    bool cutPieces(const Intersection* const* run, std::size_t runSize, const std::vector<GR_VectorStroke*>& group,
+                   GR_StrokeData& data, OperationMap& map);
+    // SplitStrokes' cutting on several threads, for many cut strokes; false
+    // (nothing done) when it is not worth it.
+    bool splitApart(const std::vector<const Intersection*>& cutsInOrder, const std::vector<std::size_t>& runStarts,
+                    OperationMap& map);
     void pasteLayerCopies(GR_Layer* layer, const GR_Layer* source);
 
     GR_VectorDrawingObj* m_drawing = nullptr;

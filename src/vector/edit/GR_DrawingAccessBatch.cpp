@@ -136,6 +136,7 @@ std::atomic<uint64_t> s_parallelRounds{0};
 std::atomic<uint64_t> s_apartWalks{0};
 std::atomic<uint64_t> s_executedWalks{0};
 std::atomic<uint64_t> s_apartCleanUps{0};
+std::atomic<uint64_t> s_apartSplits{0};
 // From this much work (a millisecond or more) searches wait for several
 // threads: waking them costs some tenths of a millisecond, and slows the
 // caller's next steps a little more, which a local edit's searches (a
@@ -417,6 +418,8 @@ uint64_t GR_CrossingSearch::ApartWalks() { return s_apartWalks; }
 uint64_t GR_CrossingSearch::ExecutedWalks() { return s_executedWalks; }
 
 uint64_t GR_CrossingSearch::ApartCleanUps() { return s_apartCleanUps; }
+
+uint64_t GR_CrossingSearch::ApartSplits() { return s_apartSplits; }
 
 bool GR_DrawingAccess::IntersectionLess::operator()(const Intersection& a, const Intersection& b) const
 {
@@ -1241,20 +1244,26 @@ void GR_DrawingAccess::settleUncut(OperationMap& map)
     map.clear();
 }
 
-void GR_DrawingAccess::buildPieces(GR_VectorStroke* representative, const std::vector<GR_VectorStroke*>& group,
-                                   const Intersection* from, const Intersection* to, GR_StrokeData& data,
-                                   OperationMap& map, bool& cancelled)
+namespace {
+// The pieces of the representative's path from one of its cuts to the next
+// (from its start, or to its end, where one is null), one for each stroke
+// of the group in turn: make(g, data, ready) makes g's from data's
+// attributes and ready's path, or data's path where ready is null, and
+// returns it (null: no more). A polyline's piece goes ready straight from
+// the whole (its points rounded, boxed and hashed as they are copied); any
+// other is truncated into data first. Either way only the piece's own
+// points are copied: a stroke crossed thousands of times is not copied
+// whole for each piece.
+template <class Make>
+void makePieces(const GR_VectorStroke* representative, const std::vector<GR_VectorStroke*>& group,
+                const GR_DrawingAccess::Intersection* from, const GR_DrawingAccess::Intersection* to,
+                GR_StrokeData& data, Make&& make)
 {
     const GR_BezierPath2d& whole = representative->GetPath();
     const double a = from ? from->parameter : 0.0;
     const double b = to ? to->parameter : lastParameter(whole);
     const GR_Point2d* fromPoint = from ? &from->point : nullptr;
     const GR_Point2d* toPoint = to ? &to->point : nullptr;
-    // A polyline's piece goes ready for the registry straight from the whole
-    // (its points rounded, boxed and hashed as they are copied); any other
-    // is truncated into the record first. Either way only the piece's own
-    // points are copied: a stroke crossed thousands of times is not copied
-    // whole for each piece.
     GR_PreparedPath ready;
     if (whole.GetUniformDegree() == 1)
         ready = GR_PreparedPath::MakePolylinePiece(whole, a, b, fromPoint, toPoint);
@@ -1269,35 +1278,314 @@ void GR_DrawingAccess::buildPieces(GR_VectorStroke* representative, const std::v
             data.GetPath().SetToPoint(to->point);
     }
     const bool atEnds = (!from || a == std::floor(a)) && (!to || b == std::floor(b));
-    const bool middle = from && to;
-    std::size_t n = 0;
     for (GR_VectorStroke* g : group) {
-        if (middle && n > 0 && n % 1000 == 0 && pollCancel()) {
-            cancelled = true;
-            return;
-        }
-        ++n;
         g->CopyAttributes(data);
         if (from)
             data.SetHeadCut(from->cutByCuttingLine);
         if (to)
             data.SetTailCut(to->cutByCuttingLine);
-        GR_VectorStroke* piece = nullptr;
-        if (direct) {
-            // Strokes sharing the path share the piece's: each after the
-            // first finds the entry the first made.
-            if (!ready.entry)
-                ready = GR_PreparedPath::MakePolylinePiece(whole, a, b, fromPoint, toPoint);
-            piece = new GR_VectorStroke(data, g->GetLayer(), std::move(ready));
-        } else {
-            piece = new GR_VectorStroke(data, g->GetLayer());
-        }
-        piece->SetToLayer(g->GetToLayer());
+        // Strokes sharing the path share the piece's: each after the first
+        // finds the entry the first made.
+        if (direct && !ready.entry)
+            ready = GR_PreparedPath::MakePolylinePiece(whole, a, b, fromPoint, toPoint);
+        GR_VectorStroke* piece = make(g, data, direct ? &ready : nullptr);
+        if (!piece)
+            return;
         if (atEnds)
             piece->ClearFlag(GR_VectorStroke::NewStroke);
-        // The newest serial of all: its place is at the map's end.
-        map.emplace_hint(map.end(), piece, Inserted);
     }
+}
+
+// The strokes sharing the representative's path, by serial, each once.
+void sharingGroup(const GR_VectorStroke* rep, std::vector<GR_VectorStroke*>& group)
+{
+    const GR_VectorStroke::SerialLess bySerial;
+    group.assign(rep->GetSharingStrokesBegin(), rep->GetSharingStrokesEnd());
+    std::sort(group.begin(), group.end(), bySerial);
+    group.erase(std::unique(group.begin(), group.end(),
+                            [&bySerial](const GR_VectorStroke* x, const GR_VectorStroke* y) {
+                                return !bySerial(x, y) && !bySerial(y, x);
+                            }),
+                group.end());
+}
+} // namespace
+
+void GR_DrawingAccess::buildPieces(GR_VectorStroke* representative, const std::vector<GR_VectorStroke*>& group,
+                                   const Intersection* from, const Intersection* to, GR_StrokeData& data,
+                                   OperationMap& map, bool& cancelled)
+{
+    const bool middle = from && to;
+    std::size_t n = 0;
+    makePieces(representative, group, from, to, data,
+               [&](GR_VectorStroke* g, GR_StrokeData& d, GR_PreparedPath* ready) -> GR_VectorStroke* {
+                   if (middle && n > 0 && n % 1000 == 0 && pollCancel()) {
+                       cancelled = true;
+                       return nullptr;
+                   }
+                   ++n;
+                   GR_VectorStroke* piece = ready ? new GR_VectorStroke(d, g->GetLayer(), std::move(*ready))
+                                                  : new GR_VectorStroke(d, g->GetLayer());
+                   piece->SetToLayer(g->GetToLayer());
+                   // The newest serial of all: its place is at the map's end.
+                   map.emplace_hint(map.end(), piece, Inserted);
+                   return piece;
+               });
+}
+
+// Marks the group's strokes as going: those in their layers are erased,
+// those still to enter one discarded. Cut strokes come by serial, older
+// than every piece: each goes just before the first piece made (hint, the
+// map's end until there is one) unless it is in the map already.
+void GR_DrawingAccess::markCut(const std::vector<GR_VectorStroke*>& group, OperationMap& map,
+                               OperationMap::iterator hint)
+{
+    for (GR_VectorStroke* g : group) {
+        Operation& op = map.emplace_hint(hint, g, None)->second;
+        if (op == None) {
+            op = Erased;
+        } else if (op == Inserted) {
+            op = Discarded;
+            eraseFromIndex(g);
+        }
+    }
+}
+
+// The strokes of the group marked and cut along the run of the
+// representative's cuts into their pieces, on this thread; false when
+// cancelled. firstPiece: the first piece of the map (its end until there is one).
+bool GR_DrawingAccess::cutRun(const Intersection* const* run, std::size_t runSize,
+                              const std::vector<GR_VectorStroke*>& group, GR_StrokeData& data, OperationMap& map,
+                              OperationMap::iterator& firstPiece)
+{
+    markCut(group, map, firstPiece);
+    if (firstPiece == map.end()) {
+        // Pieces go after everything in the map.
+        const auto last = map.empty() ? map.end() : std::prev(map.end());
+        const bool done = cutPieces(run, runSize, group, data, map);
+        firstPiece = last == map.end() ? map.begin() : std::next(last);
+        return done;
+    }
+    return cutPieces(run, runSize, group, data, map);
+}
+
+bool GR_DrawingAccess::cutPieces(const Intersection* const* run, std::size_t runSize,
+                                 const std::vector<GR_VectorStroke*>& group, GR_StrokeData& data, OperationMap& map)
+{
+    GR_VectorStroke* rep = run[0]->stroke;
+    bool cancelled = false;
+    buildPieces(rep, group, nullptr, run[0], data, map, cancelled);
+    for (std::size_t i = 0; i + 1 < runSize; ++i) {
+        buildPieces(rep, group, run[i], run[i + 1], data, map, cancelled);
+        if (cancelled || pollCancel())
+            return false;
+    }
+    buildPieces(rep, group, run[runSize - 1], nullptr, data, map, cancelled);
+    return true;
+}
+
+bool GR_DrawingAccess::splitApart(const std::vector<const Intersection*>& cutsInOrder,
+                                  const std::vector<std::size_t>& runStarts, OperationMap& map)
+{
+    // The pieces of a thousand cut strokes and more are made on several
+    // threads, unentered, while this thread enters them in the order one
+    // thread would have made them: their serials, their paths in the
+    // registry (the first of equal paths stays) and their places in the map.
+    // A run's cutting: the work of some sixteen short searches.
+    constexpr std::size_t kRunWork = 16;
+    constexpr std::size_t kRunsPerTurn = 32;
+    const std::size_t runs = runStarts.size() - 1;
+    // Every stroke cut is still in its layer (no search left one pending),
+    // so entering the pieces touches nothing the threads read.
+    if (!m_drawing || runs == 0 || runs * kRunWork < GR_CrossingSearch::ParallelFrom() || !map.empty() ||
+        !GR_CrossingSearch::Parallel() || apartThreads() <= 1)
+        return false;
+    ++s_apartSplits;
+    // A piece made, or where none is (no stroke), a poll cutPieces makes there.
+    struct Built {
+        std::unique_ptr<GR_VectorStroke> stroke;
+        GR_PreparedPath path;
+        GR_Layer* toLayer = nullptr;
+    };
+    struct Turn {
+        // Each run's group, then its pieces, one run after the other.
+        std::vector<GR_VectorStroke*> groups;
+        std::vector<std::size_t> groupEnds;
+        std::vector<Built> pieces;
+        std::vector<std::size_t> pieceEnds;
+        std::atomic<bool> built{false};
+    };
+    const std::size_t turns = (runs + kRunsPerTurn - 1) / kRunsPerTurn;
+    std::vector<Turn> byTurn(turns);
+    const auto runOf = [&](std::size_t r) { return cutsInOrder.data() + runStarts[r]; };
+    const auto runSizeOf = [&](std::size_t r) { return runStarts[r + 1] - runStarts[r]; };
+    std::atomic<std::size_t> nextGroups{0};
+    std::atomic<std::size_t> groupsRead{0};
+    std::atomic<std::size_t> nextBuilt{0};
+    std::atomic<bool> abandoned{false};
+    std::exception_ptr failure;
+    std::atomic<bool> failed{false};
+    const auto fail = [&] {
+        if (!failed.exchange(true))
+            failure = std::current_exception();
+        abandoned.store(true, std::memory_order_release);
+    };
+    const std::thread::id caller = std::this_thread::get_id();
+
+    const auto readGroups = [&] {
+        std::vector<GR_VectorStroke*> group;
+        for (std::size_t t = nextGroups.fetch_add(1); t < turns; t = nextGroups.fetch_add(1)) {
+            Turn& turn = byTurn[t];
+            for (std::size_t r = t * kRunsPerTurn; r < std::min(runs, (t + 1) * kRunsPerTurn); ++r) {
+                sharingGroup(runOf(r)[0]->stroke, group);
+                turn.groups.insert(turn.groups.end(), group.begin(), group.end());
+                turn.groupEnds.push_back(turn.groups.size());
+            }
+            groupsRead.fetch_add(1, std::memory_order_acq_rel);
+        }
+    };
+    // The pieces of a turn's runs, made as cutRun makes them, unentered.
+    const auto build = [&] {
+        GR_StrokeData data;
+        std::vector<GR_VectorStroke*> group;
+        for (std::size_t t = nextBuilt.fetch_add(1); t < turns && !abandoned.load(std::memory_order_acquire);
+             t = nextBuilt.fetch_add(1)) {
+            Turn& turn = byTurn[t];
+            const std::size_t r0 = t * kRunsPerTurn, r1 = std::min(runs, (t + 1) * kRunsPerTurn);
+            // Each run gives a piece more than its cuts for each stroke of its group.
+            std::size_t most = 0;
+            for (std::size_t r = r0, j = 0; r < r1; ++r, ++j)
+                most += (runSizeOf(r) + 1) * (turn.groupEnds[j] - (j ? turn.groupEnds[j - 1] : 0)) + runSizeOf(r);
+            turn.pieces.reserve(most);
+            std::size_t g0 = 0;
+            for (std::size_t r = r0, j = 0; r < r1; ++r, ++j) {
+                group.assign(turn.groups.begin() + std::ptrdiff_t(g0),
+                             turn.groups.begin() + std::ptrdiff_t(turn.groupEnds[j]));
+                g0 = turn.groupEnds[j];
+                const Intersection* const* run = runOf(r);
+                const std::size_t runSize = runSizeOf(r);
+                // A middle piece's strokes are made as cutPieces makes them,
+                // its polls marked where it polls.
+                bool middle = false;
+                std::size_t n = 0;
+                const auto make = [&](GR_VectorStroke* g, GR_StrokeData& d, GR_PreparedPath* ready) {
+                    if (middle && n > 0 && n % 1000 == 0)
+                        turn.pieces.emplace_back();
+                    ++n;
+                    Built b;
+                    b.path = ready ? std::move(*ready) : GR_PreparedPath::Make(d.GetPath(), true);
+                    b.stroke = std::make_unique<GR_VectorStroke>(d, g->GetLayer(), b.path, GR_VectorStroke::Unentered{});
+                    b.toLayer = g->GetToLayer();
+                    GR_VectorStroke* piece = b.stroke.get();
+                    turn.pieces.push_back(std::move(b));
+                    return piece;
+                };
+                makePieces(run[0]->stroke, group, nullptr, run[0], data, make);
+                middle = true;
+                for (std::size_t i = 0; i + 1 < runSize; ++i) {
+                    n = 0;
+                    makePieces(run[0]->stroke, group, run[i], run[i + 1], data, make);
+                    turn.pieces.emplace_back();
+                }
+                middle = false;
+                makePieces(run[0]->stroke, group, run[runSize - 1], nullptr, data, make);
+                turn.pieceEnds.push_back(turn.pieces.size());
+            }
+            turn.built.store(true, std::memory_order_release);
+        }
+    };
+    // This thread's part, in the runs' order. A piece that joins an entry it
+    // did not make may join a cut stroke's group: from then on each group
+    // is read again, and a run whose group grew is cut here.
+    const auto enter = [&] {
+        GR_StrokeData data;
+        std::vector<GR_VectorStroke*> group, current;
+        bool joined = false;
+        auto firstPiece = map.end();
+        for (std::size_t t = 0; t < turns; ++t) {
+            Turn& turn = byTurn[t];
+            while (!turn.built.load(std::memory_order_acquire)) {
+                if (abandoned.load(std::memory_order_acquire))
+                    return;
+                std::this_thread::yield();
+            }
+            std::size_t g0 = 0, p0 = 0;
+            for (std::size_t r = t * kRunsPerTurn, j = 0; r < std::min(runs, (t + 1) * kRunsPerTurn); ++r, ++j) {
+                group.assign(turn.groups.begin() + std::ptrdiff_t(g0),
+                             turn.groups.begin() + std::ptrdiff_t(turn.groupEnds[j]));
+                g0 = turn.groupEnds[j];
+                const std::size_t p1 = turn.pieceEnds[j];
+                bool grown = false;
+                if (joined) {
+                    sharingGroup(runOf(r)[0]->stroke, current);
+                    grown = current != group;
+                }
+                if (grown) {
+                    for (std::size_t k = p0; k < p1; ++k)
+                        turn.pieces[k] = Built();
+                    if (!cutRun(runOf(r), runSizeOf(r), current, data, map, firstPiece))
+                        return;
+                    p0 = p1;
+                    continue;
+                }
+                markCut(group, map, firstPiece);
+                // Serials in a row, as the pieces' constructors would take them.
+                const auto pieces = std::count_if(turn.pieces.begin() + std::ptrdiff_t(p0),
+                                                  turn.pieces.begin() + std::ptrdiff_t(p1),
+                                                  [](const Built& b) { return b.stroke != nullptr; });
+                uint64_t serial = GR_TakeSerials(std::size_t(pieces));
+                for (std::size_t k = p0; k < p1; ++k) {
+                    // The registry's slot for a piece some pieces on.
+                    constexpr std::size_t kSlotAhead = 8;
+                    if (k + kSlotAhead < turn.pieces.size() && turn.pieces[k + kSlotAhead].path.entry)
+                        m_drawing->PrefetchSharedPath(turn.pieces[k + kSlotAhead].path.entry->hash);
+                    Built& b = turn.pieces[k];
+                    GR_VectorStroke* piece = b.stroke.get();
+                    if (!piece) {
+                        if (pollCancel())
+                            return;
+                        continue;
+                    }
+                    const GR_SharedPath* fresh = b.path.entry.get();
+                    piece->Enter(std::move(b.path), serial++);
+                    joined = joined || piece->GetSharedPath() != fresh;
+                    piece->SetToLayer(b.toLayer);
+                    const auto at = map.emplace_hint(map.end(), piece, Inserted);
+                    if (firstPiece == map.end())
+                        firstPiece = at;
+                    b.stroke.release();
+                }
+                p0 = p1;
+            }
+        }
+    };
+
+    PL_WorkerPool::Run(int(apartThreads()), [&] {
+        const bool isCaller = std::this_thread::get_id() == caller;
+        try {
+            readGroups();
+        } catch (...) {
+            fail();
+        }
+        // Nothing enters a piece until every group is read.
+        while (groupsRead.load(std::memory_order_acquire) < turns) {
+            if (abandoned.load(std::memory_order_acquire))
+                return;
+            std::this_thread::yield();
+        }
+        try {
+            if (isCaller)
+                enter();
+            else
+                build();
+        } catch (...) {
+            fail();
+        }
+        if (isCaller)
+            abandoned.store(true, std::memory_order_release);
+    });
+    if (failure)
+        std::rethrow_exception(failure);
+    return true;
 }
 
 void GR_DrawingAccess::SplitStrokes(IntersectionSet& cuts, OperationMap& map)
@@ -1322,9 +1610,11 @@ void GR_DrawingAccess::SplitStrokes(IntersectionSet& cuts, OperationMap& map)
     // three times the paths the drawing held).
     if (m_drawing && !cutsInOrder.empty())
         m_drawing->ReserveSharedPaths(cutsInOrder.size() + runStarts.size() - 1);
+    if (splitApart(cutsInOrder, runStarts, map))
+        return;
     std::vector<GR_VectorStroke*> group;
-    const GR_VectorStroke::SerialLess bySerial;
     const std::size_t runs = runStarts.size() - 1;
+    auto firstPiece = map.end();
     for (std::size_t r = 0; r < runs; ++r) {
         // The strokes cut some runs on have their first cut, the stroke, its
         // path's entry and its points loaded ahead, each step once the one
@@ -1339,33 +1629,9 @@ void GR_DrawingAccess::SplitStrokes(IntersectionSet& cuts, OperationMap& map)
         if (r + kPoints < runs)
             cutsInOrder[runStarts[r + kPoints]]->stroke->GetPath().PrefetchPoints();
         const Intersection* const* run = cutsInOrder.data() + runStarts[r];
-        const std::size_t runSize = runStarts[r + 1] - runStarts[r];
-        GR_VectorStroke* rep = run[0]->stroke;
-        // By serial, each once.
-        group.assign(rep->GetSharingStrokesBegin(), rep->GetSharingStrokesEnd());
-        std::sort(group.begin(), group.end(), bySerial);
-        group.erase(std::unique(group.begin(), group.end(),
-                                [&bySerial](const GR_VectorStroke* x, const GR_VectorStroke* y) {
-                                    return !bySerial(x, y) && !bySerial(y, x);
-                                }),
-                    group.end());
-        for (GR_VectorStroke* g : group) {
-            Operation& op = map[g];
-            if (op == None) {
-                op = Erased;
-            } else if (op == Inserted) {
-                op = Discarded;
-                eraseFromIndex(g);
-            }
-        }
-        bool cancelled = false;
-        buildPieces(rep, group, nullptr, run[0], data, map, cancelled);
-        for (std::size_t i = 0; i + 1 < runSize; ++i) {
-            buildPieces(rep, group, run[i], run[i + 1], data, map, cancelled);
-            if (cancelled || pollCancel())
-                return;
-        }
-        buildPieces(rep, group, run[runSize - 1], nullptr, data, map, cancelled);
+        sharingGroup(run[0]->stroke, group);
+        if (!cutRun(run, runStarts[r + 1] - runStarts[r], group, data, map, firstPiece))
+            return;
     }
 }
 
