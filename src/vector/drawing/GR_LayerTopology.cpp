@@ -35,7 +35,7 @@ void GR_Joint::InsertStroke(GR_VectorStroke* stroke, int extremity)
         return;
     }
     GR_StrokeAccess cur = m_first;
-    GR_StrokeAccess prev = m_first.GetLeftTurn();
+    GR_StrokeAccess prev;
     bool atFirstStep = true;
     while (!GR_StrokeAccess::StrokeAccessLessAngle(n, cur)) {
         prev = cur;
@@ -44,6 +44,10 @@ void GR_Joint::InsertStroke(GR_VectorStroke* stroke, int extremity)
         if (cur == m_first)
             break;
     }
+    // Only a new first access needs the old first's left turn: finding it
+    // walks the whole circle.
+    if (atFirstStep)
+        prev = m_first.GetLeftTurn();
     prev.SetRightTurn(n);
     n.SetRightTurn(cur);
     if (atFirstStep)

@@ -276,6 +276,8 @@ public:
         return m_topoOwner == owner ? m_topoComponent : nullptr;
     }
     uint64_t GetTopologyOwner() const { return m_topoOwner; }
+    // Loads those two, which lie apart from the fields a joint's walk reads.
+    void PrefetchTopology() const { __builtin_prefetch(&m_topoComponent); }
 
     // The stroke record; Load returns a new stroke made for the layer, not inserted.
     void Store(CPersistentStore& store) const;

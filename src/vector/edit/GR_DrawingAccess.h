@@ -324,6 +324,11 @@ private:
     // The map's strokes before firstInserted, all going, as executeStretch
     // carries them out; the index's part on another thread when they are many.
     void executeGoing(OperationMap& map, OperationMap::iterator firstInserted, Execution& x);
+    // A stroke entering its layer, as the execution enters it; false when refused.
+    bool enterComing(GR_VectorStroke* stroke, Execution& x);
+    // The map's strokes from the list's first on, all entering, as
+    // executeStretch carries them out.
+    void executeComing(OperationMap& map, const std::vector<GR_VectorStroke*>& coming, Execution& x);
     static void dropKeptJoints(Execution& x);
     // Frees the strokes the execution dropped so far; their entries leave the map.
     void freeDropped(OperationMap& map, Execution& x);

@@ -572,8 +572,10 @@ void prefetchComing(const std::vector<GR_VectorStroke*>& coming, std::size_t k)
         __builtin_prefetch(coming[k + kStroke]);
     if (k + kEntry < n)
         __builtin_prefetch(coming[k + kEntry]->GetSharedPath());
-    if (k + kPoints < n)
+    if (k + kPoints < n) {
         coming[k + kPoints]->GetPath().PrefetchPoints();
+        coming[k + kPoints]->PrefetchTopology();
+    }
     if (k + kJoints < n) {
         const GR_VectorStroke* s = coming[k + kJoints];
         if (const GR_Layer* layer = s->IsLinked() ? s->GetHolder() : s->GetToLayer())
@@ -613,12 +615,7 @@ void GR_DrawingAccess::executeStretch(OperationMap& map, OperationMap::iterator 
         GR_VectorStroke* s = at->first;
         switch (at->second) {
         case Inserted:
-            if (s->GetToLayer() != x.expecting && x.total - x.n >= kExpectInsertsFrom) {
-                x.expecting = s->GetToLayer();
-                x.expecting->ExpectInserts(x.total - x.n + 1);
-            }
-            announce(s->GetToLayer(), Event::Modify);
-            if (!s->GetToLayer()->Insert(s))
+            if (!enterComing(s, x))
                 x.dropped.push_back({at, true});
             break;
         case Moved:
@@ -648,6 +645,31 @@ void GR_DrawingAccess::executeStretch(OperationMap& map, OperationMap::iterator 
         }
         if (x.carriedOut)
             x.carriedOut->store(++carried, std::memory_order_release);
+    }
+}
+
+bool GR_DrawingAccess::enterComing(GR_VectorStroke* s, Execution& x)
+{
+    if (s->GetToLayer() != x.expecting && x.total - x.n >= kExpectInsertsFrom) {
+        x.expecting = s->GetToLayer();
+        x.expecting->ExpectInserts(x.total - x.n + 1);
+    }
+    announce(s->GetToLayer(), Event::Modify);
+    return s->GetToLayer()->Insert(s);
+}
+
+void GR_DrawingAccess::executeComing(OperationMap& map, const std::vector<GR_VectorStroke*>& coming, Execution& x)
+{
+    // Read from the list, not the map: a step through the tree is a cache
+    // miss, and the map is needed only for a stroke its layer refuses.
+    for (std::size_t k = 0; k < coming.size(); ++k) {
+        prefetchComing(coming, k);
+        if (++x.n % 1000 == 0 && pollCancel()) {
+            x.cancelled = true;
+            return;
+        }
+        if (!enterComing(coming[k], x))
+            x.dropped.push_back({map.find(coming[k]), true});
     }
 }
 
@@ -1057,14 +1079,12 @@ bool GR_DrawingAccess::walkApart(OperationMap& map, IntersectionSet& cuts, const
     std::exception_ptr executionFailure;
     const auto executeRest = [&] {
         try {
-            executing->coming = &strokes;
-            executeStretch(map, firstInserted, map.end(), *executing);
+            executeComing(map, strokes, *executing);
             executing->executedAll = true;
             dropKeptJoints(*executing);
         } catch (...) {
             executionFailure = std::current_exception();
         }
-        executing->coming = nullptr;
         if (executionFailure || executing->cancelled)
             abandoned.store(true, std::memory_order_release);
     };
@@ -1201,6 +1221,10 @@ bool GR_DrawingAccess::walkApart(OperationMap& map, IntersectionSet& cuts, const
                     }
                 }
                 turn.last = mine.searches.size();
+                // The turn's strokes are entered and walked: their cells are
+                // freed here, beside the other threads, not by the caller after.
+                for (std::size_t k = t * kPerTurn; k < std::min(count, (t + 1) * kPerTurn); ++k)
+                    GR_GeometricHashTable::NodeVector().swap(cells[k]);
             }
         });
     }
