@@ -389,10 +389,11 @@ struct CancelAt : UT_ProgressLogger {
 // A long stroke across 3,000 lines, cancelled at each of the last polls of
 // its batch: as the cut lines leave the layer, and as their pieces enter it
 // while the walk searches them on other threads; and at two polls while
-// the long stroke is cut into its pieces, cut on threads. Whether the pass
-// was walked or cut so or not, the layer is left the same (what had entered stays, for the
-// caller's undo), the pieces that never entered are freed, the next batch's
-// index holds the layer's strokes, and that batch cuts the same.
+// the long stroke is cut into its pieces on threads. Whether the pass was
+// walked or cut so or not, the layer is left the same (what had entered
+// stays, for the caller's undo), the pieces that never entered are freed,
+// the next batch's index holds the layer's strokes, and that batch cuts the
+// same.
 TEST(ParallelCrossingSearch, APassCancelledAsItsPiecesEnterEndsAsOnOneThread)
 {
     // The layer once the batch cancelled at that poll is closed, then after

@@ -1442,6 +1442,11 @@ bool GR_DrawingAccess::splitApart(const std::vector<const Intersection*>& cutsIn
     std::vector<Turn> byTurn(turns);
     const auto runOf = [&](std::size_t r) { return cutsInOrder.data() + runStarts[r]; };
     const auto runSizeOf = [&](std::size_t r) { return runStarts[r + 1] - runStarts[r]; };
+    // The group of a turn's j-th run, as read before any piece was entered.
+    const auto groupOf = [](const Turn& turn, std::size_t j, std::vector<GR_VectorStroke*>& group) {
+        group.assign(turn.groups.begin() + std::ptrdiff_t(j ? turn.groupEnds[j - 1] : 0),
+                     turn.groups.begin() + std::ptrdiff_t(turn.groupEnds[j]));
+    };
     std::atomic<std::size_t> nextGroups{0};
     std::atomic<std::size_t> groupsRead{0};
     std::atomic<std::size_t> nextBuilt{0};
@@ -1467,7 +1472,7 @@ bool GR_DrawingAccess::splitApart(const std::vector<const Intersection*>& cutsIn
             groupsRead.fetch_add(1, std::memory_order_acq_rel);
         }
     };
-    // The pieces of a turn's runs, made as cutRun makes them, unentered.
+    // The pieces of a turn's runs, made as cutPieces makes them, unentered.
     const auto build = [&] {
         GR_StrokeData data;
         std::vector<GR_VectorStroke*> group;
@@ -1480,11 +1485,8 @@ bool GR_DrawingAccess::splitApart(const std::vector<const Intersection*>& cutsIn
             for (std::size_t r = r0, j = 0; r < r1; ++r, ++j)
                 most += (runSizeOf(r) + 1) * (turn.groupEnds[j] - (j ? turn.groupEnds[j - 1] : 0)) + runSizeOf(r);
             turn.pieces.reserve(most);
-            std::size_t g0 = 0;
             for (std::size_t r = r0, j = 0; r < r1; ++r, ++j) {
-                group.assign(turn.groups.begin() + std::ptrdiff_t(g0),
-                             turn.groups.begin() + std::ptrdiff_t(turn.groupEnds[j]));
-                g0 = turn.groupEnds[j];
+                groupOf(turn, j, group);
                 const Intersection* const* run = runOf(r);
                 const std::size_t runSize = runSizeOf(r);
                 // A middle piece's strokes are made as cutPieces makes them,
@@ -1532,11 +1534,9 @@ bool GR_DrawingAccess::splitApart(const std::vector<const Intersection*>& cutsIn
                     return;
                 std::this_thread::yield();
             }
-            std::size_t g0 = 0, p0 = 0;
+            std::size_t p0 = 0;
             for (std::size_t r = t * kRunsPerTurn, j = 0; r < std::min(runs, (t + 1) * kRunsPerTurn); ++r, ++j) {
-                group.assign(turn.groups.begin() + std::ptrdiff_t(g0),
-                             turn.groups.begin() + std::ptrdiff_t(turn.groupEnds[j]));
-                g0 = turn.groupEnds[j];
+                groupOf(turn, j, group);
                 const std::size_t p1 = turn.pieceEnds[j];
                 bool grown = false;
                 if (joined) {
