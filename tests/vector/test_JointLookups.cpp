@@ -274,9 +274,11 @@ TEST(JointLookups, JointsKeptEmptyEndAsThoseNeverKept)
 // Batches of segments on a small grid through the facade, many of them lying
 // on others (the same ends, or a piece of a longer one), with fills on either
 // side: the clean-up after each batch takes the overlaps apart at joints it
-// finds by point. The stored drawing after each batch; whether the layer
-// found its joints through their hash at the end.
-std::vector<Bytes> CleanedUpBatches(unsigned seed, bool& hashedAtEnd)
+// finds by point. Batches of many segments change more ends than the layer
+// has joints, and their clean-ups look at every joint. The stored drawing
+// after each batch; whether the layer found its joints through their hash
+// at the end.
+std::vector<Bytes> CleanedUpBatches(unsigned seed, int perBatch, bool& hashedAtEnd)
 {
     const double coords[] = {-0.0, 0.0, 1.0, 2.0, 3.0};
     std::mt19937 rng(seed);
@@ -287,7 +289,7 @@ std::vector<Bytes> CleanedUpBatches(unsigned seed, bool& hashedAtEnd)
     std::vector<Bytes> stored;
     for (int batch = 0; batch < 40; ++batch) {
         access.BeginOperations(GR_DrawingAccess::TopologicalFill);
-        for (int k = 0; k < 6; ++k) {
+        for (int k = 0; k < perBatch; ++k) {
             // Level, upright and slanted segments of one or two units.
             const double x0 = coords[rng() % 5], y0 = coords[rng() % 5];
             const int dir = int(rng() % 3), len = 1 + int(rng() % 2);
@@ -320,17 +322,17 @@ std::vector<Bytes> CleanedUpBatches(unsigned seed, bool& hashedAtEnd)
 
 TEST(JointLookups, CleanUpFindsTheSameJointsHashedOrNot)
 {
-    for (unsigned seed : {1u, 2u, 3u}) {
-        SCOPED_TRACE(::testing::Message() << "seed " << seed);
+    for (const auto& [seed, perBatch] : {std::pair{1u, 6}, {2u, 6}, {3u, 6}, {4u, 60}, {5u, 60}}) {
+        SCOPED_TRACE(::testing::Message() << "seed " << seed << ", " << perBatch << " a batch");
         bool hashedFound = false, treeFound = true;
         std::vector<Bytes> hashed, tree;
         {
             const HashedJointsFrom from(0);
-            hashed = CleanedUpBatches(seed, hashedFound);
+            hashed = CleanedUpBatches(seed, perBatch, hashedFound);
         }
         {
             const HashedJointsFrom from(std::numeric_limits<std::size_t>::max());
-            tree = CleanedUpBatches(seed, treeFound);
+            tree = CleanedUpBatches(seed, perBatch, treeFound);
         }
         EXPECT_TRUE(hashedFound);
         EXPECT_FALSE(treeFound);

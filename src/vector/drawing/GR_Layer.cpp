@@ -373,8 +373,8 @@ void GR_Layer::InsertAll(const std::vector<GR_VectorStroke*>& strokes, std::vect
 void GR_Layer::ExpectInserts(std::size_t strokes)
 {
     // Only sorted by serial when read: its buckets' count changes no result.
-    if (m_built && LocalRebuilds())
-        m_waiting.reserve(m_waiting.size() + strokes);
+    if (m_built && LocalRebuilds() && m_waiting.size() + strokes > m_waiting.capacity())
+        m_waiting.reserve(std::max(2 * m_waiting.capacity(), m_waiting.size() + strokes));
 }
 
 void GR_Layer::Erase(GR_VectorStroke* stroke)
@@ -388,7 +388,7 @@ void GR_Layer::Erase(GR_VectorStroke* stroke)
     if (local) {
         // Its component is rebuilt without it.
         Detach(stroke);
-        m_waiting.erase(stroke);
+        stopWaiting(stroke);
         stroke->SetTopologyComponent(nullptr, 0);
         m_stale = true;
     }
@@ -705,6 +705,51 @@ GR_Layer::JointMap::iterator GR_Layer::FindJointHolding(const GR_StrokeAccess& a
         if (holds(j->second))
             return j;
     return it;
+}
+
+void GR_Layer::GetJointsOfSeveral(std::vector<const GR_Joint*>& out) const
+{
+    out.clear();
+    // An access that is its own right turn is alone at its joint.
+    const auto several = [](const GR_Joint& joint) {
+        return !joint.IsEmpty() && joint.GetFirst().GetRightTurn() != joint.GetFirst();
+    };
+    if (!m_jointIndexCurrent) {
+        for (const auto& [point, joint] : m_joints)
+            if (several(joint))
+                out.push_back(&joint);
+        return;
+    }
+    // Through the hash's slots rather than the tree, whose every step is a
+    // cache miss in a dense layer; then by point, as the tree keeps them
+    // (the index holds only points that are numbers, each once).
+    struct Entry {
+        GR_Point2d point;
+        const GR_Joint* joint;
+    };
+    std::vector<JointMap::iterator> all;
+    all.reserve(m_jointIndex.Size());
+    m_jointIndex.ForEachJoint([&](JointMap::iterator it) { all.push_back(it); });
+    // The joints lie all over the tree's nodes, and their first strokes all
+    // over the heap: each is loaded some joints ahead.
+    constexpr std::size_t kJointAhead = 16, kStrokeAhead = 8;
+    std::vector<Entry> kept;
+    for (std::size_t k = 0; k < all.size(); ++k) {
+        if (k + kJointAhead < all.size())
+            __builtin_prefetch(&*all[k + kJointAhead]);
+        if (k + kStrokeAhead < all.size())
+            if (const GR_VectorStroke* s = all[k + kStrokeAhead]->second.GetFirst().GetStroke())
+                __builtin_prefetch(s);
+        if (several(all[k]->second))
+            kept.push_back({all[k]->first, &all[k]->second});
+    }
+    const JointLessXY less;
+    GR_SortByX(
+        kept, [](const Entry& e) { return e.point.x; },
+        [&less](const Entry& a, const Entry& b) { return less(a.point, b.point); });
+    out.reserve(kept.size());
+    for (const Entry& e : kept)
+        out.push_back(e.joint);
 }
 
 void GR_Layer::FixJoint(GR_VectorStroke* stroke)

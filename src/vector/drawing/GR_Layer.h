@@ -251,6 +251,8 @@ public:
     // FindJoint reads the joints' hash, not the tree: a lookup costs the
     // same in a layer of any size.
     bool FindsJointsHashed() const { return m_jointIndexCurrent; }
+    // The joints two or more stroke ends meet at, in the joints' order.
+    void GetJointsOfSeveral(std::vector<const GR_Joint*>& out) const;
     void FixJoint(GR_VectorStroke* stroke);
     void UpdateTopology() const;
     void ResetTopology() const;
@@ -329,6 +331,15 @@ private:
         {
             if (!m_slots.empty())
                 __builtin_prefetch(&m_slots[Home(hash)]);
+        }
+        std::size_t Size() const { return m_count; }
+        // Each joint named, in no order.
+        template <class F>
+        void ForEachJoint(F&& f) const
+        {
+            for (const Slot& slot : m_slots)
+                if (slot.tag != 0)
+                    f(slot.joint);
         }
 
         static constexpr std::size_t npos = ~std::size_t(0);
@@ -464,10 +475,14 @@ private:
     mutable bool m_boxCurrent = false;
     // The id strokes carry for their component in this topology, and what
     // edits since left to rebuild: the strokes of the components they took
-    // apart and the new ones (a set of pointers, only ever sorted by serial).
+    // apart and the new ones (each once, in no order: only ever read sorted
+    // by serial). Each stroke knows its place in the list, so that a piece
+    // entered or a stroke erased costs no hash lookup.
     mutable uint64_t m_topologyId = 0;
     mutable bool m_stale = false;
-    mutable std::unordered_set<GR_VectorStroke*> m_waiting;
+    mutable std::vector<GR_VectorStroke*> m_waiting;
+    void wait(GR_VectorStroke* stroke) const;
+    void stopWaiting(GR_VectorStroke* stroke) const;
     mutable ComponentVector m_dissolved;
     // Every component by the order of its event in the nesting sweep.
     mutable ComponentVector m_sweep;

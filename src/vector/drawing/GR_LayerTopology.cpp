@@ -1058,8 +1058,29 @@ void GR_Layer::Detach(GR_VectorStroke* stroke) const
     }
     if (stroke->GetTopologyOwner() != m_topologyId) {
         stroke->SetTopologyComponent(nullptr, m_topologyId);
-        m_waiting.insert(stroke);
+        wait(stroke);
     }
+}
+
+void GR_Layer::wait(GR_VectorStroke* stroke) const
+{
+    const uint32_t at = stroke->m_waitingAt;
+    if (at < m_waiting.size() && m_waiting[at] == stroke)
+        return;
+    stroke->m_waitingAt = uint32_t(m_waiting.size());
+    m_waiting.push_back(stroke);
+}
+
+void GR_Layer::stopWaiting(GR_VectorStroke* stroke) const
+{
+    const uint32_t at = stroke->m_waitingAt;
+    if (!(at < m_waiting.size() && m_waiting[at] == stroke))
+        return;
+    GR_VectorStroke* last = m_waiting.back();
+    m_waiting[at] = last;
+    last->m_waitingAt = at;
+    m_waiting.pop_back();
+    stroke->m_waitingAt = UINT32_MAX;
 }
 
 void GR_Layer::Dissolve(GR_Component* component) const
@@ -1077,7 +1098,7 @@ void GR_Layer::Dissolve(GR_Component* component) const
             GR_VectorStroke* s = a.GetStroke();
             if (s->GetTopologyComponent(m_topologyId) == component) {
                 s->SetTopologyComponent(nullptr, m_topologyId);
-                m_waiting.insert(s);
+                wait(s);
             }
         }
     };

@@ -299,6 +299,10 @@ private:
     GR_SharedPath* m_shared = nullptr;
     uint64_t m_serial;
     uint16_t m_flags = NewStroke;
+    // Scratch of the layer holding the stroke: its place in the layer's list
+    // of strokes waiting for their topology, good only where that list holds
+    // the stroke at that place (the list is dropped whole without clearing it).
+    mutable uint32_t m_waitingAt = UINT32_MAX;
     GR_StrokeData m_attributes;
     mutable uint64_t m_walkStamp = 0;
     mutable GR_Contour* m_passContour[2] = {nullptr, nullptr};

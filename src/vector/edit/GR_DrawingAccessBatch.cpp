@@ -310,6 +310,14 @@ public:
         m_tables.emplace_back(path);
         return m_tables.back().IsUsable() ? &m_tables.back() : nullptr;
     }
+    // Before a long stroke's searches against `count` strokes: work sure to
+    // come to several threads' share waits from its first search on, rather
+    // than after its first millisecond has run here.
+    void Expect(std::size_t count, bool tabled)
+    {
+        if (tabled && !m_deferring && GR_CrossingSearch::Parallel() && m_done + count * kTabledWork >= 2 * m_from)
+            m_deferring = true;
+    }
     void Search(const CrossingSearch& search, bool tabled, GR_DrawingAccess::IntersectionSet& cuts)
     {
         if (tabled) {
@@ -851,6 +859,7 @@ void GR_DrawingAccess::findIntersectionsInTurn(OperationMap& map, IntersectionSe
         const bool tabled = path.GetNumPointsOnCurve() >= kIndexedBoxesFrom;
         for (GR_VectorStroke* T : candidates)
             T->ClearFlag(GR_VectorStroke::Visited);
+        searches.Expect(candidates.size(), tabled);
         // S has the map's lowest serial: a stroke older than S is not in it
         // (nearly every stroke met is older, and the lookup is a tree walk).
         const uint64_t oldestPending = S->GetSerial();
@@ -1712,14 +1721,19 @@ void GR_DrawingAccess::CleanUpStrokes(GR_Layer* layer, bool cleanUpColours)
     // both kinds of stroke, so only when every joint is to be looked at does
     // one pass over the strokes find the joints of two or more accesses (an
     // access that is its own right turn is alone, and a joint of one access
-    // holds no pair), and these with them.
+    // holds no pair), and these with them: unless the layer hashes its
+    // joints, whose table names them without a step through the strokes.
     std::vector<GR_Point2d> changed;
     const bool onlyChanged = layer->TakeChangedJoints(changed);
     std::vector<GR_VectorStroke*> styled;
-    if (onlyChanged) {
+    std::vector<const GR_Joint*> several;
+    const bool everyHashed = !onlyChanged && layer->FindsJointsHashed();
+    if (onlyChanged || everyHashed) {
         for (GR_VectorStroke* s : layer->GetStrangerStrokes())
             s->SetLayer(layer);
         styled = layer->GetLinelessStrokes();
+        if (everyHashed)
+            layer->GetJointsOfSeveral(several);
     } else {
         for (GR_VectorStroke* s : layer->GetStrokes()) {
             s->SetLayer(layer);
@@ -1754,7 +1768,7 @@ void GR_DrawingAccess::CleanUpStrokes(GR_Layer* layer, bool cleanUpColours)
     // order is strict, the joint at each is found a few steps on from the
     // last one, or by a search when far off.
     const auto notANumber = [](const GR_Point2d& p) { return std::isnan(p.x) || std::isnan(p.y); };
-    if (!layer->FindsJointsHashed() && layer->JointsInStrictOrder() &&
+    if (!everyHashed && !layer->FindsJointsHashed() && layer->JointsInStrictOrder() &&
         std::none_of(changed.begin(), changed.end(), notANumber)) {
         const GR_Layer::JointMap& joints = layer->GetJoints();
         const auto less = joints.key_comp();
@@ -1775,21 +1789,25 @@ void GR_DrawingAccess::CleanUpStrokes(GR_Layer* layer, bool cleanUpColours)
         // been looked at), and those holding one are looked at in turn.
         constexpr std::size_t kApartFrom = 4096;
         constexpr std::size_t kPerTurn = 256;
+        const std::size_t count = everyHashed ? several.size() : changed.size();
+        const auto jointAt = [&](std::size_t k) {
+            return everyHashed ? several[k] : layer->FindJoint(changed[k]);
+        };
         std::vector<char> overlaps;
-        if (changed.size() >= kApartFrom && GR_CrossingSearch::Parallel() && apartThreads() > 1) {
-            overlaps.assign(changed.size(), 0);
+        if (count >= kApartFrom && GR_CrossingSearch::Parallel() && apartThreads() > 1) {
+            overlaps.assign(count, 0);
             std::atomic<std::size_t> next{0};
             PL_WorkerPool::Run(int(apartThreads()), [&] {
-                for (std::size_t i = next.fetch_add(kPerTurn); i < changed.size(); i = next.fetch_add(kPerTurn))
-                    for (std::size_t k = i; k < std::min(changed.size(), i + kPerTurn); ++k)
-                        if (const GR_Joint* joint = layer->FindJoint(changed[k]))
+                for (std::size_t i = next.fetch_add(kPerTurn); i < count; i = next.fetch_add(kPerTurn))
+                    for (std::size_t k = i; k < std::min(count, i + kPerTurn); ++k)
+                        if (const GR_Joint* joint = jointAt(k))
                             overlaps[k] = holdsOverlap(*joint, guardSteps);
             });
             ++s_apartCleanUps;
         }
-        for (std::size_t k = 0; k < changed.size(); ++k)
+        for (std::size_t k = 0; k < count; ++k)
             if (overlaps.empty() || overlaps[k])
-                if (const GR_Joint* joint = layer->FindJoint(changed[k]))
+                if (const GR_Joint* joint = jointAt(k))
                     atJoint(*joint);
     }
 
