@@ -1589,6 +1589,9 @@ bool GR_DrawingAccess::splitApart(const std::vector<const Intersection*>& cutsIn
                 }
                 p0 = p1;
             }
+            // The turn's records go while they are at hand: left to the end,
+            // each would be read from memory again.
+            std::vector<Built>().swap(turn.pieces);
         }
     };
 
