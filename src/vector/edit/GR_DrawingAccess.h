@@ -376,6 +376,18 @@ private:
     bool m_inBatch = false;
     bool m_cancelled = false;
     OperationMap m_pending;
+    // The new strokes a split on several threads made into an empty map, in
+    // the map's order (after every stroke it cut), and the layers they go
+    // to, each where it first comes: the pass of them takes these rather
+    // than read the whole map and every stroke again. Good while the map
+    // named holds as many entries as when the split ended.
+    struct SplitPass {
+        const OperationMap* map = nullptr;
+        std::size_t entries = 0;
+        std::vector<GR_VectorStroke*> pieces;
+        std::vector<GR_Layer*> layers;
+    };
+    SplitPass m_split;
     // The strokes given to MoveApart in this batch (stroke serial to the
     // serial of the layer they sat in): serials, as a stroke the batch frees
     // may give its address to a new piece.

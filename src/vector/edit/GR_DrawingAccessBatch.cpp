@@ -513,6 +513,7 @@ void GR_DrawingAccess::EndOperations(bool cleanUpColours)
         }
         SplitStrokes(cuts, m_pending);
     }
+    m_split = SplitPass();
     m_movedApart.clear();
     if (m_cancelled) {
         discardCancelled();
@@ -909,20 +910,32 @@ bool GR_DrawingAccess::executeWhileSearching(OperationMap& map, IntersectionSet&
     // paths, their flags and the index; entering them in their layers
     // touches only the layers and the strokes' links into them.
     // Not even the whole map makes a pass to walk: it need not be read.
+    SplitPass split;
+    std::swap(split, m_split);
     if (!apartWalkable(map.size()))
         return false;
     std::vector<GR_VectorStroke*> strokes;
+    std::vector<GR_Layer*> layers;
     auto firstInserted = map.end();
-    for (auto at = map.begin(); at != map.end(); ++at) {
-        if (at->second == Inserted) {
-            if (firstInserted == map.end()) {
-                firstInserted = at;
-                strokes.reserve(map.size());
+    if (split.map == &map && split.entries == map.size() && !split.pieces.empty()) {
+        strokes.swap(split.pieces);
+        layers.swap(split.layers);
+        firstInserted = map.find(strokes.front());
+    } else {
+        for (auto at = map.begin(); at != map.end(); ++at) {
+            if (at->second == Inserted) {
+                if (firstInserted == map.end()) {
+                    firstInserted = at;
+                    strokes.reserve(map.size());
+                }
+                strokes.push_back(at->first);
+            } else if (firstInserted != map.end() || (at->second != Erased && at->second != Discarded)) {
+                return false;
             }
-            strokes.push_back(at->first);
-        } else if (firstInserted != map.end() || (at->second != Erased && at->second != Discarded)) {
-            return false;
         }
+        for (GR_VectorStroke* s : strokes)
+            if (layers.empty() || s->GetToLayer() != layers.back())
+                layers.push_back(s->GetToLayer());
     }
     if (!apartWalkable(strokes.size()))
         return false;
@@ -935,12 +948,8 @@ bool GR_DrawingAccess::executeWhileSearching(OperationMap& map, IntersectionSet&
     // The listeners hear of every layer the new strokes go to before they
     // go, and before the walk's threads start: a listener may read the
     // drawing.
-    const GR_Layer* told = nullptr;
-    for (const GR_VectorStroke* s : strokes)
-        if (s->GetToLayer() != told) {
-            told = s->GetToLayer();
-            announce(s->GetToLayer(), Event::Modify);
-        }
+    for (GR_Layer* layer : layers)
+        announce(layer, Event::Modify);
     const bool walked = !x.cancelled && walkApart(map, cuts, strokes, &x, firstInserted);
     if (!x.executedAll)
         executeStretch(map, firstInserted, map.end(), x);
@@ -1531,6 +1540,9 @@ bool GR_DrawingAccess::splitApart(const std::vector<const Intersection*>& cutsIn
     // This thread's part, in the runs' order. A piece that joins an entry it
     // did not make may join a cut stroke's group: from then on each group
     // is read again, and a run whose group grew is cut here.
+    // Whether every piece was entered from the threads' records, none
+    // joining another entry's path.
+    bool whole = false;
     const auto enter = [&] {
         GR_StrokeData data;
         std::vector<GR_VectorStroke*> group, current;
@@ -1586,6 +1598,9 @@ bool GR_DrawingAccess::splitApart(const std::vector<const Intersection*>& cutsIn
                     if (firstPiece == map.end())
                         firstPiece = at;
                     b.stroke.release();
+                    m_split.pieces.push_back(piece);
+                    if (m_split.layers.empty() || m_split.layers.back() != b.toLayer)
+                        m_split.layers.push_back(b.toLayer);
                 }
                 p0 = p1;
             }
@@ -1593,6 +1608,7 @@ bool GR_DrawingAccess::splitApart(const std::vector<const Intersection*>& cutsIn
             // each would be read from memory again.
             std::vector<Built>().swap(turn.pieces);
         }
+        whole = !joined;
     };
 
     PL_WorkerPool::Run(int(apartThreads()), [&] {
@@ -1621,6 +1637,12 @@ bool GR_DrawingAccess::splitApart(const std::vector<const Intersection*>& cutsIn
     });
     if (failure)
         std::rethrow_exception(failure);
+    if (whole) {
+        m_split.map = &map;
+        m_split.entries = map.size();
+    } else {
+        m_split = SplitPass();
+    }
     return true;
 }
 
@@ -1628,6 +1650,7 @@ void GR_DrawingAccess::SplitStrokes(IntersectionSet& cuts, OperationMap& map)
 {
     // One record for every piece, its room kept from piece to piece: each
     // piece sets its path, and each stroke of the group its attributes, anew.
+    m_split = SplitPass();
     GR_StrokeData data;
     // The cuts of each stroke, one run after the other: a stroke's run
     // ends where the next begins.
