@@ -899,6 +899,7 @@ GR_Layer* GR_Layer::CloneInto(GR_VectorDrawingObj* drawing) const
             source->m_copy->SetRightTurnLink(e, mapped(source->GetRightTurnLink(e)));
     if (IsTopologyBuilt()) {
         layer->m_changedJoints = m_changedJoints;
+        layer->m_changedNotes = m_changedNotes;
         layer->m_allJointsChanged = m_allJointsChanged;
         layer->CloneTopology(*this);
     }

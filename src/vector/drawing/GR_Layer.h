@@ -487,6 +487,10 @@ private:
     // Every component by the order of its event in the nesting sweep.
     mutable ComponentVector m_sweep;
     std::vector<GR_Point2d> m_changedJoints;
+    // The points noted since the list was last taken, those not kept too: a
+    // piece's head is noted just after the last piece's tail at the same
+    // point, and only the first of a run of equal points is kept.
+    std::size_t m_changedNotes = 0;
     bool m_allJointsChanged = true;
     mutable int m_canvasObjId = 0;
     GR_LayerJournal* m_journal = nullptr;

@@ -1696,12 +1696,16 @@ void GR_Layer::NoteChangedJoint(const GR_Point2d& p)
     if (m_allJointsChanged)
         return;
     // Past this many, looking at every joint costs less than sorting the list.
-    if (m_changedJoints.size() >= 2 * liveJointCount() + 64) {
+    if (m_changedNotes >= 2 * liveJointCount() + 64) {
         m_allJointsChanged = true;
         m_changedJoints.clear();
+        m_changedNotes = 0;
         return;
     }
-    m_changedJoints.push_back(p);
+    ++m_changedNotes;
+    // Equal points are one joint when the list is taken.
+    if (m_changedJoints.empty() || !(m_changedJoints.back().x == p.x && m_changedJoints.back().y == p.y))
+        m_changedJoints.push_back(p);
 }
 
 bool GR_Layer::TakeChangedJoints(std::vector<GR_Point2d>& out)
@@ -1709,6 +1713,7 @@ bool GR_Layer::TakeChangedJoints(std::vector<GR_Point2d>& out)
     out.clear();
     const bool all = m_allJointsChanged || !LocalRebuilds();
     m_allJointsChanged = false;
+    m_changedNotes = 0;
     if (all) {
         m_changedJoints.clear();
         return false;
