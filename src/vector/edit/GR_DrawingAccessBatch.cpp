@@ -1752,8 +1752,13 @@ void GR_DrawingAccess::CleanUpStrokes(GR_Layer* layer, bool cleanUpColours)
     std::vector<GR_Point2d> changed;
     const bool onlyChanged = layer->TakeChangedJoints(changed);
     std::vector<GR_VectorStroke*> styled;
+    // Where the joints are not many more than the strokes, most ends meet
+    // others, and the pass reads the point of each: the hash names the
+    // joints of several ends for less (two reads a joint). Where most ends
+    // are alone, as in art never cut, the pass reads little else.
     std::vector<const GR_Joint*> several;
-    const bool everyHashed = !onlyChanged && layer->FindsJointsHashed();
+    const bool everyHashed = !onlyChanged && layer->FindsJointsHashed() &&
+                             5 * layer->GetJoints().size() < 7 * layer->GetStrokeCount();
     if (onlyChanged || everyHashed) {
         for (GR_VectorStroke* s : layer->GetStrangerStrokes())
             s->SetLayer(layer);
