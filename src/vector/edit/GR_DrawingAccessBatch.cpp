@@ -917,10 +917,11 @@ bool GR_DrawingAccess::executeWhileSearching(OperationMap& map, IntersectionSet&
     std::vector<GR_VectorStroke*> strokes;
     std::vector<GR_Layer*> layers;
     auto firstInserted = map.end();
-    if (split.map == &map && split.entries == map.size() && !split.pieces.empty()) {
+    if (split.map == &map && split.entries == map.size() && !split.pieces.empty())
+        firstInserted = map.find(split.pieces.front());
+    if (firstInserted != map.end()) {
         strokes.swap(split.pieces);
         layers.swap(split.layers);
-        firstInserted = map.find(strokes.front());
     } else {
         for (auto at = map.begin(); at != map.end(); ++at) {
             if (at->second == Inserted) {
@@ -1537,12 +1538,13 @@ bool GR_DrawingAccess::splitApart(const std::vector<const Intersection*>& cutsIn
             turn.built.store(true, std::memory_order_release);
         }
     };
-    // This thread's part, in the runs' order. A piece that joins an entry it
-    // did not make may join a cut stroke's group: from then on each group
-    // is read again, and a run whose group grew is cut here.
     // Whether every piece was entered from the threads' records, none
     // joining another entry's path.
     bool whole = false;
+    m_split.pieces.reserve(cutsInOrder.size() + runs);
+    // This thread's part, in the runs' order. A piece that joins an entry it
+    // did not make may join a cut stroke's group: from then on each group
+    // is read again, and a run whose group grew is cut here.
     const auto enter = [&] {
         GR_StrokeData data;
         std::vector<GR_VectorStroke*> group, current;
@@ -1635,14 +1637,14 @@ bool GR_DrawingAccess::splitApart(const std::vector<const Intersection*>& cutsIn
         if (isCaller)
             abandoned.store(true, std::memory_order_release);
     });
-    if (failure)
-        std::rethrow_exception(failure);
-    if (whole) {
+    if (whole && !failure) {
         m_split.map = &map;
         m_split.entries = map.size();
     } else {
         m_split = SplitPass();
     }
+    if (failure)
+        std::rethrow_exception(failure);
     return true;
 }
 
