@@ -204,7 +204,9 @@ void CheckEndsFound(const GR_Layer* layer)
 
 // The same edits on two layers, the second keeping the joints its erases
 // empty from one random moment to another, as a batch does while the
-// strokes it cut give way to their pieces.
+// strokes it cut give way to their pieces. The second's inserts are given
+// hints for their tails, as a batch looks them up ahead: made just before,
+// or steps before (joints entered and left since), or for another point.
 void RunKeptEdits(unsigned seed, int steps)
 {
     const double coords[] = {-0.0, 0.0, 1.0, -1.0, 2.5};
@@ -217,6 +219,7 @@ void RunKeptEdits(unsigned seed, int steps)
     std::map<const GR_VectorStroke*, int> plainNames, keptNames;
     int named = 0;
     int drops = 0;
+    GR_Layer::JointHint held = kept->HintJoint({coords[0], coords[0]});
     for (int step = 0; step < steps && !::testing::Test::HasFailure(); ++step) {
         SCOPED_TRACE(step);
         const unsigned op = rng() % 20;
@@ -226,7 +229,11 @@ void RunKeptEdits(unsigned seed, int steps)
             auto* p = new GR_VectorStroke(Data(path), plain);
             auto* k = new GR_VectorStroke(Data(path), kept);
             const bool in = plain->Insert(p);
-            ASSERT_EQ(kept->Insert(k), in);
+            const unsigned hinted = rng() % 3;
+            const GR_Layer::JointHint fresh = kept->HintJoint(path.GetToPoint());
+            ASSERT_EQ(kept->Insert(k, nullptr, hinted == 0 ? &fresh : hinted == 1 ? &held : nullptr), in);
+            if (rng() % 4 == 0)
+                held = kept->HintJoint({coords[rng() % 5], coords[rng() % 5]});
             if (in) {
                 plainStrokes.push_back(p);
                 keptStrokes.push_back(k);

@@ -507,35 +507,47 @@ TEST(ParallelCrossingSearch, APieceEqualToItsCutStrokeIsWalkedAsItEnters)
 // same pass: the middle piece of a line A, cut where two short lines of its
 // layer cross it, is the whole of a line C of another layer, cut in its
 // middle by a stroke there. C's group then holds A's piece too, which is
-// cut with it (its pieces going to A's layer), on threads as on one.
+// cut with it (its pieces going to A's layer), on threads as on one. Cut by
+// 300 strokes instead, C's run is shared out over several threads' turns:
+// the turns after its first are dropped with it.
 TEST(ParallelCrossingSearch, APieceTakingThePathOfALaterCutStrokeIsCutWithIt)
 {
-    const auto cut = [] {
-        GR_VectorDrawingObj drawing;
-        GR_Layer* first = vt::AddLayer(drawing);
-        GR_Layer* second = vt::AddLayer(drawing);
-        GR_DrawingAccess access(nullptr);
-        access.SetCurrentDrawing(&drawing);
-        access.BeginOperations(GR_DrawingAccess::TopologicalFill);
-        access.Insert(Polyline({{-10.0, 0.0}, {20.0, 0.0}}, GR_LineStyle::ThinLine), first);
-        access.Insert(Polyline({{0.0, -5.0}, {0.0, 5.0}}, GR_LineStyle::ThinLine), first);
-        access.Insert(Polyline({{10.0, -5.0}, {10.0, 5.0}}, GR_LineStyle::ThinLine), first);
-        access.Insert(Polyline({{0.0, 0.0}, {10.0, 0.0}}, GR_LineStyle::ThinLine), second);
-        access.Insert(Polyline({{5.0, -5.0}, {5.0, 5.0}}, GR_LineStyle::ThinLine), second);
-        access.EndOperations(true);
-        return Describe(first) + "--\n" + Describe(second);
-    };
-    const uint64_t splits = GR_CrossingSearch::ApartSplits();
-    const OneThreadAndShared got = BothWays(cut);
-    if (std::thread::hardware_concurrency() > 1) {
-        EXPECT_GT(GR_CrossingSearch::ApartSplits(), splits) << "the pass was cut on threads";
+    for (const int crossings : {1, 300}) {
+        SCOPED_TRACE(crossings);
+        const auto cut = [crossings] {
+            GR_VectorDrawingObj drawing;
+            GR_Layer* first = vt::AddLayer(drawing);
+            GR_Layer* second = vt::AddLayer(drawing);
+            GR_DrawingAccess access(nullptr);
+            access.SetCurrentDrawing(&drawing);
+            access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+            access.Insert(Polyline({{-10.0, 0.0}, {20.0, 0.0}}, GR_LineStyle::ThinLine), first);
+            access.Insert(Polyline({{0.0, -5.0}, {0.0, 5.0}}, GR_LineStyle::ThinLine), first);
+            access.Insert(Polyline({{10.0, -5.0}, {10.0, 5.0}}, GR_LineStyle::ThinLine), first);
+            access.Insert(Polyline({{0.0, 0.0}, {10.0, 0.0}}, GR_LineStyle::ThinLine), second);
+            for (int i = 0; i < crossings; ++i) {
+                const double x = crossings == 1 ? 5.0 : 0.5 + i * 0.03;
+                access.Insert(Polyline({{x, -5.0}, {x, 5.0}}, GR_LineStyle::ThinLine), second);
+            }
+            access.EndOperations(true);
+            return std::to_string(first->GetStrokeCount()) + "\n" + Describe(first) + "--\n" + Describe(second);
+        };
+        const uint64_t splits = GR_CrossingSearch::ApartSplits();
+        const OneThreadAndShared got = BothWays(cut);
+        if (std::thread::hardware_concurrency() > 1) {
+            EXPECT_GT(GR_CrossingSearch::ApartSplits(), splits) << "the pass was cut on threads";
+        }
+        EXPECT_EQ(got.serial, got.shared);
+        // A's two ends, the short lines' four halves and A's middle in a
+        // piece more than C's cuts.
+        EXPECT_EQ(got.serial.substr(0, got.serial.find('\n')), std::to_string(7 + crossings));
+        if (crossings == 1) {
+            // A's middle is cut at x = 5 in A's layer.
+            const std::string firstLayer = got.serial.substr(0, got.serial.find("--\n"));
+            EXPECT_NE(firstLayer.find("s2-- 0x0p+0,0x0p+0 0x1.4p+2,0x0p+0\n"), std::string::npos) << firstLayer;
+            EXPECT_NE(firstLayer.find("s2-- 0x1.4p+2,0x0p+0 0x1.4p+3,0x0p+0\n"), std::string::npos) << firstLayer;
+        }
     }
-    EXPECT_EQ(got.serial, got.shared);
-    // A's middle is cut at x = 5 in A's layer, beside A's ends and the two
-    // short lines' halves.
-    const std::string firstLayer = got.serial.substr(0, got.serial.find("--\n"));
-    EXPECT_NE(firstLayer.find("s2-- 0x0p+0,0x0p+0 0x1.4p+2,0x0p+0\n"), std::string::npos) << firstLayer;
-    EXPECT_NE(firstLayer.find("s2-- 0x1.4p+2,0x0p+0 0x1.4p+3,0x0p+0\n"), std::string::npos) << firstLayer;
 }
 
 // Chains of short lines, and in a second batch a copy of every other line,

@@ -125,10 +125,25 @@ bool GR_GeometricHashTable::StrokeIntersection::operator<(const StrokeIntersecti
     return first < o.first;
 }
 
+void* GR_GeometricHashTable::RunMemory::NewChunk() { return ::operator new(kChunk, std::align_val_t(kGrain)); }
+
+void GR_GeometricHashTable::RunMemory::FreeChunk(void* chunk) { ::operator delete(chunk, std::align_val_t(kGrain)); }
+
+void GR_GeometricHashTable::RunMemory::Take(std::vector<void*>&& chunks)
+{
+    if (m_spare.empty())
+        m_spare.swap(chunks);
+    else
+        m_spare.insert(m_spare.end(), chunks.begin(), chunks.end());
+    chunks.clear();
+}
+
 GR_GeometricHashTable::RunMemory::~RunMemory()
 {
     for (void* chunk : m_chunks)
-        ::operator delete(chunk, std::align_val_t(kGrain));
+        FreeChunk(chunk);
+    for (void* chunk : m_spare)
+        FreeChunk(chunk);
     while (Large* l = m_large) {
         m_large = l->next;
         ::operator delete(l, std::align_val_t(kGrain));
@@ -152,7 +167,12 @@ void* GR_GeometricHashTable::RunMemory::do_allocate(std::size_t bytes, std::size
             // whole list at every chunk (a dense index has thousands).
             if (m_chunks.size() == m_chunks.capacity())
                 m_chunks.reserve(std::max<std::size_t>(64, 2 * m_chunks.capacity()));
-            m_next = static_cast<char*>(::operator new(kChunk, std::align_val_t(kGrain)));
+            if (!m_spare.empty()) {
+                m_next = static_cast<char*>(m_spare.back());
+                m_spare.pop_back();
+            } else {
+                m_next = static_cast<char*>(NewChunk());
+            }
             m_end = m_next + kChunk;
             m_chunks.push_back(m_next);
         }
@@ -263,6 +283,36 @@ void GR_GeometricHashTable::Enlarge(const GR_Box2d& box)
         link(stroke, nodes.data(), nodes.data() + nodes.size());
     }
 }
+
+GR_GeometricHashTable::Spare::~Spare()
+{
+    for (void* chunk : m_chunks)
+        RunMemory::FreeChunk(chunk);
+}
+
+GR_GeometricHashTable::Spare GR_GeometricHashTable::MakeSpare(std::size_t strokes, std::size_t runsEach)
+{
+    // An entry's node in the map of strokes and its runs, each block
+    // rounded up to the memory's grain.
+    const auto rounded = [](std::size_t bytes) {
+        return (bytes + RunMemory::kGrain - 1) / RunMemory::kGrain * RunMemory::kGrain;
+    };
+    // The map's node: the entry behind the tree's links and colour.
+    constexpr std::size_t kNode = sizeof(StrokeMap::value_type) + 4 * sizeof(void*);
+    const std::size_t bytes = strokes * (rounded(kNode) + rounded(runsEach * sizeof(IndexStrokeSegment)));
+    Spare spare;
+    spare.m_chunks.reserve(bytes / RunMemory::kChunk + 1);
+    for (std::size_t made = 0; made < bytes; made += RunMemory::kChunk) {
+        auto* chunk = static_cast<char*>(RunMemory::NewChunk());
+        spare.m_chunks.push_back(chunk);
+        // A write to each page, which the system then provides.
+        for (std::size_t at = 0; at < RunMemory::kChunk; at += 4096)
+            chunk[at] = 0;
+    }
+    return spare;
+}
+
+void GR_GeometricHashTable::TakeSpare(Spare&& spare) { m_memory.Take(std::move(spare.m_chunks)); }
 
 void GR_GeometricHashTable::Insert(GR_VectorStroke* s) { Insert(s, NodeVector(), 0); }
 

@@ -76,6 +76,28 @@ public:
     bool HasGrown() const { return m_grown; }
     // Whether entering a stroke of that path box leaves the grid as it is.
     bool HoldsWithoutGrowing(const GR_Box2d& box) const { return insideGrid(box); }
+    // Memory for the entries of strokes to come, its pages touched: made on
+    // any thread while the table is busy (a batch's thousands of pieces
+    // would each wait on fresh pages as they enter), then handed to it.
+    // What the table never takes is freed with it, or with this if never given.
+    class Spare {
+    public:
+        Spare() = default;
+        Spare(Spare&& other) noexcept { m_chunks.swap(other.m_chunks); }
+        Spare& operator=(Spare&& other) noexcept
+        {
+            m_chunks.swap(other.m_chunks);
+            return *this;
+        }
+        ~Spare();
+
+    private:
+        friend class GR_GeometricHashTable;
+        std::vector<void*> m_chunks;
+    };
+    // For that many strokes, each of about that many runs.
+    static Spare MakeSpare(std::size_t strokes, std::size_t runsEach);
+    void TakeSpare(Spare&& spare);
     void InsertShare(GR_VectorStroke* s, NodeVector& nodes);
     void Erase(GR_VectorStroke* s);
     // A run of segment in cell, joined to the last run when it continues it.
@@ -167,12 +189,20 @@ private:
             Large* previous;
             Large* next;
         };
+    public:
         static constexpr std::size_t kGrain = 16, kClasses = 32, kChunk = 16384;
+        static void* NewChunk();
+        static void FreeChunk(void* chunk);
+        void Take(std::vector<void*>&& chunks);
+
+    private:
         void* do_allocate(std::size_t bytes, std::size_t alignment) override;
         void do_deallocate(void* p, std::size_t bytes, std::size_t alignment) override;
         bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
         void* m_free[kClasses + 1] = {};
         std::vector<void*> m_chunks;
+        // Chunks given ahead (GR_GeometricHashTable::Spare), taken before fresh ones.
+        std::vector<void*> m_spare;
         char* m_next = nullptr;
         char* m_end = nullptr;
         Large* m_large = nullptr;

@@ -222,7 +222,17 @@ void GR_Layer::DropCanvasObjects() const
             VS_CanvasObjIdFriend::CreateCanvasObjId(m_canvasObjId));
 }
 
-bool GR_Layer::Insert(GR_VectorStroke* stroke, GR_VectorStroke* before)
+bool GR_Layer::Insert(GR_VectorStroke* stroke, GR_VectorStroke* before) { return Insert(stroke, before, nullptr); }
+
+GR_Layer::JointHint GR_Layer::HintJoint(const GR_Point2d& p)
+{
+    // Without a strict order the tree's place means nothing.
+    if (m_nanJoints != 0 || isNan(p))
+        return {};
+    return {this, m_serial, m_joints.lower_bound(p), m_jointsErased};
+}
+
+bool GR_Layer::Insert(GR_VectorStroke* stroke, GR_VectorStroke* before, const JointHint* tailHint)
 {
     if (!stroke || !Takes(*stroke))
         return false;
@@ -233,7 +243,7 @@ bool GR_Layer::Insert(GR_VectorStroke* stroke, GR_VectorStroke* before)
     const GR_Joint* walked = m_walkedJoint;
     GR_Point2d ends[2];
     const GR_Joint* joints[2];
-    FixJoints(stroke, ends, joints);
+    FixJoints(stroke, ends, joints, tailHint);
     if (m_boxCurrent)
         m_box.Add(stroke->GetBox());
     for (const GR_Point2d& p : ends)
@@ -450,6 +460,7 @@ void GR_Layer::eraseJoint(JointMap::iterator it, uint64_t hash)
     if (m_jointIndexCurrent)
         m_jointIndex.Remove(it, hash ? hash : JointIndex::Hash(it->first));
     m_joints.erase(it);
+    ++m_jointsErased;
     // No joint left out of order: the tree's order is strict again.
     if (m_joints.empty())
         m_jointsOrdered = true;
@@ -768,7 +779,8 @@ void GR_Layer::PrefetchJoints(const GR_VectorStroke& stroke) const
             m_jointIndex.Prefetch(JointIndex::Hash(p));
 }
 
-void GR_Layer::FixJoints(GR_VectorStroke* stroke, GR_Point2d (&ends)[2], const GR_Joint* (&joints)[2])
+void GR_Layer::FixJoints(GR_VectorStroke* stroke, GR_Point2d (&ends)[2], const GR_Joint* (&joints)[2],
+                         const JointHint* tailHint)
 {
     m_walkedJoint = nullptr;
     const auto less = m_joints.key_comp();
@@ -794,8 +806,21 @@ void GR_Layer::FixJoints(GR_VectorStroke* stroke, GR_Point2d (&ends)[2], const G
             const uint64_t hash = index ? JointIndex::Hash(p) : 0;
             std::size_t free = JointIndex::npos;
             const JointMap::iterator* hit = index ? index->Find(p, hash, free) : nullptr;
+            const JointHint* hint = e == 1 && index && tailHint && tailHint->layer == this &&
+                                            tailHint->serial == m_serial && tailHint->erased == m_jointsErased
+                                        ? tailHint
+                                        : nullptr;
             if (hit) {
                 it = *hit;
+            } else if (hint) {
+                // No joint is at p (the index names every one): the tree
+                // takes it at the hint's place, or searches for its own
+                // where joints entered since came between.
+                const std::size_t before = m_joints.size();
+                it = m_joints.emplace_hint(hint->at, p, GR_Joint(stroke, e));
+                fresh = m_joints.size() != before;
+                if (fresh)
+                    m_jointIndex.Add(it, hash, free);
             } else {
                 it = m_joints.lower_bound(p);
                 if (it == m_joints.end() || less(p, it->first)) {

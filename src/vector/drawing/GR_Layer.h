@@ -181,6 +181,20 @@ public:
     // it before the given stroke of this layer) and enters its ends into the
     // joints.
     bool Insert(GR_VectorStroke* stroke, GR_VectorStroke* before = nullptr);
+    // Where the joints' tree would take a new joint at p, looked up ahead
+    // of the insert that makes it: any threads may look while nothing
+    // enters the joints or leaves the tree. An insert given the hint for
+    // its tail starts there rather than at the tree's root, unless a joint
+    // left the tree since; the joints are the same either way.
+    struct JointHint {
+        // The layer, also by serial: another may come to its address.
+        const GR_Layer* layer = nullptr;
+        uint64_t serial = 0;
+        JointMap::iterator at;
+        uint64_t erased = 0;
+    };
+    JointHint HintJoint(const GR_Point2d& p);
+    bool Insert(GR_VectorStroke* stroke, GR_VectorStroke* before, const JointHint* tailHint);
     // Whether Insert takes the stroke (a degenerate one it refuses).
     static bool Takes(const GR_VectorStroke& stroke) { return !stroke.IsDegenerate(); }
     // A new stroke from the data; deleted again when refused.
@@ -380,7 +394,8 @@ private:
     void NoteChangedJoint(const GR_Point2d& p);
     // Enters the stroke's ends into the joints (FixJoint), giving each end's
     // point and the joint it is now in.
-    void FixJoints(GR_VectorStroke* stroke, GR_Point2d (&ends)[2], const GR_Joint* (&joints)[2]);
+    void FixJoints(GR_VectorStroke* stroke, GR_Point2d (&ends)[2], const GR_Joint* (&joints)[2],
+                   const JointHint* tailHint = nullptr);
     // The joint whose circle holds the access at p, its point, while a point
     // that is not a number is among the joints or p (the search's answer
     // when none does).
@@ -430,6 +445,8 @@ private:
     std::vector<JointMap::iterator> m_emptiedJoints;
     std::size_t m_emptyJoints = 0;
     std::size_t liveJointCount() const { return m_joints.size() - m_emptyJoints; }
+    // How many joints ever left the tree: a hint holds while this stays.
+    uint64_t m_jointsErased = 0;
     void eraseJoint(JointMap::iterator it, uint64_t hash);
     void eraseEmptiedJoints();
     // The index of the joints, when it names every joint (m_jointIndexCurrent;

@@ -320,15 +320,21 @@ private:
     // What a pass's execution carries from one stretch of its map to the
     // next, until it is finished.
     struct Execution;
-    void executeStretch(OperationMap& map, OperationMap::iterator from, OperationMap::iterator to, Execution& x);
+    void executeStretch(OperationMap::iterator from, OperationMap::iterator to, Execution& x);
+    // The cells in the index of a walked pass's strokes, made on whichever
+    // threads take a share of them.
+    struct PassCells;
     // The map's strokes before firstInserted, all going, as executeStretch
-    // carries them out; the index's part on another thread when they are many.
-    void executeGoing(OperationMap& map, OperationMap::iterator firstInserted, Execution& x);
+    // carries them out; the index's part on another thread when they are
+    // many, and the cells of the pass to come on others meanwhile.
+    void executeGoing(OperationMap& map, OperationMap::iterator firstInserted, Execution& x,
+                      PassCells* ahead = nullptr);
     // A stroke entering its layer, as the execution enters it; false when refused.
-    bool enterComing(GR_VectorStroke* stroke, Execution& x);
+    bool enterComing(GR_VectorStroke* stroke, Execution& x, const GR_Layer::JointHint* tailHint = nullptr);
     // The map's strokes from the list's first on, all entering, as
     // executeStretch carries them out.
-    void executeComing(OperationMap& map, const std::vector<GR_VectorStroke*>& coming, Execution& x);
+    void executeComing(OperationMap& map, const std::vector<GR_VectorStroke*>& coming, Execution& x,
+                       const std::vector<GR_Layer::JointHint>& tailHints);
     static void dropKeptJoints(Execution& x);
     // Frees the strokes the execution dropped so far; their entries leave the map.
     void freeDropped(OperationMap& map, Execution& x);
@@ -342,11 +348,14 @@ private:
     bool apartWalkable(std::size_t strokes) const;
     static unsigned apartThreads();
     // The walk of findIntersectionsApart over the pass's strokes, in the
-    // map's order; with an execution, the map's strokes from firstInserted
-    // on are executed by the calling thread during the walk. False (nothing
-    // searched) when a stroke is not of such a pass.
+    // map's order; with an execution, the strokes (the map's from its first
+    // inserted on) are executed by the calling thread during the walk, given
+    // their tails' joint hints when there are as many. ahead, when given,
+    // holds the strokes' cells made so far. False (nothing searched) when a
+    // stroke is not of such a pass.
     bool walkApart(OperationMap& map, IntersectionSet& cuts, const std::vector<GR_VectorStroke*>& strokes,
-                   Execution* executing, OperationMap::iterator firstInserted);
+                   Execution* executing, PassCells* ahead = nullptr,
+                   const std::vector<GR_Layer::JointHint>* tailHints = nullptr);
     // FindIntersections' walk of one stroke after another on this thread.
     void findIntersectionsInTurn(OperationMap& map, IntersectionSet& cuts);
     // group: the strokes sharing the representative's path, by serial; data
@@ -386,6 +395,8 @@ private:
         std::size_t entries = 0;
         std::vector<GR_VectorStroke*> pieces;
         std::vector<GR_Layer*> layers;
+        // Each piece's hint for its tail where that is a cut (layer null elsewhere).
+        std::vector<GR_Layer::JointHint> tailHints;
     };
     SplitPass m_split;
     // The strokes given to MoveApart in this batch (stroke serial to the

@@ -573,7 +573,8 @@ namespace {
 // path's entry, the path's ends and the joints' slots at them: in a stretch
 // of thousands each is a cache miss, and each needs the one before. Loaded
 // that many strokes ahead, step by step, they overlap instead.
-void prefetchComing(const std::vector<GR_VectorStroke*>& coming, std::size_t k)
+void prefetchComing(const std::vector<GR_VectorStroke*>& coming, std::size_t k,
+                    const std::vector<GR_Layer::JointHint>* tailHints = nullptr)
 {
     constexpr std::size_t kStroke = 24, kEntry = 16, kPoints = 8, kJoints = 4;
     const std::size_t n = coming.size();
@@ -589,20 +590,72 @@ void prefetchComing(const std::vector<GR_VectorStroke*>& coming, std::size_t k)
         const GR_VectorStroke* s = coming[k + kJoints];
         if (const GR_Layer* layer = s->IsLinked() ? s->GetHolder() : s->GetToLayer())
             layer->PrefetchJoints(*s);
+        // The node a new joint goes beside.
+        if (tailHints && k + kJoints < tailHints->size()) {
+            const GR_Layer::JointHint& hint = (*tailHints)[k + kJoints];
+            if (hint.layer && hint.at != hint.layer->GetJoints().end())
+                __builtin_prefetch(&*hint.at);
+        }
     }
 }
 } // namespace
+
+struct GR_DrawingAccess::PassCells {
+    explicit PassCells(const std::vector<GR_VectorStroke*>& of)
+        : strokes(of), cells(of.size()), refusedByLayer(of.size(), 0)
+    {
+    }
+    // Takes turns of strokes until none is left, a stroke refuses the walk
+    // or stop() holds; the cells are those of the index as it is. A stroke
+    // its layer refuses (the execution drops it, as it would before a
+    // search) is neither entered nor walked.
+    template <class Stop>
+    void make(const GR_GeometricHashTable& index, const GR_Box2d& region, Stop&& stop)
+    {
+        constexpr std::size_t kPerTurn = 16;
+        const std::size_t count = strokes.size();
+        for (std::size_t i = next.fetch_add(kPerTurn); i < count && !refused.load(std::memory_order_relaxed);
+             i = next.fetch_add(kPerTurn)) {
+            const std::size_t end = std::min(count, i + kPerTurn);
+            for (std::size_t k = i; k < end; ++k) {
+                const GR_VectorStroke* s = strokes[k];
+                if (!GR_Layer::Takes(*s)) {
+                    refusedByLayer[k] = 1;
+                    continue;
+                }
+                if (s->GetSharingStrokesEnd() - s->GetSharingStrokesBegin() != 1 || *s->GetSharingStrokesBegin() != s ||
+                    !index.HoldsWithoutGrowing(s->GetSharedPath()->box) ||
+                    (!region.IsEmpty() && !region.IsContaining(s->GetBox()))) {
+                    refused.store(true, std::memory_order_release);
+                    return;
+                }
+                index.RangeQuery(s->GetPath(), cells[k]);
+            }
+            made.fetch_add(end - i, std::memory_order_release);
+            if (stop())
+                return;
+        }
+    }
+    const std::vector<GR_VectorStroke*>& strokes;
+    std::vector<GR_GeometricHashTable::NodeVector> cells;
+    std::vector<char> refusedByLayer;
+    std::atomic<std::size_t> next{0};
+    std::atomic<std::size_t> made{0};
+    std::atomic<bool> refused{false};
+    // Memory for the strokes' index entries, made by the first thread to claim it.
+    GR_GeometricHashTable::Spare spare;
+    std::atomic<bool> spareClaimed{false};
+};
 
 void GR_DrawingAccess::ExecuteOperations(OperationMap& map)
 {
     Execution x;
     x.total = map.size();
-    executeStretch(map, map.begin(), map.end(), x);
+    executeStretch(map.begin(), map.end(), x);
     finishExecution(map, x);
 }
 
-void GR_DrawingAccess::executeStretch(OperationMap& map, OperationMap::iterator from, OperationMap::iterator to,
-                                      Execution& x)
+void GR_DrawingAccess::executeStretch(OperationMap::iterator from, OperationMap::iterator to, Execution& x)
 {
     const auto unlinkKeeping = [&x](GR_VectorStroke* s) {
         GR_Layer* holder = s->IsLinked() ? s->GetHolder() : nullptr;
@@ -657,32 +710,35 @@ void GR_DrawingAccess::executeStretch(OperationMap& map, OperationMap::iterator 
     }
 }
 
-bool GR_DrawingAccess::enterComing(GR_VectorStroke* s, Execution& x)
+bool GR_DrawingAccess::enterComing(GR_VectorStroke* s, Execution& x, const GR_Layer::JointHint* tailHint)
 {
     if (s->GetToLayer() != x.expecting && x.total - x.n >= kExpectInsertsFrom) {
         x.expecting = s->GetToLayer();
         x.expecting->ExpectInserts(x.total - x.n + 1);
     }
     announce(s->GetToLayer(), Event::Modify);
-    return s->GetToLayer()->Insert(s);
+    return s->GetToLayer()->Insert(s, nullptr, tailHint);
 }
 
-void GR_DrawingAccess::executeComing(OperationMap& map, const std::vector<GR_VectorStroke*>& coming, Execution& x)
+void GR_DrawingAccess::executeComing(OperationMap& map, const std::vector<GR_VectorStroke*>& coming, Execution& x,
+                                     const std::vector<GR_Layer::JointHint>& tailHints)
 {
     // Read from the list, not the map: a step through the tree is a cache
     // miss, and the map is needed only for a stroke its layer refuses.
+    const bool hinted = tailHints.size() == coming.size();
     for (std::size_t k = 0; k < coming.size(); ++k) {
-        prefetchComing(coming, k);
+        prefetchComing(coming, k, hinted ? &tailHints : nullptr);
         if (++x.n % 1000 == 0 && pollCancel()) {
             x.cancelled = true;
             return;
         }
-        if (!enterComing(coming[k], x))
+        if (!enterComing(coming[k], x, hinted && tailHints[k].layer ? &tailHints[k] : nullptr))
             x.dropped.push_back({map.find(coming[k]), true});
     }
 }
 
-void GR_DrawingAccess::executeGoing(OperationMap& map, OperationMap::iterator firstInserted, Execution& x)
+void GR_DrawingAccess::executeGoing(OperationMap& map, OperationMap::iterator firstInserted, Execution& x,
+                                    PassCells* ahead)
 {
     // Many strokes going: they leave their layers on this thread while
     // another takes them out of the index, trailing it, so that a cancel or
@@ -695,7 +751,7 @@ void GR_DrawingAccess::executeGoing(OperationMap& map, OperationMap::iterator fi
             going.push_back(at->first);
     }
     if (going.size() < kIndexApartFrom) {
-        executeStretch(map, map.begin(), firstInserted, x);
+        executeStretch(map.begin(), firstInserted, x);
         return;
     }
     // The listeners hear of the layers before the other thread starts: a
@@ -712,14 +768,37 @@ void GR_DrawingAccess::executeGoing(OperationMap& map, OperationMap::iterator fi
     const std::thread::id caller = std::this_thread::get_id();
     x.carriedOut = &carriedOut;
     x.coming = &going;
-    PL_WorkerPool::Run(2, [&] {
+    // The threads beyond the index's make the cells of the pass to come:
+    // their strokes are not in the layers, the index or the map being
+    // changed, and the cells read only the index's grid, which no erase
+    // moves. They stop with the strokes going, leaving the rest to the walk.
+    std::atomic<bool> erasing{false};
+    PL_WorkerPool::Run(ahead ? int(apartThreads()) : 2, [&] {
         if (std::this_thread::get_id() == caller) {
             try {
-                executeStretch(map, map.begin(), firstInserted, x);
+                executeStretch(map.begin(), firstInserted, x);
             } catch (...) {
                 failure = std::current_exception();
             }
             over.store(true, std::memory_order_release);
+            return;
+        }
+        if (erasing.exchange(true)) {
+            // The pieces' entries take the place of the strokes going and then fresh memory.
+            if (!ahead->spareClaimed.exchange(true)) {
+                try {
+                    const std::size_t coming = ahead->strokes.size();
+                    ahead->spare = GR_GeometricHashTable::MakeSpare(coming - std::min(coming, going.size()), 2);
+                } catch (const std::bad_alloc&) {
+                    // The entries then find their memory as they enter.
+                }
+            }
+            try {
+                ahead->make(*m_index, m_indexRegion, [&over] { return over.load(std::memory_order_acquire); });
+            } catch (...) {
+                // Out of memory: the walk is given up, and the pass executed and searched in turn.
+                ahead->refused.store(true, std::memory_order_release);
+            }
             return;
         }
         std::size_t i = 0;
@@ -916,12 +995,15 @@ bool GR_DrawingAccess::executeWhileSearching(OperationMap& map, IntersectionSet&
         return false;
     std::vector<GR_VectorStroke*> strokes;
     std::vector<GR_Layer*> layers;
+    std::vector<GR_Layer::JointHint> tailHints;
     auto firstInserted = map.end();
     if (split.map == &map && split.entries == map.size() && !split.pieces.empty())
         firstInserted = map.find(split.pieces.front());
-    if (firstInserted != map.end()) {
+    const bool handedOver = firstInserted != map.end();
+    if (handedOver) {
         strokes.swap(split.pieces);
         layers.swap(split.layers);
+        tailHints.swap(split.tailHints);
     } else {
         for (auto at = map.begin(); at != map.end(); ++at) {
             if (at->second == Inserted) {
@@ -942,7 +1024,15 @@ bool GR_DrawingAccess::executeWhileSearching(OperationMap& map, IntersectionSet&
         return false;
     Execution x;
     x.total = map.size();
-    executeGoing(map, firstInserted, x);
+    // Pieces a split handed over are each alone on a path of their own, so
+    // their cells can be made before the strokes they were cut from leave
+    // the drawing.
+    std::optional<PassCells> ahead;
+    if (handedOver)
+        ahead.emplace(strokes);
+    executeGoing(map, firstInserted, x, ahead ? &*ahead : nullptr);
+    if (ahead && m_index)
+        m_index->TakeSpare(std::move(ahead->spare));
     // The strokes gone leave the drawing now, as after a whole execution: a
     // piece equal to its cut stroke shares no path with it in the walk.
     freeDropped(map, x);
@@ -951,9 +1041,10 @@ bool GR_DrawingAccess::executeWhileSearching(OperationMap& map, IntersectionSet&
     // drawing.
     for (GR_Layer* layer : layers)
         announce(layer, Event::Modify);
-    const bool walked = !x.cancelled && walkApart(map, cuts, strokes, &x, firstInserted);
+    const bool walked =
+        !x.cancelled && walkApart(map, cuts, strokes, &x, ahead ? &*ahead : nullptr, &tailHints);
     if (!x.executedAll)
-        executeStretch(map, firstInserted, map.end(), x);
+        executeStretch(firstInserted, map.end(), x);
     finishExecution(map, x);
     if (x.cancelled)
         return true;
@@ -992,11 +1083,12 @@ bool GR_DrawingAccess::findIntersectionsApart(OperationMap& map, IntersectionSet
             return false;
         strokes.push_back(s);
     }
-    return walkApart(map, cuts, strokes, nullptr, map.end());
+    return walkApart(map, cuts, strokes, nullptr);
 }
 
 bool GR_DrawingAccess::walkApart(OperationMap& map, IntersectionSet& cuts, const std::vector<GR_VectorStroke*>& strokes,
-                                 Execution* executing, OperationMap::iterator firstInserted)
+                                 Execution* executing, PassCells* ahead,
+                                 const std::vector<GR_Layer::JointHint>* tailHints)
 {
     // The walk below, one stroke after another in the map's (serial) order,
     // searches each stroke S against the index as it stands at S's turn: the
@@ -1013,36 +1105,17 @@ bool GR_DrawingAccess::walkApart(OperationMap& map, IntersectionSet& cuts, const
     const std::size_t count = strokes.size();
     const unsigned threads = apartThreads();
 
-    // Each stroke's cells, made on the threads before anything is entered,
-    // and whether every stroke is one of such a pass (the grid stays as it
-    // is while they are entered). A stroke its layer refuses (the execution
-    // drops it, as it would before a search) is neither entered nor walked.
-    std::vector<GR_GeometricHashTable::NodeVector> cells(count);
-    std::vector<char> refusedByLayer(count, 0);
-    std::atomic<std::size_t> nextCells{0};
-    std::atomic<std::size_t> cellsMade{0};
-    std::atomic<bool> refused{false};
-    const auto makeCells = [&] {
-        for (std::size_t i = nextCells.fetch_add(kPerTurn); i < count && !refused.load(std::memory_order_relaxed);
-             i = nextCells.fetch_add(kPerTurn)) {
-            const std::size_t end = std::min(count, i + kPerTurn);
-            for (std::size_t k = i; k < end; ++k) {
-                const GR_VectorStroke* s = strokes[k];
-                if (!GR_Layer::Takes(*s)) {
-                    refusedByLayer[k] = 1;
-                    continue;
-                }
-                if (s->GetSharingStrokesEnd() - s->GetSharingStrokesBegin() != 1 ||
-                    *s->GetSharingStrokesBegin() != s || !m_index->HoldsWithoutGrowing(s->GetSharedPath()->box) ||
-                    (!m_indexRegion.IsEmpty() && !m_indexRegion.IsContaining(s->GetBox()))) {
-                    refused.store(true, std::memory_order_release);
-                    return;
-                }
-                m_index->RangeQuery(s->GetPath(), cells[k]);
-            }
-            cellsMade.fetch_add(end - i, std::memory_order_release);
-        }
-    };
+    // Each stroke's cells, made on the threads before anything is entered
+    // (some may be made already), and whether every stroke is one of such a
+    // pass (the grid stays as it is while they are entered).
+    std::optional<PassCells> own;
+    if (!ahead)
+        ahead = &own.emplace(strokes);
+    std::vector<GR_GeometricHashTable::NodeVector>& cells = ahead->cells;
+    const std::vector<char>& refusedByLayer = ahead->refusedByLayer;
+    const std::atomic<bool>& refused = ahead->refused;
+    const std::atomic<std::size_t>& cellsMade = ahead->made;
+    const auto makeCells = [&] { ahead->make(*m_index, m_indexRegion, [] { return false; }); };
     // An entry that throws (memory ran out), or an execution that throws or
     // is cancelled, stops the walk, and the error goes on from here once
     // every thread has left it.
@@ -1098,7 +1171,7 @@ bool GR_DrawingAccess::walkApart(OperationMap& map, IntersectionSet& cuts, const
     std::exception_ptr executionFailure;
     const auto executeRest = [&] {
         try {
-            executeComing(map, strokes, *executing);
+            executeComing(map, strokes, *executing, tailHints ? *tailHints : std::vector<GR_Layer::JointHint>());
             executing->executedAll = true;
             dropKeptJoints(*executing);
         } catch (...) {
@@ -1435,7 +1508,13 @@ bool GR_DrawingAccess::splitApart(const std::vector<const Intersection*>& cutsIn
     // registry (the first of equal paths stays) and their places in the map.
     // A run's cutting: the work of some sixteen short searches.
     constexpr std::size_t kRunWork = 16;
+    // A turn a thread takes: this many runs, or this many of their
+    // sections (a run of n cuts has n + 1, each a piece of every stroke of
+    // its group). A long stroke's run of thousands of cuts is shared out in
+    // turns of its sections, or one thread would make all its pieces while
+    // this one waits for them.
     constexpr std::size_t kRunsPerTurn = 32;
+    constexpr std::size_t kSectionsPerTurn = 256;
     const std::size_t runs = runStarts.size() - 1;
     // Every stroke cut is still in its layer (no search left one pending),
     // so entering the pieces touches nothing the threads read.
@@ -1448,20 +1527,51 @@ bool GR_DrawingAccess::splitApart(const std::vector<const Intersection*>& cutsIn
         std::unique_ptr<GR_VectorStroke> stroke;
         GR_PreparedPath path;
         GR_Layer* toLayer = nullptr;
+        GR_Layer::JointHint tailHint;
+    };
+    // A turn's share of a run: its sections [first, last), those before the
+    // first cut, between two and after the last numbered 0 to its cuts.
+    struct Task {
+        std::size_t run, first, last;
     };
     struct Turn {
-        // Each run's group, then its pieces, one run after the other.
+        std::size_t firstTask = 0, endTask = 0;
+        // Each task's group, then its pieces, one task after the other.
         std::vector<GR_VectorStroke*> groups;
         std::vector<std::size_t> groupEnds;
         std::vector<Built> pieces;
         std::vector<std::size_t> pieceEnds;
         std::atomic<bool> built{false};
     };
-    const std::size_t turns = (runs + kRunsPerTurn - 1) / kRunsPerTurn;
-    std::vector<Turn> byTurn(turns);
     const auto runOf = [&](std::size_t r) { return cutsInOrder.data() + runStarts[r]; };
     const auto runSizeOf = [&](std::size_t r) { return runStarts[r + 1] - runStarts[r]; };
-    // The group of a turn's j-th run, as read before any piece was entered.
+    std::vector<Task> tasks;
+    std::vector<std::size_t> turnStarts(1, 0);
+    {
+        std::size_t sections = 0;
+        for (std::size_t r = 0; r < runs; ++r) {
+            const std::size_t all = runSizeOf(r) + 1;
+            for (std::size_t first = 0; first < all;) {
+                const std::size_t last = std::min(all, first + (kSectionsPerTurn - sections));
+                tasks.push_back({r, first, last});
+                sections += last - first;
+                first = last;
+                if (sections >= kSectionsPerTurn || tasks.size() - turnStarts.back() >= kRunsPerTurn) {
+                    turnStarts.push_back(tasks.size());
+                    sections = 0;
+                }
+            }
+        }
+        if (turnStarts.back() != tasks.size())
+            turnStarts.push_back(tasks.size());
+    }
+    const std::size_t turns = turnStarts.size() - 1;
+    std::vector<Turn> byTurn(turns);
+    for (std::size_t t = 0; t < turns; ++t) {
+        byTurn[t].firstTask = turnStarts[t];
+        byTurn[t].endTask = turnStarts[t + 1];
+    }
+    // The group of a turn's j-th task, as read before any piece was entered.
     const auto groupOf = [](const Turn& turn, std::size_t j, std::vector<GR_VectorStroke*>& group) {
         group.assign(turn.groups.begin() + std::ptrdiff_t(j ? turn.groupEnds[j - 1] : 0),
                      turn.groups.begin() + std::ptrdiff_t(turn.groupEnds[j]));
@@ -1483,8 +1593,8 @@ bool GR_DrawingAccess::splitApart(const std::vector<const Intersection*>& cutsIn
         std::vector<GR_VectorStroke*> group;
         for (std::size_t t = nextGroups.fetch_add(1); t < turns; t = nextGroups.fetch_add(1)) {
             Turn& turn = byTurn[t];
-            for (std::size_t r = t * kRunsPerTurn; r < std::min(runs, (t + 1) * kRunsPerTurn); ++r) {
-                sharingGroup(runOf(r)[0]->stroke, group);
+            for (std::size_t j = turn.firstTask; j < turn.endTask; ++j) {
+                sharingGroup(runOf(tasks[j].run)[0]->stroke, group);
                 turn.groups.insert(turn.groups.end(), group.begin(), group.end());
                 turn.groupEnds.push_back(turn.groups.size());
             }
@@ -1498,19 +1608,22 @@ bool GR_DrawingAccess::splitApart(const std::vector<const Intersection*>& cutsIn
         for (std::size_t t = nextBuilt.fetch_add(1); t < turns && !abandoned.load(std::memory_order_acquire);
              t = nextBuilt.fetch_add(1)) {
             Turn& turn = byTurn[t];
-            const std::size_t r0 = t * kRunsPerTurn, r1 = std::min(runs, (t + 1) * kRunsPerTurn);
-            // Each run gives a piece more than its cuts for each stroke of its group.
+            // Each section gives a piece for each stroke of its group, and
+            // a middle one a poll after them.
             std::size_t most = 0;
-            for (std::size_t r = r0, j = 0; r < r1; ++r, ++j)
-                most += (runSizeOf(r) + 1) * (turn.groupEnds[j] - (j ? turn.groupEnds[j - 1] : 0)) + runSizeOf(r);
+            for (std::size_t j = 0; j < turn.endTask - turn.firstTask; ++j)
+                most += (tasks[turn.firstTask + j].last - tasks[turn.firstTask + j].first) *
+                        (turn.groupEnds[j] - (j ? turn.groupEnds[j - 1] : 0) + 1);
             turn.pieces.reserve(most);
-            for (std::size_t r = r0, j = 0; r < r1; ++r, ++j) {
+            for (std::size_t j = 0; j < turn.endTask - turn.firstTask; ++j) {
                 groupOf(turn, j, group);
-                const Intersection* const* run = runOf(r);
-                const std::size_t runSize = runSizeOf(r);
+                const Task& task = tasks[turn.firstTask + j];
+                const Intersection* const* run = runOf(task.run);
+                const std::size_t runSize = runSizeOf(task.run);
                 // A middle piece's strokes are made as cutPieces makes them,
                 // its polls marked where it polls.
                 bool middle = false;
+                bool cutTail = false;
                 std::size_t n = 0;
                 const auto make = [&](GR_VectorStroke* g, GR_StrokeData& d, GR_PreparedPath* ready) {
                     if (middle && n > 0 && n % 1000 == 0)
@@ -1520,19 +1633,25 @@ bool GR_DrawingAccess::splitApart(const std::vector<const Intersection*>& cutsIn
                     b.path = ready ? std::move(*ready) : GR_PreparedPath::Make(d.GetPath(), true);
                     b.stroke = std::make_unique<GR_VectorStroke>(d, g->GetLayer(), b.path, GR_VectorStroke::Unentered{});
                     b.toLayer = g->GetToLayer();
+                    // Every joint is where it was when the split began, and
+                    // stays while the cut strokes go: its new joint's place
+                    // is looked for here rather than as the piece enters.
+                    if (cutTail && b.toLayer && b.path.entry)
+                        b.tailHint = b.toLayer->HintJoint(b.path.entry->path.GetToPoint());
                     GR_VectorStroke* piece = b.stroke.get();
                     turn.pieces.push_back(std::move(b));
                     return piece;
                 };
-                makePieces(run[0]->stroke, group, nullptr, run[0], data, make);
-                middle = true;
-                for (std::size_t i = 0; i + 1 < runSize; ++i) {
+                for (std::size_t section = task.first; section < task.last; ++section) {
+                    const Intersection* from = section ? run[section - 1] : nullptr;
+                    const Intersection* to = section < runSize ? run[section] : nullptr;
+                    middle = from && to;
+                    cutTail = to != nullptr;
                     n = 0;
-                    makePieces(run[0]->stroke, group, run[i], run[i + 1], data, make);
-                    turn.pieces.emplace_back();
+                    makePieces(run[0]->stroke, group, from, to, data, make);
+                    if (middle)
+                        turn.pieces.emplace_back();
                 }
-                middle = false;
-                makePieces(run[0]->stroke, group, run[runSize - 1], nullptr, data, make);
                 turn.pieceEnds.push_back(turn.pieces.size());
             }
             turn.built.store(true, std::memory_order_release);
@@ -1542,6 +1661,7 @@ bool GR_DrawingAccess::splitApart(const std::vector<const Intersection*>& cutsIn
     // joining another entry's path.
     bool whole = false;
     m_split.pieces.reserve(cutsInOrder.size() + runs);
+    m_split.tailHints.reserve(cutsInOrder.size() + runs);
     // This thread's part, in the runs' order. A piece that joins an entry it
     // did not make may join a cut stroke's group: from then on each group
     // is read again, and a run whose group grew is cut here.
@@ -1549,6 +1669,8 @@ bool GR_DrawingAccess::splitApart(const std::vector<const Intersection*>& cutsIn
         GR_StrokeData data;
         std::vector<GR_VectorStroke*> group, current;
         bool joined = false;
+        // A run whose group grew is cut here at its first task; its others go.
+        std::size_t recut = runs;
         auto firstPiece = map.end();
         for (std::size_t t = 0; t < turns; ++t) {
             Turn& turn = byTurn[t];
@@ -1558,23 +1680,29 @@ bool GR_DrawingAccess::splitApart(const std::vector<const Intersection*>& cutsIn
                 std::this_thread::yield();
             }
             std::size_t p0 = 0;
-            for (std::size_t r = t * kRunsPerTurn, j = 0; r < std::min(runs, (t + 1) * kRunsPerTurn); ++r, ++j) {
+            for (std::size_t j = 0; j < turn.endTask - turn.firstTask; ++j) {
+                const Task& task = tasks[turn.firstTask + j];
+                const std::size_t r = task.run;
                 groupOf(turn, j, group);
                 const std::size_t p1 = turn.pieceEnds[j];
                 bool grown = false;
-                if (joined) {
+                if (task.first == 0 && joined) {
                     sharingGroup(runOf(r)[0]->stroke, current);
                     grown = current != group;
                 }
-                if (grown) {
+                if (grown || recut == r) {
                     for (std::size_t k = p0; k < p1; ++k)
                         turn.pieces[k] = Built();
-                    if (!cutRun(runOf(r), runSizeOf(r), current, data, map, firstPiece))
-                        return;
+                    if (grown) {
+                        recut = r;
+                        if (!cutRun(runOf(r), runSizeOf(r), current, data, map, firstPiece))
+                            return;
+                    }
                     p0 = p1;
                     continue;
                 }
-                markCut(group, map, firstPiece);
+                if (task.first == 0)
+                    markCut(group, map, firstPiece);
                 // Serials in a row, as the pieces' constructors would take them.
                 const auto pieces = std::count_if(turn.pieces.begin() + std::ptrdiff_t(p0),
                                                   turn.pieces.begin() + std::ptrdiff_t(p1),
@@ -1601,6 +1729,7 @@ bool GR_DrawingAccess::splitApart(const std::vector<const Intersection*>& cutsIn
                         firstPiece = at;
                     b.stroke.release();
                     m_split.pieces.push_back(piece);
+                    m_split.tailHints.push_back(b.tailHint);
                     if (m_split.layers.empty() || m_split.layers.back() != b.toLayer)
                         m_split.layers.push_back(b.toLayer);
                 }
