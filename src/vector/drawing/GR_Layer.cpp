@@ -222,14 +222,23 @@ void GR_Layer::DropCanvasObjects() const
             VS_CanvasObjIdFriend::CreateCanvasObjId(m_canvasObjId));
 }
 
-bool GR_Layer::Insert(GR_VectorStroke* stroke, GR_VectorStroke* before) { return Insert(stroke, before, nullptr); }
-
 GR_Layer::JointHint GR_Layer::HintJoint(const GR_Point2d& p)
 {
     // Without a strict order the tree's place means nothing.
     if (m_nanJoints != 0 || isNan(p))
         return {};
     return {this, m_serial, m_joints.lower_bound(p), m_jointsErased};
+}
+
+bool GR_Layer::holds(const JointHint& hint) const
+{
+    return hint.layer == this && hint.serial == m_serial && hint.erased == m_jointsErased;
+}
+
+void GR_Layer::PrefetchHint(const JointHint& hint) const
+{
+    if (holds(hint) && hint.at != m_joints.end())
+        __builtin_prefetch(&*hint.at);
 }
 
 bool GR_Layer::Insert(GR_VectorStroke* stroke, GR_VectorStroke* before, const JointHint* tailHint)
@@ -767,7 +776,7 @@ void GR_Layer::FixJoint(GR_VectorStroke* stroke)
 {
     GR_Point2d ends[2];
     const GR_Joint* joints[2];
-    FixJoints(stroke, ends, joints);
+    FixJoints(stroke, ends, joints, nullptr);
 }
 
 void GR_Layer::PrefetchJoints(const GR_VectorStroke& stroke) const
@@ -806,10 +815,7 @@ void GR_Layer::FixJoints(GR_VectorStroke* stroke, GR_Point2d (&ends)[2], const G
             const uint64_t hash = index ? JointIndex::Hash(p) : 0;
             std::size_t free = JointIndex::npos;
             const JointMap::iterator* hit = index ? index->Find(p, hash, free) : nullptr;
-            const JointHint* hint = e == 1 && index && tailHint && tailHint->layer == this &&
-                                            tailHint->serial == m_serial && tailHint->erased == m_jointsErased
-                                        ? tailHint
-                                        : nullptr;
+            const JointHint* hint = e == 1 && index && tailHint && holds(*tailHint) ? tailHint : nullptr;
             if (hit) {
                 it = *hit;
             } else if (hint) {

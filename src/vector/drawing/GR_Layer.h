@@ -177,10 +177,6 @@ public:
     // through Insert and Erase, which keep the joints.
     StrokeList& GetStrokes() { return m_strokes; }
     std::size_t GetStrokeCount() const { return m_strokes.size(); }
-    // Refuses a degenerate stroke (false, untouched); else appends it (links
-    // it before the given stroke of this layer) and enters its ends into the
-    // joints.
-    bool Insert(GR_VectorStroke* stroke, GR_VectorStroke* before = nullptr);
     // Where the joints' tree would take a new joint at p, looked up ahead
     // of the insert that makes it: any threads may look while nothing
     // enters the joints or leaves the tree. An insert given the hint for
@@ -194,7 +190,12 @@ public:
         uint64_t erased = 0;
     };
     JointHint HintJoint(const GR_Point2d& p);
-    bool Insert(GR_VectorStroke* stroke, GR_VectorStroke* before, const JointHint* tailHint);
+    // Starts loading the node a hint names, for an insert to come, while the hint holds.
+    void PrefetchHint(const JointHint& hint) const;
+    // Refuses a degenerate stroke (false, untouched); else appends it (links
+    // it before the given stroke of this layer) and enters its ends into the
+    // joints, the tail from its hint if given.
+    bool Insert(GR_VectorStroke* stroke, GR_VectorStroke* before = nullptr, const JointHint* tailHint = nullptr);
     // Whether Insert takes the stroke (a degenerate one it refuses).
     static bool Takes(const GR_VectorStroke& stroke) { return !stroke.IsDegenerate(); }
     // A new stroke from the data; deleted again when refused.
@@ -395,7 +396,7 @@ private:
     // Enters the stroke's ends into the joints (FixJoint), giving each end's
     // point and the joint it is now in.
     void FixJoints(GR_VectorStroke* stroke, GR_Point2d (&ends)[2], const GR_Joint* (&joints)[2],
-                   const JointHint* tailHint = nullptr);
+                   const JointHint* tailHint);
     // The joint whose circle holds the access at p, its point, while a point
     // that is not a number is among the joints or p (the search's answer
     // when none does).
@@ -447,6 +448,7 @@ private:
     std::size_t liveJointCount() const { return m_joints.size() - m_emptyJoints; }
     // How many joints ever left the tree: a hint holds while this stays.
     uint64_t m_jointsErased = 0;
+    bool holds(const JointHint& hint) const;
     void eraseJoint(JointMap::iterator it, uint64_t hash);
     void eraseEmptiedJoints();
     // The index of the joints, when it names every joint (m_jointIndexCurrent;

@@ -593,8 +593,8 @@ void prefetchComing(const std::vector<GR_VectorStroke*>& coming, std::size_t k,
         // The node a new joint goes beside.
         if (tailHints && k + kJoints < tailHints->size()) {
             const GR_Layer::JointHint& hint = (*tailHints)[k + kJoints];
-            if (hint.layer && hint.at != hint.layer->GetJoints().end())
-                __builtin_prefetch(&*hint.at);
+            if (hint.layer)
+                hint.layer->PrefetchHint(hint);
         }
     }
 }
