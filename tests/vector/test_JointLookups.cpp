@@ -4,6 +4,7 @@
 // meeting and parting again at the same point, strokes entered before
 // others, the layer copied and the copy edited on, a layer filled at once.
 #include "DrawingHelpers.h"
+#include "vector/edit/GR_CrossingSearch.h"
 #include "vector/edit/GR_DrawingAccess.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -327,25 +329,47 @@ std::vector<Bytes> CleanedUpBatches(unsigned seed, int perBatch, bool& hashedAtE
     return stored;
 }
 
+// The searches shared out over threads from that much work, for a scope.
+struct ParallelFrom {
+    explicit ParallelFrom(std::size_t work) : before(GR_CrossingSearch::ParallelFrom())
+    {
+        GR_CrossingSearch::SetParallelFrom(work);
+    }
+    ~ParallelFrom() { GR_CrossingSearch::SetParallelFrom(before); }
+    std::size_t before;
+};
+
+// Hashed, the joints a clean-up of every joint looks at are also found on
+// several threads (from any work at all here, so that the small layer's
+// hash is shared out in several turns): the same drawings come of it.
 TEST(JointLookups, CleanUpFindsTheSameJointsHashedOrNot)
 {
     for (const auto& [seed, perBatch] : {std::pair{1u, 6}, {2u, 6}, {3u, 6}, {4u, 60}, {5u, 60}}) {
         SCOPED_TRACE(::testing::Message() << "seed " << seed << ", " << perBatch << " a batch");
-        bool hashedFound = false, treeFound = true;
-        std::vector<Bytes> hashed, tree;
+        bool hashedFound = false, apartFound = false, treeFound = true;
+        std::vector<Bytes> hashed, apart, tree;
         {
             const HashedJointsFrom from(0);
             hashed = CleanedUpBatches(seed, perBatch, hashedFound);
+            const ParallelFrom threads(1);
+            const uint64_t before = GR_CrossingSearch::ApartCleanUps();
+            apart = CleanedUpBatches(seed, perBatch, apartFound);
+            if (std::thread::hardware_concurrency() > 1 && perBatch > 6)
+                EXPECT_GT(GR_CrossingSearch::ApartCleanUps(), before) << "no clean-up looked at the joints on threads";
         }
         {
             const HashedJointsFrom from(std::numeric_limits<std::size_t>::max());
             tree = CleanedUpBatches(seed, perBatch, treeFound);
         }
         EXPECT_TRUE(hashedFound);
+        EXPECT_TRUE(apartFound);
         EXPECT_FALSE(treeFound);
         ASSERT_EQ(hashed.size(), tree.size());
-        for (std::size_t i = 0; i < hashed.size(); ++i)
+        ASSERT_EQ(apart.size(), tree.size());
+        for (std::size_t i = 0; i < hashed.size(); ++i) {
             ASSERT_EQ(hashed[i], tree[i]) << "after batch " << i;
+            ASSERT_EQ(apart[i], tree[i]) << "after batch " << i << ", the joints found on several threads";
+        }
     }
 }
 

@@ -727,49 +727,56 @@ GR_Layer::JointMap::iterator GR_Layer::FindJointHolding(const GR_StrokeAccess& a
     return it;
 }
 
+namespace {
+// An access that is its own right turn is alone at its joint.
+bool hasSeveral(const GR_Joint& joint)
+{
+    return !joint.IsEmpty() && joint.GetFirst().GetRightTurn() != joint.GetFirst();
+}
+} // namespace
+
 void GR_Layer::GetJointsOfSeveral(std::vector<const GR_Joint*>& out) const
 {
     out.clear();
-    // An access that is its own right turn is alone at its joint.
-    const auto several = [](const GR_Joint& joint) {
-        return !joint.IsEmpty() && joint.GetFirst().GetRightTurn() != joint.GetFirst();
-    };
     if (!m_jointIndexCurrent) {
         for (const auto& [point, joint] : m_joints)
-            if (several(joint))
+            if (hasSeveral(joint))
                 out.push_back(&joint);
         return;
     }
     // Through the hash's slots rather than the tree, whose every step is a
     // cache miss in a dense layer; then by point, as the tree keeps them
     // (the index holds only points that are numbers, each once).
-    struct Entry {
-        GR_Point2d point;
-        const GR_Joint* joint;
-    };
+    std::vector<PointedJoint> kept;
+    GetJointsOfSeveral(0, m_jointIndex.SlotCount(), kept);
+    const JointLessXY less;
+    GR_SortByX(
+        kept, [](const PointedJoint& e) { return e.first.x; },
+        [&less](const PointedJoint& a, const PointedJoint& b) { return less(a.first, b.first); });
+    out.reserve(kept.size());
+    for (const PointedJoint& e : kept)
+        out.push_back(e.second);
+}
+
+void GR_Layer::GetJointsOfSeveral(std::size_t from, std::size_t to, std::vector<PointedJoint>& out) const
+{
+    if (!m_jointIndexCurrent)
+        return;
     std::vector<JointMap::iterator> all;
-    all.reserve(m_jointIndex.Size());
-    m_jointIndex.ForEachJoint([&](JointMap::iterator it) { all.push_back(it); });
+    all.reserve(std::min(m_jointIndex.Size(), to > from ? to - from : 0));
+    m_jointIndex.ForEachJoint(from, to, [&](JointMap::iterator it) { all.push_back(it); });
     // The joints lie all over the tree's nodes, and their first strokes all
     // over the heap: each is loaded some joints ahead.
     constexpr std::size_t kJointAhead = 16, kStrokeAhead = 8;
-    std::vector<Entry> kept;
     for (std::size_t k = 0; k < all.size(); ++k) {
         if (k + kJointAhead < all.size())
             __builtin_prefetch(&*all[k + kJointAhead]);
         if (k + kStrokeAhead < all.size())
             if (const GR_VectorStroke* s = all[k + kStrokeAhead]->second.GetFirst().GetStroke())
                 __builtin_prefetch(s);
-        if (several(all[k]->second))
-            kept.push_back({all[k]->first, &all[k]->second});
+        if (hasSeveral(all[k]->second))
+            out.emplace_back(all[k]->first, &all[k]->second);
     }
-    const JointLessXY less;
-    GR_SortByX(
-        kept, [](const Entry& e) { return e.point.x; },
-        [&less](const Entry& a, const Entry& b) { return less(a.point, b.point); });
-    out.reserve(kept.size());
-    for (const Entry& e : kept)
-        out.push_back(e.joint);
 }
 
 void GR_Layer::FixJoint(GR_VectorStroke* stroke)

@@ -268,6 +268,14 @@ public:
     bool FindsJointsHashed() const { return m_jointIndexCurrent; }
     // The joints two or more stroke ends meet at, in the joints' order.
     void GetJointsOfSeveral(std::vector<const GR_Joint*>& out) const;
+    // A joint and its point.
+    using PointedJoint = std::pair<GR_Point2d, const GR_Joint*>;
+    // Only while FindsJointsHashed: those joints among the hash's slots
+    // [from, to) of GetJointSlotCount(), added to out in no order. Reads
+    // only: the slots can be shared out over threads, as telling a joint
+    // apart reads its node and its first stroke, misses apiece in a dense layer.
+    std::size_t GetJointSlotCount() const { return m_jointIndexCurrent ? m_jointIndex.SlotCount() : 0; }
+    void GetJointsOfSeveral(std::size_t from, std::size_t to, std::vector<PointedJoint>& out) const;
     void FixJoint(GR_VectorStroke* stroke);
     void UpdateTopology() const;
     void ResetTopology() const;
@@ -348,14 +356,15 @@ private:
                 __builtin_prefetch(&m_slots[Home(hash)]);
         }
         std::size_t Size() const { return m_count; }
-        // Each joint named, in no order.
+        // Each joint named in slots [from, to), in no order.
         template <class F>
-        void ForEachJoint(F&& f) const
+        void ForEachJoint(std::size_t from, std::size_t to, F&& f) const
         {
-            for (const Slot& slot : m_slots)
-                if (slot.tag != 0)
-                    f(slot.joint);
+            for (std::size_t i = from; i < std::min(to, m_slots.size()); ++i)
+                if (m_slots[i].tag != 0)
+                    f(m_slots[i].joint);
         }
+        std::size_t SlotCount() const { return m_slots.size(); }
 
         static constexpr std::size_t npos = ~std::size_t(0);
 

@@ -270,6 +270,10 @@ public:
     bool findIntersectionsApart(OperationMap& map, IntersectionSet& cuts);
     void SplitStrokes(IntersectionSet& cuts, OperationMap& map);
     void CleanUpStrokes(GR_Layer* layer, bool cleanUpColours);
+    // The joints of a dense hashed layer whose circles hold an overlap, by
+    // point, found on several threads; false (nothing done) when the layer
+    // is not such a one.
+    static bool jointsOfOverlaps(const GR_Layer& layer, std::size_t guardSteps, std::vector<const GR_Joint*>& out);
 
     // ---- colour resolution ----
     void ResolveColors(GR_Layer* layer);

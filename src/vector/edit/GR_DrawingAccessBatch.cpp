@@ -1825,6 +1825,62 @@ void GR_DrawingAccess::SplitStrokes(IntersectionSet& cuts, OperationMap& map)
     }
 }
 
+bool GR_DrawingAccess::jointsOfOverlaps(const GR_Layer& layer, std::size_t guardSteps,
+                                        std::vector<const GR_Joint*>& out)
+{
+    // Every joint of a dense layer is told apart and tested on several
+    // threads at once, a share of the hash's slots each: each joint is a
+    // node and a first stroke to load, and those of several ends a circle.
+    // Nothing changes the layer meanwhile. A slot costs about what a short
+    // search does: the threads are woken from as many slots as from searches.
+    const std::size_t slotCount = layer.GetJointSlotCount();
+    const unsigned threads = apartThreads();
+    if (slotCount == 0 || slotCount < GR_CrossingSearch::ParallelFrom() || !GR_CrossingSearch::Parallel() ||
+        threads <= 1)
+        return false;
+    const std::size_t perTurn = std::clamp<std::size_t>(slotCount / (4 * threads), 64, 4096);
+    const std::size_t turns = (slotCount + perTurn - 1) / perTurn;
+    std::vector<std::vector<GR_Layer::PointedJoint>> found(turns);
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+    std::exception_ptr failure;
+    PL_WorkerPool::Run(int(threads), [&] {
+        try {
+            std::vector<GR_Layer::PointedJoint> several, kept;
+            for (std::size_t t = next.fetch_add(1); t < turns && !failed.load(std::memory_order_relaxed);
+                 t = next.fetch_add(1)) {
+                several.clear();
+                layer.GetJointsOfSeveral(t * perTurn, std::min(slotCount, (t + 1) * perTurn), several);
+                for (const GR_Layer::PointedJoint& j : several)
+                    if (holdsOverlap(*j.second, guardSteps))
+                        kept.push_back(j);
+                found[t].swap(kept);
+                kept.clear();
+            }
+        } catch (...) {
+            if (!failed.exchange(true))
+                failure = std::current_exception();
+        }
+    });
+    if (failure)
+        std::rethrow_exception(failure);
+    ++s_apartCleanUps;
+    std::vector<GR_Layer::PointedJoint> all;
+    for (const auto& f : found)
+        all.insert(all.end(), f.begin(), f.end());
+    // By point, as the layer keeps its joints (the hash holds points that
+    // are numbers, each once).
+    const GR_Layer::JointLessXY less;
+    GR_SortByX(
+        all, [](const GR_Layer::PointedJoint& e) { return e.first.x; },
+        [&less](const GR_Layer::PointedJoint& a, const GR_Layer::PointedJoint& b) { return less(a.first, b.first); });
+    out.clear();
+    out.reserve(all.size());
+    for (const GR_Layer::PointedJoint& j : all)
+        out.push_back(j.second);
+    return true;
+}
+
 void GR_DrawingAccess::CleanUpStrokes(GR_Layer* layer, bool cleanUpColours)
 {
     if (!layer)
@@ -1890,11 +1946,15 @@ void GR_DrawingAccess::CleanUpStrokes(GR_Layer* layer, bool cleanUpColours)
     std::vector<const GR_Joint*> several;
     const bool everyHashed = !onlyChanged && layer->FindsJointsHashed() &&
                              5 * layer->GetJoints().size() < 7 * layer->GetStrokeCount();
+    // Whether several holds only joints with an overlap.
+    bool severalOverlap = false;
     if (onlyChanged || everyHashed) {
         for (GR_VectorStroke* s : layer->GetStrangerStrokes())
             s->SetLayer(layer);
         styled = layer->GetLinelessStrokes();
         if (everyHashed)
+            severalOverlap = jointsOfOverlaps(*layer, guardSteps, several);
+        if (everyHashed && !severalOverlap)
             layer->GetJointsOfSeveral(several);
     } else {
         for (GR_VectorStroke* s : layer->GetStrokes()) {
@@ -1956,7 +2016,7 @@ void GR_DrawingAccess::CleanUpStrokes(GR_Layer* layer, bool cleanUpColours)
             return everyHashed ? several[k] : layer->FindJoint(changed[k]);
         };
         std::vector<char> overlaps;
-        if (count >= kApartFrom && GR_CrossingSearch::Parallel() && apartThreads() > 1) {
+        if (!severalOverlap && count >= kApartFrom && GR_CrossingSearch::Parallel() && apartThreads() > 1) {
             overlaps.assign(count, 0);
             std::atomic<std::size_t> next{0};
             PL_WorkerPool::Run(int(apartThreads()), [&] {
