@@ -68,7 +68,7 @@ GR_DrawingAccess::GR_DrawingAccess(const GR_DrawingAccess& o)
       m_listeners(o.m_listeners),
       m_fillType(o.m_fillType),
       m_inBatch(o.m_inBatch),
-      m_pending(o.m_pending),
+      m_pending(o.m_pending, &m_operationMemory),
       m_movedApart(o.m_movedApart),
       m_touched(o.m_touched),
       m_tally(o.m_tally)

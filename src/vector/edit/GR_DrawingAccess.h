@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <memory_resource>
 #include <set>
 #include <unordered_map>
 #include <utility>
@@ -132,7 +133,9 @@ public:
     // Colour resolution of a batch: 1 and 3 topological, 4 and 5 heuristic, others none.
     enum FillType : int { TopologicalFill = 1, DominantTopologicalFill = 3, HeuristicFill = 4 };
 
-    using OperationMap = std::map<GR_VectorStroke*, Operation, GR_VectorStroke::SerialLess>;
+    // A batch's map takes its nodes from the facade's own pool: a crossing
+    // stroke's pass enters and drops tens of thousands.
+    using OperationMap = std::pmr::map<GR_VectorStroke*, Operation, GR_VectorStroke::SerialLess>;
 
     // One cut of a path.
     struct Intersection {
@@ -149,7 +152,9 @@ public:
     struct IntersectionLess {
         bool operator()(const Intersection& a, const Intersection& b) const;
     };
-    using IntersectionSet = std::set<Intersection, IntersectionLess>;
+    // Its nodes may come from a batch's own memory (a crossing stroke's
+    // tens of thousands of cuts are made and dropped together).
+    using IntersectionSet = std::pmr::set<Intersection, IntersectionLess>;
 
     // Net crossings into a colour of one source layer.
     struct ColorElement {
@@ -388,7 +393,12 @@ private:
     FillType m_fillType = TopologicalFill;
     bool m_inBatch = false;
     bool m_cancelled = false;
-    OperationMap m_pending;
+    // The pending map's nodes, each made once in a batch and all freed
+    // together once the map is empty again (see releaseOperations). Used by
+    // the thread that changes the map at the time, one at a time.
+    std::pmr::monotonic_buffer_resource m_operationMemory;
+    OperationMap m_pending{&m_operationMemory};
+    void releaseOperations();
     // The new strokes a split on several threads made into an empty map, in
     // the map's order (after every stroke it cut), and the layers they go
     // to, each where it first comes: the pass of them takes these rather

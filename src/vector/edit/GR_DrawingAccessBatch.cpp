@@ -444,6 +444,12 @@ GR_LineStyle GR_DrawingAccess::BoundaryLineStyle()
     return GR_LineStyle(GR_LineStyle::NoLine, CM_ColorId_t(0), 1.0f, true);
 }
 
+void GR_DrawingAccess::releaseOperations()
+{
+    if (m_pending.empty())
+        m_operationMemory.release();
+}
+
 void GR_DrawingAccess::discardCancelled()
 {
     // Strokes that never entered a layer belong to nobody else: free them
@@ -454,6 +460,7 @@ void GR_DrawingAccess::discardCancelled()
         if (!s->IsLinked())
             orphans.push_back(s);
     m_pending.clear();
+    releaseOperations();
     m_movedApart.clear();
     for (GR_VectorStroke* s : orphans) {
         eraseFromIndex(s);
@@ -495,8 +502,10 @@ void GR_DrawingAccess::EndOperations(bool cleanUpColours)
     if (!m_index)
         LoadMatrix();
     int passes = 0;
+    // Every pass's cuts, freed at once when the batch ends.
+    std::pmr::monotonic_buffer_resource cutMemory;
     while (!m_pending.empty() && !pollCancel()) {
-        IntersectionSet cuts;
+        IntersectionSet cuts(&cutMemory);
         if (passes < kMaxCutPasses && executeWhileSearching(m_pending, cuts)) {
             ++passes;
             if (pollCancel())
@@ -536,6 +545,7 @@ void GR_DrawingAccess::EndOperations(bool cleanUpColours)
         m_drawing->UpdateModificationFlags();
     m_inBatch = false;
     m_indexStamp = m_drawing->GetModifCounter().GetValue();
+    releaseOperations();
 }
 
 struct GR_DrawingAccess::Execution {
