@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -34,6 +35,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
@@ -476,6 +478,42 @@ TEST(SoftwareRasterGolden, WorkerPoolRunsEachCallOnItsThreads)
         other.join();
         EXPECT_EQ(a.size(), 3u);
         EXPECT_EQ(b.size(), 4u);
+    }
+}
+
+// A call whose own share of the work throws hands the error on only once
+// its helpers have returned (they read what the call's frame holds), and
+// the kept threads serve the next call, narrower or wider, as before.
+TEST(SoftwareRasterGolden, WorkerPoolCallThatThrowsWaitsForItsHelpers)
+{
+    PL_WorkerPool::Run(8, [] {});
+    for (int threads : {6, 3}) {
+        std::atomic<int> started{0}, finished{0};
+        const std::thread::id caller = std::this_thread::get_id();
+        bool thrown = false;
+        try {
+            PL_WorkerPool::Run(threads, [&] {
+                ++started;
+                if (std::this_thread::get_id() == caller)
+                    throw std::runtime_error("the caller's share failed");
+                // Long enough that an early rethrow would come before this.
+                while (started.load() < threads)
+                    std::this_thread::yield();
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                ++finished;
+            });
+        } catch (const std::runtime_error&) {
+            thrown = true;
+            EXPECT_EQ(finished.load(), threads - 1) << "the error came before the helpers returned";
+        }
+        EXPECT_TRUE(thrown);
+        std::set<std::thread::id> ids;
+        std::mutex m;
+        PL_WorkerPool::Run(threads + 1, [&] {
+            std::lock_guard<std::mutex> lock(m);
+            ids.insert(std::this_thread::get_id());
+        });
+        EXPECT_EQ(static_cast<int>(ids.size()), threads + 1);
     }
 }
 

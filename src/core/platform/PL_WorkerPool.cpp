@@ -1,84 +1,81 @@
 #include "core/platform/PL_WorkerPool.h"
 
-#include <condition_variable>
-#include <cstdint>
+#include <atomic>
+#include <exception>
+#include <memory>
 #include <mutex>
+#include <semaphore>
 #include <thread>
 #include <vector>
 
 namespace {
-
 class Pool {
 public:
     ~Pool()
     {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_stop = true;
-        }
-        m_start.notify_all();
-        for (std::thread& t : m_threads)
-            t.join();
+        m_stop = true;
+        for (auto& worker : m_workers)
+            worker->go.release();
+        for (auto& worker : m_workers)
+            worker->thread.join();
     }
-
     // False when another caller holds the kept threads.
     bool TryRun(int helpers, const std::function<void()>& work)
     {
         std::unique_lock<std::mutex> busy(m_busy, std::try_to_lock);
         if (!busy.owns_lock())
             return false;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            while (static_cast<int>(m_threads.size()) < helpers) {
-                const int index = static_cast<int>(m_threads.size());
-                m_threads.emplace_back([this, index] { Loop(index); });
-            }
-            m_work = &work;
-            m_wanted = helpers;
-            m_running = helpers;
-            ++m_generation;
+        while (static_cast<int>(m_workers.size()) < helpers) {
+            auto worker = std::make_unique<Worker>();
+            Worker* w = worker.get();
+            worker->thread = std::thread([this, w] { Loop(*w); });
+            m_workers.push_back(std::move(worker));
         }
-        m_start.notify_all();
-        work();
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_done.wait(lock, [this] { return m_running == 0; });
+        m_work = &work;
+        m_running.store(helpers, std::memory_order_relaxed);
+        // Only the threads this call wants wake: the others, kept for
+        // wider calls, stay asleep instead of queueing for a lock.
+        for (int i = 0; i < helpers; ++i)
+            m_workers[static_cast<std::size_t>(i)]->go.release();
+        // The helpers run work until they return, even when this call of it throws.
+        std::exception_ptr failure;
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        for (int left = m_running.load(std::memory_order_acquire); left != 0;
+             left = m_running.load(std::memory_order_acquire))
+            m_running.wait(left, std::memory_order_acquire);
         m_work = nullptr;
+        if (failure)
+            std::rethrow_exception(failure);
         return true;
     }
 
 private:
-    void Loop(int index)
+    struct Worker {
+        std::thread thread;
+        std::binary_semaphore go{0};
+    };
+    void Loop(Worker& worker)
     {
-        uint64_t seen = 0;
-        std::unique_lock<std::mutex> lock(m_mutex);
         for (;;) {
-            m_start.wait(lock, [&] { return m_stop || m_generation != seen; });
+            worker.go.acquire();
             if (m_stop)
                 return;
-            seen = m_generation;
-            if (index >= m_wanted)
-                continue;  // this call needs fewer threads
-            const std::function<void()>* work = m_work;
-            lock.unlock();
-            (*work)();
-            lock.lock();
-            if (--m_running == 0)
-                m_done.notify_one();
+            (*m_work)();
+            if (m_running.fetch_sub(1, std::memory_order_acq_rel) == 1)
+                m_running.notify_one();
         }
     }
-
-    std::mutex m_busy;   // held by the caller using the threads
-    std::mutex m_mutex;  // guards what follows
-    std::condition_variable m_start;
-    std::condition_variable m_done;
-    std::vector<std::thread> m_threads;
+    std::mutex m_busy;  // held by the caller using the threads
+    std::vector<std::unique_ptr<Worker>> m_workers;
     const std::function<void()>* m_work = nullptr;
-    uint64_t m_generation = 0;
-    int m_wanted = 0;
-    int m_running = 0;
+    std::atomic<int> m_running{0};
+    // Set before the workers are woken for the last time.
     bool m_stop = false;
 };
-
 } // namespace
 
 void PL_WorkerPool::Run(int threads, const std::function<void()>& work)

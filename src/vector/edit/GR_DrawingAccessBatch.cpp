@@ -294,7 +294,9 @@ public:
     // Work per thread at the least; searches per turn a thread takes.
     static constexpr std::size_t kPerThread = 1000;
     static constexpr std::size_t kPerTurn = 8;
-    static constexpr unsigned kMaxThreads = 8;
+    // The searches work on paths more than they wait on memory: unlike the
+    // walks (see apartThreads), they gain from nearly every core.
+    static constexpr unsigned kMaxThreads = 14;
 
     // Before S's searches: runs those waiting when there are enough.
     void BeginStroke(GR_DrawingAccess::IntersectionSet& cuts)
