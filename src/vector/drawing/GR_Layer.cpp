@@ -749,13 +749,18 @@ void GR_Layer::GetJointsOfSeveral(std::vector<const GR_Joint*>& out) const
     // (the index holds only points that are numbers, each once).
     std::vector<PointedJoint> kept;
     GetJointsOfSeveral(0, m_jointIndex.SlotCount(), kept);
-    const JointLessXY less;
-    GR_SortByX(
-        kept, [](const PointedJoint& e) { return e.first.x; },
-        [&less](const PointedJoint& a, const PointedJoint& b) { return less(a.first, b.first); });
+    SortByPoint(kept);
     out.reserve(kept.size());
     for (const PointedJoint& e : kept)
         out.push_back(e.second);
+}
+
+void GR_Layer::SortByPoint(std::vector<PointedJoint>& joints)
+{
+    const JointLessXY less;
+    GR_SortByX(
+        joints, [](const PointedJoint& e) { return e.first.x; },
+        [&less](const PointedJoint& a, const PointedJoint& b) { return less(a.first, b.first); });
 }
 
 void GR_Layer::GetJointsOfSeveral(std::size_t from, std::size_t to, std::vector<PointedJoint>& out) const

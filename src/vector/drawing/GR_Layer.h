@@ -276,6 +276,8 @@ public:
     // apart reads its node and its first stroke, misses apiece in a dense layer.
     std::size_t GetJointSlotCount() const { return m_jointIndexCurrent ? m_jointIndex.SlotCount() : 0; }
     void GetJointsOfSeveral(std::size_t from, std::size_t to, std::vector<PointedJoint>& out) const;
+    // In the joints' order, for joints of the hash (points that are numbers, each once).
+    static void SortByPoint(std::vector<PointedJoint>& joints);
     void FixJoint(GR_VectorStroke* stroke);
     void UpdateTopology() const;
     void ResetTopology() const;

@@ -133,7 +133,7 @@ public:
     // Colour resolution of a batch: 1 and 3 topological, 4 and 5 heuristic, others none.
     enum FillType : int { TopologicalFill = 1, DominantTopologicalFill = 3, HeuristicFill = 4 };
 
-    // A batch's map takes its nodes from the facade's own pool: a crossing
+    // A batch's map takes its nodes from the facade's own memory: a crossing
     // stroke's pass enters and drops tens of thousands.
     using OperationMap = std::pmr::map<GR_VectorStroke*, Operation, GR_VectorStroke::SerialLess>;
 
@@ -275,10 +275,6 @@ public:
     bool findIntersectionsApart(OperationMap& map, IntersectionSet& cuts);
     void SplitStrokes(IntersectionSet& cuts, OperationMap& map);
     void CleanUpStrokes(GR_Layer* layer, bool cleanUpColours);
-    // The joints of a dense hashed layer whose circles hold an overlap, by
-    // point, found on several threads; false (nothing done) when the layer
-    // is not such a one.
-    static bool jointsOfOverlaps(const GR_Layer& layer, std::size_t guardSteps, std::vector<const GR_Joint*>& out);
 
     // ---- colour resolution ----
     void ResolveColors(GR_Layer* layer);
@@ -356,6 +352,10 @@ private:
     // Whether a pass of this many new strokes is searched on several threads.
     bool apartWalkable(std::size_t strokes) const;
     static unsigned apartThreads();
+    // The joints of a dense hashed layer whose circles hold an overlap, by
+    // point, found on several threads; false (nothing done) when the layer
+    // is not such a one.
+    static bool jointsOfOverlaps(const GR_Layer& layer, std::size_t guardSteps, std::vector<const GR_Joint*>& out);
     // The walk of findIntersectionsApart over the pass's strokes, in the
     // map's order; with an execution, the strokes (the map's from its first
     // inserted on) are executed by the calling thread during the walk, given

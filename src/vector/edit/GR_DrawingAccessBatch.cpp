@@ -1880,12 +1880,8 @@ bool GR_DrawingAccess::jointsOfOverlaps(const GR_Layer& layer, std::size_t guard
     std::vector<GR_Layer::PointedJoint> all;
     for (const auto& f : found)
         all.insert(all.end(), f.begin(), f.end());
-    // By point, as the layer keeps its joints (the hash holds points that
-    // are numbers, each once).
-    const GR_Layer::JointLessXY less;
-    GR_SortByX(
-        all, [](const GR_Layer::PointedJoint& e) { return e.first.x; },
-        [&less](const GR_Layer::PointedJoint& a, const GR_Layer::PointedJoint& b) { return less(a.first, b.first); });
+    // By point, as the layer keeps its joints.
+    GR_Layer::SortByPoint(all);
     out.clear();
     out.reserve(all.size());
     for (const GR_Layer::PointedJoint& j : all)
