@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <random>
+#include <stdexcept>
 #include <thread>
 
 using namespace et;
@@ -574,6 +575,54 @@ TEST_F(DrawingAccessTest, CancelledBatchFreesPendingStrokesAndRebuildsIndex)
         access.Insert(Line({{0, 0}, {100, 0}}, 2), layer);
         access.EndOperations(true);
     }
+}
+
+// A listener that throws when told of a layer the execution comes to after
+// erasing a stroke of another: the error goes on from EndOperations, and the
+// first layer, whose erase emptied a joint, keeps no empty joint for later
+// readers; the next batch edits both layers.
+TEST_F(DrawingAccessTest, AnExecutionAnErrorEndsLeavesNoJointKeptEmpty)
+{
+    GR_Layer* first = vt::AddLayer(drawing);
+    GR_Layer* second = vt::AddLayer(drawing);
+    access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+    GR_VectorStroke* a = access.Insert(Line({{0, 0}, {10, 0}}, 2), first);
+    access.Insert(Line({{10, 0}, {20, 5}}, 2), first);
+    GR_VectorStroke* c = access.Insert(Line({{0, 50}, {10, 50}}, 2), second);
+    access.EndOperations(true);
+    ASSERT_EQ(first->GetStrokeCount(), 2u);
+
+    struct Throws : GR_DrawingAccess::GR_Listener {
+        const GR_Layer* at = nullptr;
+        void Notify(const GR_VectorDrawingObj&, const UT_Node& node, const Event& e) override
+        {
+            const auto* layerNode = dynamic_cast<const GR_LayerNode*>(&node);
+            if (e.GetType() == Event::Modify && layerNode && layerNode->GetLayer() == at)
+                throw std::runtime_error("listener");
+        }
+    } throws;
+    throws.at = second;
+    access.AddListener(&throws);
+    access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+    access.Erase(a);
+    access.Erase(c);
+    EXPECT_THROW(access.EndOperations(true), std::runtime_error);
+    access.RemoveListener(&throws);
+
+    EXPECT_FALSE(first->KeepsEmptyJoints());
+    for (const auto& [point, joint] : first->GetJoints())
+        EXPECT_FALSE(joint.IsEmpty()) << point.x << " " << point.y;
+    // The first layer's joint at (0, 0) went with its stroke.
+    EXPECT_EQ(first->FindJoint(GR_Point2d(0, 0)), nullptr);
+
+    access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+    access.Insert(Line({{5, -5}, {15, 5}}, 2), first);
+    access.Insert(Line({{5, 45}, {5, 55}}, 2), second);
+    access.EndOperations(true);
+    EXPECT_FALSE(access.IsInBatch());
+    for (GR_Layer* layer : {first, second})
+        for (const auto& [point, joint] : layer->GetJoints())
+            EXPECT_FALSE(joint.IsEmpty()) << point.x << " " << point.y;
 }
 
 TEST_F(DrawingAccessTest, CopiesOfFacadeBuildTheirOwnIndex)

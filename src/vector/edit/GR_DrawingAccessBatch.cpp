@@ -578,6 +578,14 @@ struct GR_DrawingAccess::Execution {
     // Set for a long stretch: its strokes in the map's order, from its first
     // entry on.
     const std::vector<GR_VectorStroke*>* coming = nullptr;
+    // An execution that an error ends (a listener told of a layer, memory)
+    // leaves no layer keeping its emptied joints: those would stay in the
+    // joints, empty, for every later reader.
+    ~Execution()
+    {
+        for (GR_Layer* layer : keeping)
+            layer->DropEmptyJoints();
+    }
 };
 
 namespace {
