@@ -187,12 +187,29 @@ void PeerCairoSegment(benchmark::State& state)
 
 // ---- commit ----
 
-// A 200-pixel stroke of 67 samples with rising pressure.
+// The i-th of a committed stroke's samples, of samples in all: a local
+// wave 200 pixels long in the window's middle, or a zigzag across the whole
+// window, 800 pixels up and down every 20 samples, that meets the art all
+// along (as the edit benchmark's crossing stroke does the drawing's). The
+// brush puts its stroke in a layer of its own above the art; the eraser's
+// cuts every art stroke it meets.
+int CommitSamples(bool across) { return across ? 201 : 67; }
+UT_Point CommitSample(bool across, int i)
+{
+    if (!across)
+        return Sample(i, 860, 540);
+    const int phase = i % 20;
+    return UT_Point(40 + (kWidth - 80) * i / 200, 140 + 80 * (phase < 10 ? phase : 20 - phase));
+}
+// Its pressure, rising along it.
+float CommitPressure(bool across, int i) { return 0.2f + (across ? 0.004f : 0.012f) * float(i); }
+
+// The local committed stroke: 200 pixels, 67 samples.
 void Record(DT_FreehandRecorder& recorder, const CGraphicOps& ops)
 {
     recorder.SetPenAttributes(3, 12, GR_ShapeBuilderList::Instance().GetShape(0));
-    for (int i = 0; i < 67; ++i)
-        recorder.AddPoint(ops, Sample(i, 860, 540), 0.2f + 0.012f * float(i));
+    for (int i = 0; i < CommitSamples(false); ++i)
+        recorder.AddPoint(ops, CommitSample(false, i), CommitPressure(false, i));
 }
 
 // Short strokes on a jittered grid over the window, as painted art; the
@@ -404,12 +421,17 @@ struct Window {
         Show(editor.Canvas());
         editor.DrawingTools().SelectTool(id);
         tool = dynamic_cast<DT_BrushTool*>(editor.DrawingTools().GetDrawingTool());
-        CPenStyle pen;
         pen.SetMinSize(unsigned(std::lround(Ops().DeviceToModel(3.0))));
         pen.SetMaxSize(unsigned(std::lround(Ops().DeviceToModel(12.0))));
         pen.SetPressure(true);
         pen.SetSmoothing(2);
         pen.SetColorID(CM_ColorId_t(2));
+        UsePen();
+    }
+    // The tool takes its own pen style back as each stroke ends: every
+    // stroke is given this one (3 to 12 pixels) again as it starts.
+    void UsePen()
+    {
         if (tool) {
             tool->GetCurrentToolContext()->SetPenStyle(pen);
             tool->SetToolContext();
@@ -426,7 +448,15 @@ struct Window {
         return editor.DrawingTools().HandleToolMessage(kind, PL_Keyboard::Flags(0), points, pressures, n,
                                                        editor.View().GetWindow());
     }
-    void Press(UT_Point p, float pressure) { Send(DT_ToolManager::kLeftButtonDown, &p, &pressure, 1); }
+    // False when the stroke did not take the pen (a tool of another pen
+    // would time other work).
+    bool Press(UT_Point p, float pressure)
+    {
+        UsePen();
+        Send(DT_ToolManager::kLeftButtonDown, &p, &pressure, 1);
+        const DT_FreehandRecorder* recorder = tool ? tool->GetRecorder() : nullptr;
+        return !tool || (recorder && recorder->GetMaximumWidth() >= int(pen.GetMaxSize()));
+    }
     void Release(UT_Point p)
     {
         float zero = 0.0f;
@@ -436,6 +466,7 @@ struct Window {
     EditorFixture editor;
     GR_VectorDrawingObj* drawing = nullptr;
     DT_BrushTool* tool = nullptr;
+    CPenStyle pen;
 };
 
 std::string WindowTag(bool openGL, int art) { return std::string(openGL ? "GL " : "QPainter ") + std::to_string(art); }
@@ -456,7 +487,10 @@ void WindowStrokeToScreen(benchmark::State& state)
     state.counters["inked_pixels"] = double(Inked(w.editor.Canvas()));
     const std::string tag = std::string(fsaa ? "fsaa " : "plain ") + WindowTag(openGL, art);
     int i = 0;
-    w.Press(Sample(0, 40, 540), 0.3f);
+    if (!w.Press(Sample(0, 40, 540), 0.3f)) {
+        state.SkipWithError("the stroke did not take the pen");
+        return;
+    }
     Show(w.editor.Canvas());
     PaintCounter counter(w.editor.Canvas());
     int batches = 0;
@@ -467,7 +501,11 @@ void WindowStrokeToScreen(benchmark::State& state)
             w.Release(Sample(i, 40, 540));
             w.Undo().Undo();
             i = 0;
-            w.Press(Sample(0, 40, 540), 0.3f);
+            if (!w.Press(Sample(0, 40, 540), 0.3f)) {
+                state.ResumeTiming();
+                state.SkipWithError("the stroke did not take the pen");
+                return;
+            }
             state.ResumeTiming();
         }
         UT_Point points[4];
@@ -496,17 +534,20 @@ void WindowStrokeToScreen(benchmark::State& state)
     prefs->m_openGLFSAA = fsaaBefore;
 }
 
-// Args: OpenGL (1) or QPainter (0), strokes of art, eraser (1) or brush.
+// Args: OpenGL (1) or QPainter (0), strokes of art, eraser (1) or brush,
+// the stroke across the window (1) or local.
 void WindowCommit(benchmark::State& state)
 {
     if (!HasDisplay()) {
         state.SkipWithError("needs a display (xvfb-run)");
         return;
     }
-    const bool openGL = state.range(0) != 0, eraser = state.range(2) != 0;
+    const bool openGL = state.range(0) != 0, eraser = state.range(2) != 0, across = state.range(3) != 0;
     const int art = int(state.range(1));
     Window w(openGL, art, eraser ? DT_DrawingToolManager::kEraser : DT_DrawingToolManager::kBrush);
-    const std::string tag = std::string(eraser ? "eraser " : "brush ") + WindowTag(openGL, art);
+    const std::string tag =
+        std::string(eraser ? "eraser " : "brush ") + (across ? "across " : "") + WindowTag(openGL, art);
+    const int samples = CommitSamples(across);
     const UT_String label(eraser ? "Eraser Tool" : "Brush Tool");
     VS_VectorizationCanvas canvas(2048, 2048);
     BM_PixelMap<BM_Pixel2> work(2048, 2048);
@@ -515,10 +556,14 @@ void WindowCommit(benchmark::State& state)
     for (auto _ : state) {
         // The tool's own release, to the frame shown.
         state.PauseTiming();
-        w.Press(Sample(0, 860, 540), 0.2f);
-        for (int i = 1; i < 67; ++i) {
-            UT_Point p = Sample(i, 860, 540);
-            float pressure = 0.2f + 0.012f * float(i);
+        if (!w.Press(CommitSample(across, 0), 0.2f)) {
+            state.ResumeTiming();
+            state.SkipWithError("the stroke did not take the pen");
+            return;
+        }
+        for (int i = 1; i < samples; ++i) {
+            UT_Point p = CommitSample(across, i);
+            float pressure = CommitPressure(across, i);
             w.Send(DT_ToolManager::kMove, &p, &pressure, 1);
         }
         Show(w.editor.Canvas());
@@ -527,7 +572,7 @@ void WindowCommit(benchmark::State& state)
         // frame that shows it is timed apart.
         const unsigned long long hitsThen = VS_CanvasGLQt::FrameMemoHits();
         auto t0 = std::chrono::steady_clock::now();
-        w.Release(Sample(66, 860, 540));
+        w.Release(CommitSample(across, samples - 1));
         const auto shown = std::chrono::steady_clock::now();
         commitHits += VS_CanvasGLQt::FrameMemoHits() - hitsThen;
         Keep("release " + tag, std::chrono::duration<double>(shown - t0).count());
@@ -537,6 +582,11 @@ void WindowCommit(benchmark::State& state)
         frames.push_back(1e3 * Since(shown));
         state.PauseTiming();
         w.Undo().Undo();
+        // The steps one by one are those of the local stroke.
+        if (across) {
+            state.ResumeTiming();
+            continue;
+        }
 
         // Its steps one by one on the same stroke: render, trace and fit as
         // the tool does them, then the facade batch inside the undo capture.
@@ -684,7 +734,10 @@ void WindowConsecutive(benchmark::State& state)
             const double c = Crossed(*w.drawing, w.Ops(), k);
             crossed += c;
             crossedMax = std::max(crossedMax, c);
-            w.Press(ZigzagSample(k, 0), 0.2f);
+            if (!w.Press(ZigzagSample(k, 0), 0.2f)) {
+                state.SkipWithError("the stroke did not take the pen");
+                return;
+            }
             for (int i = 1; i < 67; ++i) {
                 UT_Point p = ZigzagSample(k, i);
                 float pressure = 0.2f + 0.012f * float(i);
@@ -846,11 +899,16 @@ void WindowStrokeArgs(benchmark::internal::Benchmark* b)
 
 void WindowCommitArgs(benchmark::internal::Benchmark* b)
 {
-    b->ArgNames({"gl", "strokes", "eraser"});
+    b->ArgNames({"gl", "strokes", "eraser", "across"});
     for (int gl : {1, 0})
         for (int art : {0, 10000})
             for (int eraser : {0, 1})
-                b->Args({gl, art, eraser});
+                b->Args({gl, art, eraser, 0});
+    // A stroke across the whole of a dense drawing.
+    for (int gl : {1, 0})
+        for (int art : {1000, 10000})
+            for (int eraser : {0, 1})
+                b->Args({gl, art, eraser, 1});
     b->Unit(benchmark::kMillisecond)->Iterations(5);
 }
 
