@@ -488,6 +488,7 @@ void WindowStrokeToScreen(benchmark::State& state)
     const std::string tag = std::string(fsaa ? "fsaa " : "plain ") + WindowTag(openGL, art);
     int i = 0;
     if (!w.Press(Sample(0, 40, 540), 0.3f)) {
+        prefs->m_openGLFSAA = fsaaBefore;
         state.SkipWithError("the stroke did not take the pen");
         return;
     }
@@ -502,6 +503,7 @@ void WindowStrokeToScreen(benchmark::State& state)
             w.Undo().Undo();
             i = 0;
             if (!w.Press(Sample(0, 40, 540), 0.3f)) {
+                prefs->m_openGLFSAA = fsaaBefore;
                 state.ResumeTiming();
                 state.SkipWithError("the stroke did not take the pen");
                 return;
