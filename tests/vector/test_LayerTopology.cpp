@@ -523,7 +523,7 @@ TEST(LayerTopology, BandedInsideTestsAnswerAsTheWholeWalk)
         const char* name;
         std::vector<GR_Point2d> points;
     };
-    std::vector<GR_Point2d> zigzag, comb;
+    std::vector<GR_Point2d> zigzag, comb, teeth;
     for (int i = 0; i <= 40; ++i)
         zigzag.push_back({i * 5.0, (i % 2) * 1.5});
     for (int i = 1; i <= 30; ++i)
@@ -541,7 +541,18 @@ TEST(LayerTopology, BandedInsideTestsAnswerAsTheWholeWalk)
     comb.push_back({192.0, 0.0});
     comb.push_back({192.0, -10.0});
     comb.push_back({0.0, -10.0});
-    for (const Shape& shape : {Shape{"zigzag", zigzag}, Shape{"comb", comb}}) {
+    // Tall teeth whose sides are cut into short pieces, as an eraser stroke's
+    // outline is where it crosses art: each piece is a tenth of the height.
+    for (int i = 0; i < 12; ++i) {
+        for (int k = 0; k < 10; ++k)
+            teeth.push_back({i * 16.0 + k * 0.25, k * 10.0});
+        for (int k = 10; k > 0; --k)
+            teeth.push_back({i * 16.0 + 8.0 - k * 0.25, k * 10.0});
+    }
+    teeth.push_back({192.0, 0.0});
+    teeth.push_back({192.0, -10.0});
+    teeth.push_back({0.0, -10.0});
+    for (const Shape& shape : {Shape{"zigzag", zigzag}, Shape{"comb", comb}, Shape{"teeth", teeth}}) {
         SCOPED_TRACE(shape.name);
         GR_VectorDrawingObj d;
         GR_Layer* l = AddLayer(d);

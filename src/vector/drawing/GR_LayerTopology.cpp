@@ -222,7 +222,7 @@ const GR_Contour::Bands& GR_Contour::GetBands() const
     const std::size_t n = m_walk.size();
     // Each place's lowest and highest point; a path without points is in every band.
     std::vector<std::pair<double, double>> levels(n);
-    double lo = 0.0, hi = 0.0;
+    double lo = 0.0, hi = 0.0, heights = 0.0;
     bool any = false;
     for (std::size_t i = 0; i < n; ++i) {
         const GR_BezierPath2d& path = m_walk[i].GetStroke()->GetPath();
@@ -237,13 +237,20 @@ const GR_Contour::Bands& GR_Contour::GetBands() const
             z = std::max(z, path.GetPoint(k).y);
         }
         levels[i] = {a, z};
+        heights += z - a;
         lo = any ? std::min(lo, a) : a;
         hi = any ? std::max(hi, z) : z;
         any = true;
     }
     if (!any || !(hi > lo) || !std::isfinite(hi - lo))
         return b;
-    const std::size_t bands = n;
+    // A band a place, unless the places are tall for that: then as many as
+    // keep a place in about six bands on average. The cut sides of a long
+    // eraser stroke are each some tenths of its height: a band a place puts
+    // every one in a hundred bands, and a whole walk's test costs thousands
+    // of places where a band holds dozens.
+    const double fit = double(6 * n + 1024) * (hi - lo) / std::max(heights, 1e-300);
+    const std::size_t bands = fit >= double(n) ? n : std::max<std::size_t>(1, std::size_t(fit));
     b.y0 = lo;
     b.scale = double(bands) / (hi - lo);
     b.start.assign(bands + 2, 0);
