@@ -161,6 +161,67 @@ TEST(PathIntersections, DirectedCountsAndContainment)
     EXPECT_TRUE(touched);
 }
 
+// The halvings kept of paths count as the path does along any ray: the
+// crossings, whether the ray's end was touched and the nearest crossing. The
+// paths go in one list after one another, so that every path but the first
+// starts past the list's start; the large loop is halved deeper than the
+// depth kept.
+TEST(PathIntersections, KeptHalvingsCountAsThePath)
+{
+    struct Case {
+        const char* name;
+        GR_BezierPath2d path;
+    };
+    const std::vector<Case> cases = {
+        {"square", Square(0, 0, 10)},
+        {"wave", MakePath({{0, 0}, Ctl(30, 60), Ctl(60, -60), {90, 0}, Ctl(120, 60), Ctl(150, -40), {180, 5}})},
+        {"diamond", MakePath({{0, -10}, {10, 0}, {0, 10}, {-10, 0}, {0, -10}})},
+        {"quadratics", MakePath({{0, 0}, Ctl(40, 80), {80, 0}, Ctl(120, -80), {160, 0}})},
+        {"large loop", MakePath({{0, 0}, Ctl(150000, 150000), Ctl(-50000, 150000), {100000, 0}})},
+    };
+    std::vector<GR_Bezier2d::RayNode> nodes;
+    std::vector<GR_Bezier2d> whole;
+    std::vector<std::pair<std::size_t, std::size_t>> spans;
+    for (const Case& c : cases) {
+        const std::size_t from = nodes.size();
+        c.path.AppendRayNodes(nodes, whole, 6);
+        spans.push_back({from, nodes.size()});
+    }
+    EXPECT_FALSE(whole.empty()) << "the large loop is kept whole below the depth";
+    std::mt19937 rng(11);
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        SCOPED_TRACE(cases[k].name);
+        const GR_BezierPath2d& path = cases[k].path;
+        const GR_Box2d box = path.GetBox();
+        std::uniform_real_distribution<double> x(box.GetMin().x - 5.0, box.GetMax().x + 5.0);
+        std::uniform_real_distribution<double> y(box.GetMin().y - 5.0, box.GetMax().y + 5.0);
+        std::vector<GR_Point2d> from;
+        for (int i = 0; i < 400; ++i)
+            from.push_back({x(rng), y(rng)});
+        // Through the path's own points, where ends are touched.
+        for (unsigned i = 0; i < path.GetNumPoints(); ++i) {
+            from.push_back(path.GetPoint(i));
+            from.push_back(path.GetPoint(i) - GR_Vector2d(3.0, 0.0));
+        }
+        int crossed = 0, touches = 0;
+        for (const GR_Point2d& p : from) {
+            const GR_Segment2d ray(p, p + GR_Vector2d(box.GetWidth() + 10.0, 0.0));
+            bool touched = false, keptTouched = false;
+            double nearest = 1.0, keptNearest = 1.0;
+            const int n = path.CountDirectedIntersections(ray, touched, nearest);
+            const int kept = GR_Bezier2d::CountDirectedIntersections(nodes.data(), spans[k].first, spans[k].second,
+                                                                     whole.data(), ray, keptTouched, keptNearest);
+            ASSERT_EQ(n, kept) << p.x << ", " << p.y;
+            ASSERT_EQ(touched, keptTouched) << p.x << ", " << p.y;
+            ASSERT_EQ(nearest, keptNearest) << p.x << ", " << p.y;
+            crossed += n != 0;
+            touches += touched;
+        }
+        EXPECT_GT(crossed, 20);
+        EXPECT_GT(touches, 0);
+    }
+}
+
 TEST(PathIntersections, PathsInsideAndOutside)
 {
     GR_BezierPath2d big = Square(0, 0, 100);

@@ -222,6 +222,7 @@ const GR_Contour::Bands& GR_Contour::GetBands() const
     const std::size_t n = m_walk.size();
     // Each place's lowest and highest point; a path without points is in every band.
     std::vector<std::pair<double, double>> levels(n);
+    b.extents.resize(n);
     double lo = 0.0, hi = 0.0, heights = 0.0;
     bool any = false;
     for (std::size_t i = 0; i < n; ++i) {
@@ -229,14 +230,23 @@ const GR_Contour::Bands& GR_Contour::GetBands() const
         const unsigned points = path.GetNumPoints();
         if (points == 0) {
             levels[i] = {-HUGE_VAL, HUGE_VAL};
+            // Never passed: a piece without points is tested.
+            b.extents[i] = {-HUGE_VAL, HUGE_VAL, HUGE_VAL};
             continue;
         }
-        double a = path.GetPoint(0).y, z = a;
+        double a = path.GetPoint(0).y, z = a, right = path.GetPoint(0).x;
         for (unsigned k = 1; k < points; ++k) {
             a = std::min(a, path.GetPoint(k).y);
             z = std::max(z, path.GetPoint(k).y);
+            right = std::max(right, path.GetPoint(k).x);
         }
         levels[i] = {a, z};
+        b.extents[i] = {a, z, right};
+        // min and max pass over a point not a number, which the test by
+        // points never passes.
+        for (unsigned k = 0; k < points; ++k)
+            if (std::isnan(path.GetPoint(k).x) || std::isnan(path.GetPoint(k).y))
+                b.extents[i] = {-HUGE_VAL, HUGE_VAL, HUGE_VAL};
         heights += z - a;
         lo = any ? std::min(lo, a) : a;
         hi = any ? std::max(hi, z) : z;
@@ -281,6 +291,39 @@ const GR_Contour::Bands& GR_Contour::GetBands() const
     return b;
 }
 
+namespace {
+// The halvings kept of one curve, and of all a contour's pieces.
+constexpr int kRayDepth = 6;
+constexpr std::size_t kRayNodes = std::size_t(1) << 18;
+} // namespace
+
+int GR_Contour::CountDirectedIntersections(std::size_t place, const GR_Segment2d& ray, bool& touched,
+                                           double& nearest) const
+{
+    const GR_BezierPath2d& path = m_walk[place].GetStroke()->GetPath();
+    if (!m_rays) {
+        m_rays = std::make_unique<Rays>();
+        m_rays->span.resize(m_walk.size());
+    }
+    Rays& r = *m_rays;
+    Rays::Span& span = r.span[place];
+    if (span.first == UINT32_MAX) {
+        if (r.nodes.size() >= kRayNodes)
+            return path.CountDirectedIntersections(ray, touched, nearest);
+        const std::size_t from = r.nodes.size();
+        path.AppendRayNodes(r.nodes, r.whole, kRayDepth);
+        span.first = uint32_t(from);
+        span.count = uint32_t(r.nodes.size() - from);
+        span.box = path.GetBox();
+    }
+    // The path's own first test, then its pieces' halvings.
+    touched = false;
+    if (!span.box.IsIntersecting(ray.GetBox()))
+        return 0;
+    return GR_Bezier2d::CountDirectedIntersections(r.nodes.data(), span.first, span.first + span.count, r.whole.data(),
+                                                   ray, touched, nearest);
+}
+
 bool GR_Contour::IsContaining(const GR_Point2d& p, GR_Constants::FillType fill, double* x) const
 {
     if (!GR_Box2d::IsContaining(p))
@@ -296,11 +339,20 @@ bool GR_Contour::IsContaining(const GR_Point2d& p, GR_Constants::FillType fill, 
     const std::size_t band = bands ? bands->Band(p.y) : 0;
     const std::size_t count = bands ? bands->start[band + 1] - bands->start[band] : m_walk.size();
     for (std::size_t k = 0; k < count; ++k) {
-        const GR_StrokeAccess& a = bands ? m_walk[bands->places[bands->start[band] + k]] : m_walk[k];
-        if (clearOfLevelRay(a.GetStroke()->GetPath(), p))
+        const std::size_t place = bands ? bands->places[bands->start[band] + k] : k;
+        const GR_StrokeAccess& a = m_walk[place];
+        if (bands) {
+            // clearOfLevelRay from the points' extent, kept with the bands.
+            const Bands::Extent& e = bands->extents[place];
+            if (e.lo > p.y || e.hi < p.y || e.right < p.x)
+                continue;
+        } else if (clearOfLevelRay(a.GetStroke()->GetPath(), p)) {
             continue;
+        }
         bool touched = false;
-        const int crossings = a.GetStroke()->GetPath().CountDirectedIntersections(ray, touched, nearest);
+        // A long walk keeps its pieces' halvings for the next point.
+        const int crossings = bands ? CountDirectedIntersections(place, ray, touched, nearest)
+                                    : a.GetStroke()->GetPath().CountDirectedIntersections(ray, touched, nearest);
         if (touched)
             return false;
         sum += a.GetExtremity() == GR_StrokeAccess::Tail ? crossings : -crossings;

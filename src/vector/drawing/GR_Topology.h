@@ -114,9 +114,28 @@ private:
         double scale = 0.0;
         std::vector<uint32_t> start;
         std::vector<uint32_t> places;
+        // By place, its points' lowest and highest level and rightmost
+        // abscissa: what a test needs to pass a piece, without reading it.
+        struct Extent {
+            double lo, hi, right;
+        };
+        std::vector<Extent> extents;
         std::size_t Band(double y) const;
     };
     const Bands& GetBands() const;
+    // The halvings of the walk's pieces that inside tests have met, made as
+    // they meet them, up to a cap (past it the pieces are halved as asked).
+    struct Rays {
+        struct Span {
+            uint32_t first = UINT32_MAX, count = 0; // its nodes
+            GR_Box2d box;                           // its path's
+        };
+        std::vector<Span> span; // by place
+        std::vector<GR_Bezier2d::RayNode> nodes;
+        std::vector<GR_Bezier2d> whole;
+    };
+    // The count of directed crossings of the place's piece with a ray.
+    int CountDirectedIntersections(std::size_t place, const GR_Segment2d& ray, bool& touched, double& nearest) const;
 
     GR_StrokeAccess m_first;
     std::vector<GR_StrokeAccess> m_walk;
@@ -125,6 +144,7 @@ private:
     GR_Box2d m_innerBox;
     uint32_t m_rank = 0;
     mutable std::unique_ptr<Bands> m_bands;
+    mutable std::unique_ptr<Rays> m_rays;
 };
 
 class GR_Component {

@@ -635,6 +635,61 @@ bool GR_Bezier2d::GetMaxGap(const GR_Bezier2d& c, const Intersection& reference,
     return StartSearch(MaxGapSearch, c, reference, maxGap, test, out);
 }
 
+void GR_Bezier2d::AppendRayNodes(std::vector<RayNode>& nodes, std::vector<GR_Bezier2d>& whole, int depth) const
+{
+    const std::size_t at = nodes.size();
+    nodes.push_back(RayNode{GetBoxRef(), GR_Segment2d(), uint32_t(at + 1), 0, RayNode::Flat});
+    if (!IsToBeHalved()) {
+        nodes[at].chord = GetChord();
+        return;
+    }
+    if (depth <= 0) {
+        nodes[at].kind = RayNode::Whole;
+        nodes[at].whole = uint32_t(whole.size());
+        whole.push_back(*this);
+        return;
+    }
+    nodes[at].kind = RayNode::Halved;
+    GR_Bezier2d left, right;
+    Halve(left, right);
+    left.AppendRayNodes(nodes, whole, depth - 1);
+    right.AppendRayNodes(nodes, whole, depth - 1);
+    nodes[at].next = uint32_t(nodes.size());
+}
+
+int GR_Bezier2d::CountDirectedIntersections(const RayNode* nodes, std::size_t from, std::size_t to,
+                                            const GR_Bezier2d* whole, const GR_Segment2d& ray, bool& touched,
+                                            double& minRatio)
+{
+    // The recursion's order and tests, on the halves it would make: the sum,
+    // the nearest ratio and whether an end was touched come out the same.
+    const GR_Box2d rayBox = ray.GetBox();
+    int n = 0;
+    for (std::size_t i = from; i < to;) {
+        const RayNode& x = nodes[i];
+        if (x.kind == RayNode::Whole) {
+            n += whole[x.whole].RecursiveCountDirectedIntersections(ray, touched, minRatio);
+            ++i;
+            continue;
+        }
+        if (!x.box.IsIntersecting(rayBox)) {
+            i = x.next;
+            continue;
+        }
+        ++i;
+        if (x.kind == RayNode::Halved)
+            continue;
+        GR_Segment2d::IntersectionType it;
+        if (!ray.GetNonColinearIntersection(x.chord, it))
+            continue;
+        if (it.atEndOfThis)
+            touched = true;
+        minRatio = std::min(minRatio, it.ratioThis);
+        n += it.kind;
+    }
+    return n;
+}
+
 int GR_Bezier2d::RecursiveCountDirectedIntersections(const GR_Segment2d& ray, bool& touched,
                                                      double& minRatio) const
 {

@@ -104,6 +104,27 @@ public:
     static bool GetMaxGap(const GR_Bezier2d& a, const GR_Bezier2d& b, IntersectionInfo& info);
     int RecursiveCountDirectedIntersections(const GR_Segment2d& ray, bool& touched, double& minRatio) const;
 
+    // The halvings a directed count makes of this curve, kept so that counts
+    // along many rays need not halve it again: boxes and chords in the
+    // count's order, to a depth; deeper, the curve at that depth is kept
+    // whole and counted as before. A long contour asked about thousands of
+    // points otherwise halves each of its pieces again for every point.
+    struct RayNode {
+        enum Kind : uint8_t { Halved, Flat, Whole };
+        GR_Box2d box;
+        GR_Segment2d chord;
+        uint32_t next = 0;  // the node after this one's halves
+        uint32_t whole = 0; // the curve kept whole, of a Whole node
+        Kind kind = Flat;
+    };
+    void AppendRayNodes(std::vector<RayNode>& nodes, std::vector<GR_Bezier2d>& whole, int depth) const;
+    // What RecursiveCountDirectedIntersections gives, summed over the curves
+    // whose nodes are nodes[from] to nodes[to - 1] (their links count from
+    // nodes[0]).
+    static int CountDirectedIntersections(const RayNode* nodes, std::size_t from, std::size_t to,
+                                          const GR_Bezier2d* whole, const GR_Segment2d& ray, bool& touched,
+                                          double& minRatio);
+
     // Kinds of the ordered searches.
     enum SearchKind { MinIntersectionSearch, MaxIntersectionSearch, MinGapSearch, MaxGapSearch };
 

@@ -232,6 +232,10 @@ public:
                          IntersectionVector& out) const;
     bool IsIntersecting(const GR_BezierPath2d& other, bool sharedEnds) const;
     int CountDirectedIntersections(const GR_Segment2d& ray, bool& touched, double& nearest) const;
+    // Each piece's halvings for the count above, in its order (see
+    // GR_Bezier2d::AppendRayNodes): a count over them, after the box test
+    // the count makes first, gives what the count gives.
+    void AppendRayNodes(std::vector<GR_Bezier2d::RayNode>& nodes, std::vector<GR_Bezier2d>& whole, int depth) const;
     bool IsContaining(const GR_Point2d& p, GR_Constants::FillType fill) const;
     bool IsInside(const GR_BezierPath2d& other, GR_Constants::FillType fill) const;
     bool IsOutside(const GR_BezierPath2d& other, GR_Constants::FillType fill) const;

@@ -341,6 +341,17 @@ int GR_BezierPath2d::CountDirectedIntersections(const GR_Segment2d& ray, bool& t
     return count;
 }
 
+void GR_BezierPath2d::AppendRayNodes(std::vector<GR_Bezier2d::RayNode>& nodes, std::vector<GR_Bezier2d>& whole,
+                                     int depth) const
+{
+    const unsigned n = GetNumPointsOnCurve();
+    for (unsigned k = 0; k + 1 < n; ++k) {
+        GR_Bezier2d c;
+        GetBezier(Interval{uint16_t(k), uint16_t(k + 1), kClosed, kClosed}, c);
+        c.AppendRayNodes(nodes, whole, depth);
+    }
+}
+
 bool GR_BezierPath2d::IsContaining(const GR_Point2d& p, GR_Constants::FillType fill) const
 {
     if (m_points.empty())
