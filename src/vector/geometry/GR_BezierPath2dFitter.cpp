@@ -3,8 +3,12 @@
 #include "vector/geometry/GR_BezierDiscretizer.h"
 #include "vector/geometry/GR_BezierPath2dOperator.h"
 
+#include "core/platform/PL_WorkerPool.h"
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 namespace {
 
@@ -135,6 +139,10 @@ void GR_BezierPath2dFitter::Fit(const GR_BezierPath2d& in, GR_BezierPath2d& out,
         m_corners.push_back(0);
         m_corners.push_back(m_n - 1);
     }
+    if (m_method == RecursiveFit && m_tangentOptimization == NoTangentOptimization && FitPiecesInParallel()) {
+        ComputeOutputPath(out);
+        return;
+    }
     for (size_t c = 0; c + 1 < m_corners.size(); ++c) {
         const int32_t before = int32_t(m_cubics.size());
         if (m_method == IncrementalFit)
@@ -149,6 +157,36 @@ void GR_BezierPath2dFitter::Fit(const GR_BezierPath2d& in, GR_BezierPath2d& out,
         }
     }
     ComputeOutputPath(out);
+}
+
+bool GR_BezierPath2dFitter::FitPiecesInParallel()
+{
+    // The pieces between corners are fitted apart from one another: each
+    // reads the points and writes the parameters and errors of its own inner
+    // points only. A long outline (an eraser stroke across a whole drawing
+    // traces tens of thousands of points, at dozens of corners) is fitted on
+    // several threads, its cubics put in the order of its pieces.
+    constexpr int32_t kParallelPoints = 4096;
+    constexpr std::size_t kParallelPieces = 4;
+    const std::size_t pieces = m_corners.size() < 2 ? 0 : m_corners.size() - 1;
+    if (m_n < kParallelPoints || pieces < kParallelPieces)
+        return false;
+    static const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned threads = unsigned(std::min<std::size_t>({std::size_t(cores), pieces, std::size_t(8)}));
+    if (threads <= 1)
+        return false;
+    std::vector<std::vector<CubicBezierInfo>> fitted(pieces);
+    std::atomic<std::size_t> next{0};
+    PL_WorkerPool::Run(int(threads), [&] {
+        for (std::size_t c = next.fetch_add(1); c < pieces; c = next.fetch_add(1)) {
+            CubicBezierInfo info(m_corners[c], m_corners[c + 1], ComputeLeftTangent(m_corners[c]),
+                                 ComputeRightTangent(m_corners[c + 1]));
+            RecursiveFitCubic(info, fitted[c]);
+        }
+    });
+    for (std::vector<CubicBezierInfo>& f : fitted)
+        m_cubics.insert(m_cubics.end(), f.begin(), f.end());
+    return true;
 }
 
 void GR_BezierPath2dFitter::FindCorners(const GR_BezierPath2d& in, GR_BezierPath2d& polyline,
@@ -238,7 +276,9 @@ void GR_BezierPath2dFitter::RecursiveFitCubic(int32_t a, int32_t b)
     RecursiveFitCubic(info);
 }
 
-void GR_BezierPath2dFitter::RecursiveFitCubic(CubicBezierInfo& start)
+void GR_BezierPath2dFitter::RecursiveFitCubic(CubicBezierInfo& start) { RecursiveFitCubic(start, m_cubics); }
+
+void GR_BezierPath2dFitter::RecursiveFitCubic(const CubicBezierInfo& start, std::vector<CubicBezierInfo>& out)
 {
     // Depth first, the left piece before the right one, on a stack of our own
     // so that long inputs cannot exhaust the call stack.
@@ -258,7 +298,7 @@ void GR_BezierPath2dFitter::RecursiveFitCubic(CubicBezierInfo& start)
             pending.emplace_back(split, b, m, info.rightTangent);
             pending.emplace_back(a, split, info.leftTangent, m);
         } else {
-            m_cubics.push_back(info);
+            out.push_back(info);
         }
     }
 }
@@ -323,8 +363,8 @@ void GR_BezierPath2dFitter::ComputeParametrization(const CubicBezierInfo& info)
     const double D = m_u[size_t(info.last)] - u0;
     if (!(D > 0.0))
         return;
-    m_t[size_t(info.first)] = 0.0;
-    m_t[size_t(info.last)] = 1.0;
+    // The ends' parameters (0 and 1) are never read: they are not written,
+    // as the pieces either side of a corner share it.
     for (int32_t i = info.first + 1; i < info.last; ++i)
         m_t[size_t(i)] = (m_u[size_t(i)] - u0) / D;
 }

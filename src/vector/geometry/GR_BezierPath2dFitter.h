@@ -96,6 +96,8 @@ public:
     void ComputeOutputPath(GR_BezierPath2d& out) const;
 
 private:
+    void RecursiveFitCubic(const CubicBezierInfo& start, std::vector<CubicBezierInfo>& out);
+    bool FitPiecesInParallel();
     void PreparePoints(const GR_BezierPath2d& in);
     void Parametrize();
     const GR_Point2d& P(int32_t i) const { return m_points[size_t(i)]; }
