@@ -194,6 +194,19 @@ TEST(LocalRebuilds, ManyComponentsNestedAtOnceEqualTheWholeRebuild)
              for (int i = 0; i < 600; ++i)
                  AddPath(l, Square(400 + (i % 25) * 10.0, (i / 25) * 10.0, 6));
          }},
+        // A frame of 400 pieces, whose inside tests go by bands and kept
+        // halvings, round more squares than one thread tests.
+        {"squares in an old frame of many pieces",
+         [](GR_Layer* l) {
+             const double side = 4000.0, step = side / 100.0;
+             for (int i = 0; i < 100; ++i) {
+                 vt::AddSegment(l, i * step, 0, (i + 1) * step, 0);
+                 vt::AddSegment(l, side, i * step, side, (i + 1) * step);
+                 vt::AddSegment(l, side - i * step, side, side - (i + 1) * step, side);
+                 vt::AddSegment(l, 0, side - i * step, 0, side - (i + 1) * step);
+             }
+         },
+         [&](GR_Layer* l) { squares(l, 1600, 97, 6, 11, 13); }},
         {"a row of squares across old frames", [&](GR_Layer* l) { squares(l, 9, 700, 650, -20, -20); },
          [](GR_Layer* l) {
              for (int i = 0; i < 600; ++i)
@@ -215,6 +228,12 @@ TEST(LocalRebuilds, ManyComponentsNestedAtOnceEqualTheWholeRebuild)
         const std::string whole = Describe(l);
         ASSERT_EQ(local, whole);
         EXPECT_NE(whole.find(" children k"), std::string::npos);
+        // Each point against the whole walk of each face.
+        GR_Contour::SetBandedTests(false);
+        l->ResetTopology();
+        const std::string unbanded = Describe(l);
+        GR_Contour::SetBandedTests(true);
+        ASSERT_EQ(whole, unbanded);
     }
 }
 

@@ -1,3 +1,4 @@
+#include "core/platform/PL_WorkerPool.h"
 #include "document/colour/CM_PaletteList.h"
 #include "vector/graphics/CGraphicOps.h"
 #include "vector/graphics/GR_Color.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <thread>
 #include <cmath>
 #include <iterator>
 #include <map>
@@ -297,10 +299,8 @@ constexpr int kRayDepth = 6;
 constexpr std::size_t kRayNodes = std::size_t(1) << 18;
 } // namespace
 
-int GR_Contour::CountDirectedIntersections(std::size_t place, const GR_Segment2d& ray, bool& touched,
-                                           double& nearest) const
+const GR_Contour::Rays::Span* GR_Contour::KeepRays(std::size_t place) const
 {
-    const GR_BezierPath2d& path = m_walk[place].GetStroke()->GetPath();
     if (!m_rays) {
         m_rays = std::make_unique<Rays>();
         m_rays->span.resize(m_walk.size());
@@ -309,13 +309,52 @@ int GR_Contour::CountDirectedIntersections(std::size_t place, const GR_Segment2d
     Rays::Span& span = r.span[place];
     if (span.first == UINT32_MAX) {
         if (r.nodes.size() >= kRayNodes)
-            return path.CountDirectedIntersections(ray, touched, nearest);
+            return nullptr;
+        const GR_BezierPath2d& path = m_walk[place].GetStroke()->GetPath();
         const std::size_t from = r.nodes.size();
         path.AppendRayNodes(r.nodes, r.whole, kRayDepth);
         span.first = uint32_t(from);
         span.count = uint32_t(r.nodes.size() - from);
         span.box = path.GetBox();
     }
+    return &span;
+}
+
+bool GR_Contour::CountAskedInRun() const
+{
+    if (m_walk.size() < kBandedWalk)
+        return false;
+    return m_askedInRun++ == 0;
+}
+
+void GR_Contour::PrepareInsideTests() const
+{
+    const std::size_t asked = m_askedInRun;
+    m_askedInRun = 0;
+    if (m_walk.size() < kBandedWalk || !s_bandedTests || !GetBands().usable)
+        return;
+    // Halvings for every piece cost about a test each: worth it when the
+    // points asked are many for the walk.
+    if (asked * 8 < m_walk.size())
+        return;
+    for (std::size_t place = 0; place < m_walk.size(); ++place)
+        if (!KeepRays(place))
+            break;
+}
+
+int GR_Contour::CountDirectedIntersections(std::size_t place, const GR_Segment2d& ray, bool& touched, double& nearest,
+                                           bool keep) const
+{
+    const GR_BezierPath2d& path = m_walk[place].GetStroke()->GetPath();
+    const Rays::Span* kept = nullptr;
+    if (keep)
+        kept = KeepRays(place);
+    else if (m_rays && m_rays->span[place].first != UINT32_MAX)
+        kept = &m_rays->span[place];
+    if (!kept)
+        return path.CountDirectedIntersections(ray, touched, nearest);
+    const Rays::Span& span = *kept;
+    const Rays& r = *m_rays;
     // The path's own first test, then its pieces' halvings.
     touched = false;
     if (!span.box.IsIntersecting(ray.GetBox()))
@@ -326,14 +365,26 @@ int GR_Contour::CountDirectedIntersections(std::size_t place, const GR_Segment2d
 
 bool GR_Contour::IsContaining(const GR_Point2d& p, GR_Constants::FillType fill, double* x) const
 {
+    return IsContaining(p, fill, x, true);
+}
+
+bool GR_Contour::IsContainingAsPrepared(const GR_Point2d& p, GR_Constants::FillType fill, double* x) const
+{
+    return IsContaining(p, fill, x, false);
+}
+
+bool GR_Contour::IsContaining(const GR_Point2d& p, GR_Constants::FillType fill, double* x, bool keep) const
+{
     if (!GR_Box2d::IsContaining(p))
         return false;
     const GR_Segment2d ray(p, p + GR_Vector2d(GetWidth() + 1.0, 0.0));
     int sum = 0;
     double nearest = 1.0;
     // A place skipped by its band lies wholly above or below the ray, and
-    // would be skipped below as well: the count is the same.
-    const Bands* bands = m_walk.size() >= kBandedWalk && s_bandedTests ? &GetBands() : nullptr;
+    // would be skipped below as well: the count is the same. Bands not made
+    // yet are not made when nothing may be kept: the whole walk answers the same.
+    const bool banded = m_walk.size() >= kBandedWalk && s_bandedTests && (keep || m_bands);
+    const Bands* bands = banded ? &GetBands() : nullptr;
     if (bands && !bands->usable)
         bands = nullptr;
     const std::size_t band = bands ? bands->Band(p.y) : 0;
@@ -351,7 +402,7 @@ bool GR_Contour::IsContaining(const GR_Point2d& p, GR_Constants::FillType fill, 
         }
         bool touched = false;
         // A long walk keeps its pieces' halvings for the next point.
-        const int crossings = bands ? CountDirectedIntersections(place, ray, touched, nearest)
+        const int crossings = bands ? CountDirectedIntersections(place, ray, touched, nearest, keep)
                                     : a.GetStroke()->GetPath().CountDirectedIntersections(ray, touched, nearest);
         if (touched)
             return false;
@@ -860,6 +911,52 @@ struct BuildEvent {
 // The events and open contours of the last sweep, kept for the next one: a
 // dense layer has tens of thousands of events, and fresh memory for them
 // each time costs more than the sweep.
+// Whether a contour holds a point, asked in a run of many.
+struct InsideTest {
+    GR_Contour* contour;
+    GR_Point2d p;
+    bool inside = false;
+    double x = 0.0;
+};
+
+// A run of fewer tests is made on the calling thread.
+constexpr std::size_t kParallelInsideTests = 1024;
+
+void runInsideTests(std::vector<InsideTest>& tests)
+{
+    static const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned threads = unsigned(std::min<std::size_t>({std::size_t(cores), std::size_t(8), tests.size() / 256}));
+    if (tests.size() < kParallelInsideTests || threads <= 1) {
+        for (InsideTest& t : tests)
+            t.inside = t.contour->IsContaining(t.p, GR_Constants::NonZero, &t.x);
+        return;
+    }
+    // What the tests make as they go is made first, so that the threads only
+    // read: every long walk's bands, and the halvings of those asked about
+    // often enough to pay for making them all.
+    std::vector<const GR_Contour*> asked;
+    for (const InsideTest& t : tests)
+        if (t.contour->CountAskedInRun())
+            asked.push_back(t.contour);
+    for (const GR_Contour* c : asked)
+        c->PrepareInsideTests();
+    std::atomic<std::size_t> next{0};
+    constexpr std::size_t kPerTurn = 64;
+    PL_WorkerPool::Run(int(threads), [&] {
+        for (std::size_t i = next.fetch_add(kPerTurn); i < tests.size(); i = next.fetch_add(kPerTurn))
+            for (std::size_t k = i; k < std::min(tests.size(), i + kPerTurn); ++k) {
+                InsideTest& t = tests[k];
+                t.inside = t.contour->IsContainingAsPrepared(t.p, GR_Constants::NonZero, &t.x);
+            }
+    });
+}
+
+// A component waiting for its place, and its inside tests.
+struct Placing {
+    GR_Component* comp;
+    std::size_t first, last;
+};
+
 struct SweepScratch {
     std::vector<BuildEvent> events;
     struct Open {
@@ -867,7 +964,13 @@ struct SweepScratch {
         GR_Layer::TopologyEvent event;
     };
     std::vector<Open> active;
+    std::vector<Placing> placing;
+    std::vector<InsideTest> tests;
 };
+
+// Tests made in one run at most: a layer of nested shapes asks a test of
+// every component for every shape around it.
+constexpr std::size_t kInsideTestRun = std::size_t(1) << 16;
 
 SweepScratch& sweepScratch()
 {
@@ -905,6 +1008,37 @@ void GR_Layer::BuildTopology() const
     using Open = SweepScratch::Open;
     std::vector<Open>& active = scratch.active;
     active.clear();
+    // The inside tests of the components met, in sweep order: each component's
+    // open contours whose box holds its inner box, in the order of the open
+    // list. They are made in runs once enough are asked (on several threads
+    // when many are), and each component then takes the contour the first
+    // nearest hit names, as a test after test would give.
+    std::vector<Placing>& placing = scratch.placing;
+    std::vector<InsideTest>& tests = scratch.tests;
+    placing.clear();
+    tests.clear();
+    auto place = [&] {
+        runInsideTests(tests);
+        for (const Placing& pl : placing) {
+            GR_Contour* best = nullptr;
+            double bestX = 0.0;
+            for (std::size_t i = pl.first; i < pl.last; ++i) {
+                const InsideTest& t = tests[i];
+                if (t.inside && (!best || t.x < bestX)) {
+                    best = t.contour;
+                    bestX = t.x;
+                }
+            }
+            if (best) {
+                best->AddChild(pl.comp);
+                pl.comp->SetParentContour(best);
+            } else {
+                m_topLevel.push_back(pl.comp);
+            }
+        }
+        placing.clear();
+        tests.clear();
+    };
     const TopologyEventLess eventLess;
     for (const BuildEvent& e : events) {
         const TopologyEvent& ev = e.event;
@@ -923,31 +1057,21 @@ void GR_Layer::BuildTopology() const
         // level, and its point is not needed.
         if (!comp->IsPlaceable())
             continue;
-        GR_Contour* best = nullptr;
+        Placing pl{comp, tests.size(), tests.size()};
         if (!active.empty()) {
             GR_Point2d p;
             comp->GetPointOnComponent(p);
-            double bestX = 0.0;
             const GR_Box2d& inner = comp->GetInnerBox();
-            for (const Open& a : active) {
-                if (a.event.component == comp)
-                    continue;
-                double x = 0.0;
-                if (a.box.IsContaining(inner) && a.event.contour->IsContaining(p, GR_Constants::NonZero, &x)) {
-                    if (!best || x < bestX) {
-                        best = a.event.contour;
-                        bestX = x;
-                    }
-                }
-            }
+            for (const Open& a : active)
+                if (a.event.component != comp && a.box.IsContaining(inner))
+                    tests.push_back(InsideTest{a.event.contour, p});
+            pl.last = tests.size();
         }
-        if (best) {
-            best->AddChild(comp);
-            comp->SetParentContour(best);
-        } else {
-            m_topLevel.push_back(comp);
-        }
+        placing.push_back(pl);
+        if (tests.size() >= kInsideTestRun)
+            place();
     }
+    place();
     events.clear();
     active.clear();
 }

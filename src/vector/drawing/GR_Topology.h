@@ -93,6 +93,14 @@ public:
     // A point on the boundary is not inside. x, when given, gets the x of the
     // nearest crossing to the right of the point.
     bool IsContaining(const GR_Point2d& p, GR_Constants::FillType fill, double* x = nullptr) const;
+    // For a run of inside tests on several threads: CountAskedInRun, on one
+    // thread, counts a test of this contour to come (true for the first of a
+    // long walk); PrepareInsideTests then makes what those tests would make as
+    // they go; IsContainingAsPrepared answers as IsContaining, reading only,
+    // so that threads may ask at once.
+    bool CountAskedInRun() const;
+    void PrepareInsideTests() const;
+    bool IsContainingAsPrepared(const GR_Point2d& p, GR_Constants::FillType fill, double* x) const;
     bool IsOutside(const GR_BezierPath2d& path, GR_Constants::FillType fill) const;
     bool IsContaining(const GR_BezierPath2d& path, GR_Constants::FillType fill) const;
     // A line that crosses the contour and meets no anchor point.
@@ -134,8 +142,13 @@ private:
         std::vector<GR_Bezier2d::RayNode> nodes;
         std::vector<GR_Bezier2d> whole;
     };
-    // The count of directed crossings of the place's piece with a ray.
-    int CountDirectedIntersections(std::size_t place, const GR_Segment2d& ray, bool& touched, double& nearest) const;
+    // The place's halvings, made now if they may be (none: past the cap).
+    const Rays::Span* KeepRays(std::size_t place) const;
+    // The count of directed crossings of the place's piece with a ray; with
+    // keep, its halvings are made if they were not.
+    int CountDirectedIntersections(std::size_t place, const GR_Segment2d& ray, bool& touched, double& nearest,
+                                   bool keep) const;
+    bool IsContaining(const GR_Point2d& p, GR_Constants::FillType fill, double* x, bool keep) const;
 
     GR_StrokeAccess m_first;
     std::vector<GR_StrokeAccess> m_walk;
@@ -145,6 +158,7 @@ private:
     uint32_t m_rank = 0;
     mutable std::unique_ptr<Bands> m_bands;
     mutable std::unique_ptr<Rays> m_rays;
+    mutable std::size_t m_askedInRun = 0;
 };
 
 class GR_Component {
