@@ -64,6 +64,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <iterator>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -187,29 +188,34 @@ void PeerCairoSegment(benchmark::State& state)
 
 // ---- commit ----
 
-// The i-th of a committed stroke's samples, of samples in all: a local
-// wave 200 pixels long in the window's middle, or a zigzag across the whole
-// window, 800 pixels up and down every 20 samples, that meets the art all
-// along (as the edit benchmark's crossing stroke does the drawing's). The
-// brush puts its stroke in a layer of its own above the art; the eraser's
-// cuts every art stroke it meets.
-int CommitSamples(bool across) { return across ? 201 : 67; }
-UT_Point CommitSample(bool across, int i)
+// The i-th of a committed stroke's samples, of samples in all, by its shape:
+// a local wave 200 pixels long in the window's middle (0); a zigzag across
+// the whole window, 800 pixels up and down every 20 samples, that meets the
+// art all along (1); a gentle wave across the whole window, 14 pixels up and
+// down, that meets about as many art strokes as the edit benchmark's
+// crossing stroke meets segments (2). The brush puts its stroke in a layer
+// of its own above the art; the eraser's cuts every art stroke it meets.
+enum CommitShape { kLocal = 0, kZigzag = 1, kAcross = 2 };
+int CommitSamples(int shape) { return shape == kLocal ? 67 : 201; }
+UT_Point CommitSample(int shape, int i)
 {
-    if (!across)
+    if (shape == kLocal)
         return Sample(i, 860, 540);
+    const int x = 40 + (kWidth - 80) * i / 200;
+    if (shape == kAcross)
+        return UT_Point(x, int(std::lround(540.0 + 14.0 * std::sin(double(i) * 0.2))));
     const int phase = i % 20;
-    return UT_Point(40 + (kWidth - 80) * i / 200, 140 + 80 * (phase < 10 ? phase : 20 - phase));
+    return UT_Point(x, 140 + 80 * (phase < 10 ? phase : 20 - phase));
 }
 // Its pressure, rising along it.
-float CommitPressure(bool across, int i) { return 0.2f + (across ? 0.004f : 0.012f) * float(i); }
+float CommitPressure(int shape, int i) { return 0.2f + (shape == kLocal ? 0.012f : 0.004f) * float(i); }
 
 // The local committed stroke: 200 pixels, 67 samples.
 void Record(DT_FreehandRecorder& recorder, const CGraphicOps& ops)
 {
     recorder.SetPenAttributes(3, 12, GR_ShapeBuilderList::Instance().GetShape(0));
-    for (int i = 0; i < CommitSamples(false); ++i)
-        recorder.AddPoint(ops, CommitSample(false, i), CommitPressure(false, i));
+    for (int i = 0; i < CommitSamples(kLocal); ++i)
+        recorder.AddPoint(ops, CommitSample(kLocal, i), CommitPressure(kLocal, i));
 }
 
 // Short strokes on a jittered grid over the window, as painted art; the
@@ -537,19 +543,33 @@ void WindowStrokeToScreen(benchmark::State& state)
 }
 
 // Args: OpenGL (1) or QPainter (0), strokes of art, eraser (1) or brush,
-// the stroke across the window (1) or local.
+// the committed stroke's shape (CommitShape).
 void WindowCommit(benchmark::State& state)
 {
     if (!HasDisplay()) {
         state.SkipWithError("needs a display (xvfb-run)");
         return;
     }
-    const bool openGL = state.range(0) != 0, eraser = state.range(2) != 0, across = state.range(3) != 0;
+    const bool openGL = state.range(0) != 0, eraser = state.range(2) != 0;
+    const int shape = int(state.range(3));
+    const bool across = shape != kLocal;
     const int art = int(state.range(1));
     Window w(openGL, art, eraser ? DT_DrawingToolManager::kEraser : DT_DrawingToolManager::kBrush);
     const std::string tag =
-        std::string(eraser ? "eraser " : "brush ") + (across ? "across " : "") + WindowTag(openGL, art);
-    const int samples = CommitSamples(across);
+        std::string(eraser ? "eraser " : "brush ") + (shape == kZigzag ? "zigzag " : shape == kAcross ? "across " : "") +
+        WindowTag(openGL, art);
+    const int samples = CommitSamples(shape);
+    // The art strokes the eraser met: gone after it, cut or erased (told by
+    // serial, as pieces may take the memory of the strokes cut).
+    auto serials = [&w, art] {
+        std::vector<uint64_t> out;
+        if (const GR_Layer* layer = art ? w.drawing->GetLayerAt(0u) : nullptr)
+            for (const GR_VectorStroke* s : layer->GetStrokes())
+                out.push_back(s->GetSerial());
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    std::size_t met = 0;
     const UT_String label(eraser ? "Eraser Tool" : "Brush Tool");
     VS_VectorizationCanvas canvas(2048, 2048);
     BM_PixelMap<BM_Pixel2> work(2048, 2048);
@@ -558,23 +578,24 @@ void WindowCommit(benchmark::State& state)
     for (auto _ : state) {
         // The tool's own release, to the frame shown.
         state.PauseTiming();
-        if (!w.Press(CommitSample(across, 0), 0.2f)) {
+        if (!w.Press(CommitSample(shape, 0), 0.2f)) {
             state.ResumeTiming();
             state.SkipWithError("the stroke did not take the pen");
             return;
         }
         for (int i = 1; i < samples; ++i) {
-            UT_Point p = CommitSample(across, i);
-            float pressure = CommitPressure(across, i);
+            UT_Point p = CommitSample(shape, i);
+            float pressure = CommitPressure(shape, i);
             w.Send(DT_ToolManager::kMove, &p, &pressure, 1);
         }
         Show(w.editor.Canvas());
+        const std::vector<uint64_t> before = eraser ? serials() : std::vector<uint64_t>();
         state.ResumeTiming();
         // The commit ends with the release handled (the step filed); the
         // frame that shows it is timed apart.
         const unsigned long long hitsThen = VS_CanvasGLQt::FrameMemoHits();
         auto t0 = std::chrono::steady_clock::now();
-        w.Release(CommitSample(across, samples - 1));
+        w.Release(CommitSample(shape, samples - 1));
         const auto shown = std::chrono::steady_clock::now();
         commitHits += VS_CanvasGLQt::FrameMemoHits() - hitsThen;
         Keep("release " + tag, std::chrono::duration<double>(shown - t0).count());
@@ -583,6 +604,12 @@ void WindowCommit(benchmark::State& state)
         Keep("frame " + tag, Since(shown));
         frames.push_back(1e3 * Since(shown));
         state.PauseTiming();
+        if (eraser) {
+            const std::vector<uint64_t> after = serials();
+            std::vector<uint64_t> kept;
+            std::set_intersection(before.begin(), before.end(), after.begin(), after.end(), std::back_inserter(kept));
+            met = before.size() - kept.size();
+        }
         w.Undo().Undo();
         // The steps one by one are those of the local stroke.
         if (across) {
@@ -626,6 +653,14 @@ void WindowCommit(benchmark::State& state)
         return v.empty() ? 0.0 : v[v.size() / 2];
     };
     state.counters["release_ms_median"] = median(releases);
+    state.counters["release_ms_max"] = releases.empty() ? 0.0 : *std::max_element(releases.begin(), releases.end());
+    if (releases.size() >= 20) {
+        std::vector<double> sorted = releases;
+        std::sort(sorted.begin(), sorted.end());
+        state.counters["release_ms_p95"] = sorted[(sorted.size() * 95 + 99) / 100 - 1];
+    }
+    if (eraser && art)
+        state.counters["art_strokes_met"] = double(met);
     // On OpenGL: commits whose redraw took the art under the new layer from
     // the frame copy kept after it (the canvas's frame memo).
     if (openGL)
@@ -901,17 +936,29 @@ void WindowStrokeArgs(benchmark::internal::Benchmark* b)
 
 void WindowCommitArgs(benchmark::internal::Benchmark* b)
 {
-    b->ArgNames({"gl", "strokes", "eraser", "across"});
+    b->ArgNames({"gl", "strokes", "eraser", "shape"});
     for (int gl : {1, 0})
         for (int art : {0, 10000})
             for (int eraser : {0, 1})
                 b->Args({gl, art, eraser, 0});
-    // A stroke across the whole of a dense drawing.
+    // A stroke that meets the art all along a dense drawing.
     for (int gl : {1, 0})
         for (int art : {1000, 10000})
             for (int eraser : {0, 1})
-                b->Args({gl, art, eraser, 1});
+                b->Args({gl, art, eraser, kZigzag});
     b->Unit(benchmark::kMillisecond)->Iterations(5);
+}
+
+// A stroke across the whole of a dense drawing: enough commits for a 95th
+// percentile.
+void WindowCommitAcrossArgs(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"gl", "strokes", "eraser", "shape"});
+    for (int gl : {1, 0})
+        for (int art : {1000, 10000})
+            for (int eraser : {0, 1})
+                b->Args({gl, art, eraser, kAcross});
+    b->Unit(benchmark::kMillisecond)->Iterations(20);
 }
 
 } // namespace
@@ -923,6 +970,7 @@ BENCHMARK(Commit)->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations
 BENCHMARK(PeerPotrace)->Unit(benchmark::kMillisecond);
 BENCHMARK(WindowStrokeToScreen)->Apply(WindowStrokeArgs);
 BENCHMARK(WindowCommit)->Apply(WindowCommitArgs);
+BENCHMARK(WindowCommit)->Apply(WindowCommitAcrossArgs);
 BENCHMARK(WindowConsecutive)->Apply(WindowConsecutiveArgs);
 BENCHMARK(CaptureConsecutive)
     ->ArgNames({"strokes", "eraser", "follow"})
