@@ -967,6 +967,63 @@ TEST(DrawingAccessIndex, APartialIndexCutsAsTheWholeOne)
     }
 }
 
+// An eraser over a drawing changed since it was indexed indexes only the
+// strokes near it, and erases as over the whole drawing's index: across the
+// squares, within one, and with a second eraser stroke far from the first.
+namespace {
+vt::Bytes EraseNear(const std::vector<GR_StrokeData>& erasers, bool wholeFirst, std::size_t& indexed,
+                    std::size_t& strokes)
+{
+    GR_VectorDrawingObj d;
+    GR_DrawingAccess a(nullptr);
+    a.SetCurrentDrawing(&d);
+    GR_Layer* layer = vt::AddLayer(d);
+    a.BeginOperations(GR_DrawingAccess::TopologicalFill);
+    for (int i = 0; i < 25; ++i)
+        Square(a, layer, (i % 5) * 12.0, (i / 5) * 12.0, 10.0, Colour(3 + i % 4));
+    a.Insert(Line({{-5, 30}, {65, 31}}, 2), layer);
+    a.EndOperations(true);
+    GR_DrawingAccess b(nullptr);
+    b.SetCurrentDrawing(&d);
+    if (wholeFirst)
+        b.LoadMatrix();
+    strokes = layer->GetStrokeCount();
+    std::vector<GR_StrokeData*> made;
+    for (const GR_StrokeData& e : erasers)
+        made.push_back(new GR_StrokeData(e));
+    b.Erase(made);
+    indexed = b.GetStrokeIndex() ? b.GetStrokeIndex()->GetStrokeCount() : 0;
+    EXPECT_TRUE(IsPlanar(layer));
+    EXPECT_EQ(d.GetLayerCount(), 1);
+    return vt::Encode([&](CPersistentStore& s) { d.Store(s); });
+}
+} // namespace
+
+TEST(DrawingAccessIndex, AnEraserIndexesOnlyWhatItMeets)
+{
+    struct Case {
+        const char* name;
+        std::vector<GR_StrokeData> erasers;
+        bool partial;
+    };
+    const Case cases[] = {
+        {"across a row", {Line({{-3, 17}, {62, 18}}, 1)}, true},
+        {"within one square", {Line({{27, 26}, {31, 28}, {33, 26}}, 1)}, true},
+        {"two far apart", {Line({{1, 1}, {9, 9}}, 1), Line({{50, 50}, {58, 52}}, 1)}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::size_t indexedNear = 0, indexedWhole = 0, strokes = 0;
+        const vt::Bytes whole = EraseNear(c.erasers, true, indexedWhole, strokes);
+        const vt::Bytes near = EraseNear(c.erasers, false, indexedNear, strokes);
+        EXPECT_EQ(near, whole);
+        EXPECT_GT(indexedWhole, strokes);
+        if (c.partial)
+            EXPECT_LT(indexedNear, strokes / 2);
+        EXPECT_NE(whole, EraseNear({}, true, indexedWhole, strokes));
+    }
+}
+
 // A stroke the layer refuses at the end of a batch leaves the batch and the
 // stroke index with it: the searches after it meet only live strokes.
 TEST_F(DrawingAccessTest, RefusedStrokesLeaveTheBatchAndTheIndex)

@@ -363,6 +363,18 @@ void GR_DrawingAccess::EraseStrokes(const std::vector<GR_StrokeData*>& strokes)
 {
     if (!m_drawing)
         return;
+    // A drawing changed since it was indexed gets an index of the strokes
+    // near the eraser's only: an eraser stroke across a dense drawing meets
+    // a few hundred of its strokes, and indexing them all cost more than the
+    // cuts. A search beyond it indexes the whole drawing.
+    GR_Box2d near;
+    for (const GR_StrokeData* d : strokes)
+        if (d)
+            near.Add(d->GetPath().GetBox());
+    const bool current = m_index && m_drawing->GetModifCounter().GetValue() == m_indexStamp &&
+                         (m_indexRegion.IsEmpty() || m_indexRegion.IsContaining(near));
+    if (!current && !near.IsEmpty())
+        LoadMatrixNear(near);
     BeginOperations(TopologicalFill);
     GR_Layer* eraser = CreateLayerAbove(GR_Layer::General, nullptr);
     if (!eraser) {
