@@ -195,14 +195,16 @@ void PeerCairoSegment(benchmark::State& state)
 // down, that meets about as many art strokes as the edit benchmark's
 // crossing stroke meets segments (2). The brush puts its stroke in a layer
 // of its own above the art; the eraser's cuts every art stroke it meets.
-enum CommitShape { kLocal = 0, kZigzag = 1, kAcross = 2 };
+// The same wave over art of constant density (3): the drawing grows beyond
+// the window and the wave meets the same strokes from 10,000 on.
+enum CommitShape { kLocal = 0, kZigzag = 1, kAcross = 2, kAcrossDense = 3 };
 int CommitSamples(int shape) { return shape == kLocal ? 67 : 201; }
 UT_Point CommitSample(int shape, int i)
 {
     if (shape == kLocal)
         return Sample(i, 860, 540);
     const int x = 40 + (kWidth - 80) * i / 200;
-    if (shape == kAcross)
+    if (shape == kAcross || shape == kAcrossDense)
         return UT_Point(x, int(std::lround(540.0 + 14.0 * std::sin(double(i) * 0.2))));
     const int phase = i % 20;
     return UT_Point(x, 140 + 80 * (phase < 10 ? phase : 20 - phase));
@@ -542,6 +544,8 @@ void WindowStrokeToScreen(benchmark::State& state)
     prefs->m_openGLFSAA = fsaaBefore;
 }
 
+void FillDense(GR_VectorDrawingObj& d, int count, const CGraphicOps& view);
+
 // Args: OpenGL (1) or QPainter (0), strokes of art, eraser (1) or brush,
 // the committed stroke's shape (CommitShape).
 void WindowCommit(benchmark::State& state)
@@ -554,10 +558,15 @@ void WindowCommit(benchmark::State& state)
     const int shape = int(state.range(3));
     const bool across = shape != kLocal;
     const int art = int(state.range(1));
-    Window w(openGL, art, eraser ? DT_DrawingToolManager::kEraser : DT_DrawingToolManager::kBrush);
-    const std::string tag =
-        std::string(eraser ? "eraser " : "brush ") + (shape == kZigzag ? "zigzag " : shape == kAcross ? "across " : "") +
-        WindowTag(openGL, art);
+    Window w(openGL, shape == kAcrossDense ? 0 : art,
+             eraser ? DT_DrawingToolManager::kEraser : DT_DrawingToolManager::kBrush);
+    if (shape == kAcrossDense) {
+        FillDense(*w.drawing, art, w.Ops());
+        w.editor.View().InvalidateCanvas();
+        Show(w.editor.Canvas());
+    }
+    const char* shapes[] = {"", "zigzag ", "across ", "across dense "};
+    const std::string tag = std::string(eraser ? "eraser " : "brush ") + shapes[shape] + WindowTag(openGL, art);
     const int samples = CommitSamples(shape);
     // The art strokes the eraser met: gone after it, cut or erased (told by
     // serial, as pieces may take the memory of the strokes cut).
@@ -958,6 +967,10 @@ void WindowCommitAcrossArgs(benchmark::internal::Benchmark* b)
         for (int art : {1000, 10000})
             for (int eraser : {0, 1})
                 b->Args({gl, art, eraser, kAcross});
+    // Over art of constant density, four sizes ten times apart.
+    for (int gl : {1, 0})
+        for (int art : {100, 1000, 10000, 100000})
+            b->Args({gl, art, 1, kAcrossDense});
     b->Unit(benchmark::kMillisecond)->Iterations(20);
 }
 

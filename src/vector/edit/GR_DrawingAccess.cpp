@@ -192,8 +192,11 @@ void GR_DrawingAccess::LoadMatrixNear(const GR_Box2d& near) const
         return;
     GR_Box2d region = near;
     // The boxes are read once, in layer order: a dense drawing's strokes
-    // are not walked a second time.
-    std::vector<std::pair<GR_VectorStroke*, GR_Box2d>> boxes;
+    // are not walked a second time. Their list is kept for the next call:
+    // fresh memory for a hundred thousand boxes costs more in page faults
+    // than reading them.
+    static thread_local std::vector<std::pair<GR_VectorStroke*, GR_Box2d>> boxes;
+    boxes.clear();
     for (const GR_LayerNode* n = m_drawing->LayerBegin(); n; n = n->GetNextLayerNode()) {
         boxes.reserve(boxes.size() + n->GetLayer()->GetStrokeCount());
         for (GR_VectorStroke* s : n->GetLayer()->GetStrokes()) {
