@@ -336,56 +336,71 @@ TEST(Fitting, RefitReplacesTheWholeState)
     EXPECT_NE(a, b);
 }
 
-// A long outline with many corners is fitted piece by piece on several
-// threads: its cubics are those of fitting its pieces one after another, in
-// order, bit for bit, with and without resampling.
+// A long outline is fitted on several threads: its cubics are those of
+// fitting its pieces between corners one after another, each split depth
+// first, in order, bit for bit, with and without resampling; with many
+// corners, and with none.
 TEST(Fitting, LongOutlineFitsAsItsPiecesOneByOne)
 {
     // Teeth 400 units tall and 40 wide, their sides wavy so that each piece
     // splits into several cubics.
-    std::vector<GR_Point2d> pts;
+    std::vector<GR_Point2d> teeth, wave;
     std::mt19937 rng(5);
     std::uniform_real_distribution<double> jitter(-0.2, 0.2);
     for (int tooth = 0; tooth < 24; ++tooth)
         for (int side = 0; side < 2; ++side)
             for (int i = 0; i < 200; ++i) {
                 const double t = i / 200.0, y = side ? 400.0 * (1.0 - t) : 400.0 * t;
-                pts.emplace_back(tooth * 40.0 + side * 20.0 + 20.0 * t + 3.0 * std::sin(y / 17.0) + jitter(rng),
-                                 y + jitter(rng));
+                teeth.emplace_back(tooth * 40.0 + side * 20.0 + 20.0 * t + 3.0 * std::sin(y / 17.0) + jitter(rng),
+                                   y + jitter(rng));
             }
-    for (Fitter::LinearInterpolation resample : {Fitter::NoLinearInterpolation, Fitter::LinearResampling}) {
-        SCOPED_TRACE(resample);
-        Fitter whole(1.0, 3, Fitter::RecursiveFit, Fitter::ChordLengthParametrization, Fitter::AngleCornerDetection,
-                     resample);
-        GR_BezierPath2d out;
-        whole.Fit(Polyline(pts), out, false);
-        ASSERT_GE(whole.GetPreparedPoints().size(), 4096u);
-        ASSERT_GE(whole.GetCorners().size(), 40u);
+    // A gentle wave of 12,000 points: one piece, split many times.
+    for (int i = 0; i < 12000; ++i)
+        wave.emplace_back(i * 1.5 + jitter(rng), 80.0 * std::sin(i / 300.0) + 6.0 * std::sin(i / 37.0) + jitter(rng));
+    struct Input {
+        const char* name;
+        const std::vector<GR_Point2d>& pts;
+        std::size_t corners;
+    };
+    for (const Input& in : {Input{"teeth", teeth, 40}, Input{"wave", wave, 2}}) {
+        for (Fitter::LinearInterpolation resample : {Fitter::NoLinearInterpolation, Fitter::LinearResampling}) {
+            SCOPED_TRACE(std::string(in.name) + " resampling " + std::to_string(resample));
+            const std::vector<GR_Point2d>& pts = in.pts;
+            Fitter whole(1.0, 3, Fitter::RecursiveFit, Fitter::ChordLengthParametrization,
+                         Fitter::AngleCornerDetection, resample);
+            GR_BezierPath2d out;
+            whole.Fit(Polyline(pts), out, false);
+            ASSERT_GE(whole.GetPreparedPoints().size(), 4096u);
+            if (in.corners > 2)
+                ASSERT_GE(whole.GetCorners().size(), in.corners);
+            else
+                ASSERT_EQ(whole.GetCorners().size(), in.corners);
 
-        Fitter byPieces(1.0, 3, Fitter::RecursiveFit, Fitter::ChordLengthParametrization, Fitter::AngleCornerDetection,
-                        resample);
-        GR_BezierPath2d polyline;
-        std::vector<int> corners;
-        byPieces.FindCorners(Polyline(pts), polyline, corners);
-        ASSERT_EQ(corners, std::vector<int>(whole.GetCorners().begin(), whole.GetCorners().end()));
-        for (std::size_t c = 0; c + 1 < corners.size(); ++c)
-            byPieces.RecursiveFitCubic(corners[c], corners[c + 1]);
-        const auto& a = whole.GetFittedCubics();
-        const auto& b = byPieces.GetFittedCubics();
-        ASSERT_EQ(a.size(), b.size());
-        EXPECT_GT(a.size(), corners.size() + 20);
-        for (std::size_t i = 0; i < a.size(); ++i) {
-            ASSERT_EQ(a[i].first, b[i].first) << i;
-            ASSERT_EQ(a[i].last, b[i].last) << i;
-            ASSERT_EQ(a[i].alpha1, b[i].alpha1) << i;
-            ASSERT_EQ(a[i].alpha2, b[i].alpha2) << i;
-            ASSERT_EQ(a[i].leftTangent, b[i].leftTangent) << i;
-            ASSERT_EQ(a[i].rightTangent, b[i].rightTangent) << i;
-            ASSERT_EQ(a[i].maxError, b[i].maxError) << i;
+            Fitter byPieces(1.0, 3, Fitter::RecursiveFit, Fitter::ChordLengthParametrization,
+                            Fitter::AngleCornerDetection, resample);
+            GR_BezierPath2d polyline;
+            std::vector<int> corners;
+            byPieces.FindCorners(Polyline(pts), polyline, corners);
+            ASSERT_EQ(corners, std::vector<int>(whole.GetCorners().begin(), whole.GetCorners().end()));
+            for (std::size_t c = 0; c + 1 < corners.size(); ++c)
+                byPieces.RecursiveFitCubic(corners[c], corners[c + 1]);
+            const auto& a = whole.GetFittedCubics();
+            const auto& b = byPieces.GetFittedCubics();
+            ASSERT_EQ(a.size(), b.size());
+            EXPECT_GT(a.size(), corners.size() + 20);
+            for (std::size_t i = 0; i < a.size(); ++i) {
+                ASSERT_EQ(a[i].first, b[i].first) << i;
+                ASSERT_EQ(a[i].last, b[i].last) << i;
+                ASSERT_EQ(a[i].alpha1, b[i].alpha1) << i;
+                ASSERT_EQ(a[i].alpha2, b[i].alpha2) << i;
+                ASSERT_EQ(a[i].leftTangent, b[i].leftTangent) << i;
+                ASSERT_EQ(a[i].rightTangent, b[i].rightTangent) << i;
+                ASSERT_EQ(a[i].maxError, b[i].maxError) << i;
+            }
+            GR_BezierPath2d expected;
+            byPieces.ComputeOutputPath(expected);
+            EXPECT_EQ(out, expected);
         }
-        GR_BezierPath2d expected;
-        byPieces.ComputeOutputPath(expected);
-        EXPECT_EQ(out, expected);
     }
 }
 

@@ -139,7 +139,7 @@ void GR_BezierPath2dFitter::Fit(const GR_BezierPath2d& in, GR_BezierPath2d& out,
         m_corners.push_back(0);
         m_corners.push_back(m_n - 1);
     }
-    if (m_method == RecursiveFit && m_tangentOptimization == NoTangentOptimization && FitPiecesInParallel()) {
+    if (m_method == RecursiveFit && m_tangentOptimization == NoTangentOptimization && FitInParallel()) {
         ComputeOutputPath(out);
         return;
     }
@@ -159,33 +159,54 @@ void GR_BezierPath2dFitter::Fit(const GR_BezierPath2d& in, GR_BezierPath2d& out,
     ComputeOutputPath(out);
 }
 
-bool GR_BezierPath2dFitter::FitPiecesInParallel()
+bool GR_BezierPath2dFitter::FitInParallel()
 {
-    // The pieces between corners are fitted apart from one another: each
-    // reads the points and writes the parameters and errors of its own inner
-    // points only. A long outline (an eraser stroke across a whole drawing
-    // traces tens of thousands of points, at dozens of corners) is fitted on
-    // several threads, its cubics put in the order of its pieces.
+    // Each cubic's fit reads the points and writes the parameters and errors
+    // of its own inner points only, and the pieces a split makes, like those
+    // between corners, share no inner point: a level of the splitting is
+    // fitted on several threads at once, and the cubics kept, in the order of
+    // their points, are those of the fit one after another. A long outline
+    // (an eraser stroke across a whole drawing traces tens of thousands of
+    // points) is fitted so.
     constexpr int32_t kParallelPoints = 4096;
-    constexpr std::size_t kParallelPieces = 4;
-    const std::size_t pieces = m_corners.size() < 2 ? 0 : m_corners.size() - 1;
-    if (m_n < kParallelPoints || pieces < kParallelPieces)
+    if (m_n < kParallelPoints || m_corners.size() < 2)
         return false;
     static const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const unsigned threads = unsigned(std::min<std::size_t>({std::size_t(cores), pieces, std::size_t(8)}));
-    if (threads <= 1)
+    const unsigned most = std::min(cores, 8u);
+    if (most <= 1)
         return false;
-    std::vector<std::vector<CubicBezierInfo>> fitted(pieces);
-    std::atomic<std::size_t> next{0};
-    PL_WorkerPool::Run(int(threads), [&] {
-        for (std::size_t c = next.fetch_add(1); c < pieces; c = next.fetch_add(1)) {
-            CubicBezierInfo info(m_corners[c], m_corners[c + 1], ComputeLeftTangent(m_corners[c]),
-                                 ComputeRightTangent(m_corners[c + 1]));
-            RecursiveFitCubic(info, fitted[c]);
+    std::vector<CubicBezierInfo> level, kept;
+    for (size_t c = 0; c + 1 < m_corners.size(); ++c)
+        level.emplace_back(m_corners[c], m_corners[c + 1], ComputeLeftTangent(m_corners[c]),
+                           ComputeRightTangent(m_corners[c + 1]));
+    std::vector<CubicBezierInfo> next;
+    while (!level.empty()) {
+        const unsigned threads = unsigned(std::min<std::size_t>(most, level.size()));
+        if (threads <= 1) {
+            for (CubicBezierInfo& info : level)
+                FitSingleCubic(info);
+        } else {
+            std::atomic<std::size_t> at{0};
+            PL_WorkerPool::Run(int(threads), [&] {
+                for (std::size_t k = at.fetch_add(1); k < level.size(); k = at.fetch_add(1))
+                    FitSingleCubic(level[k]);
+            });
         }
-    });
-    for (std::vector<CubicBezierInfo>& f : fitted)
-        m_cubics.insert(m_cubics.end(), f.begin(), f.end());
+        next.clear();
+        for (const CubicBezierInfo& info : level) {
+            CubicBezierInfo left, right;
+            if (SplitCubic(info, left, right)) {
+                next.push_back(left);
+                next.push_back(right);
+            } else {
+                kept.push_back(info);
+            }
+        }
+        level.swap(next);
+    }
+    std::sort(kept.begin(), kept.end(),
+              [](const CubicBezierInfo& x, const CubicBezierInfo& y) { return x.first < y.first; });
+    m_cubics.insert(m_cubics.end(), kept.begin(), kept.end());
     return true;
 }
 
@@ -276,9 +297,7 @@ void GR_BezierPath2dFitter::RecursiveFitCubic(int32_t a, int32_t b)
     RecursiveFitCubic(info);
 }
 
-void GR_BezierPath2dFitter::RecursiveFitCubic(CubicBezierInfo& start) { RecursiveFitCubic(start, m_cubics); }
-
-void GR_BezierPath2dFitter::RecursiveFitCubic(const CubicBezierInfo& start, std::vector<CubicBezierInfo>& out)
+void GR_BezierPath2dFitter::RecursiveFitCubic(CubicBezierInfo& start)
 {
     // Depth first, the left piece before the right one, on a stack of our own
     // so that long inputs cannot exhaust the call stack.
@@ -288,19 +307,32 @@ void GR_BezierPath2dFitter::RecursiveFitCubic(const CubicBezierInfo& start, std:
         CubicBezierInfo info = pending.back();
         pending.pop_back();
         FitSingleCubic(info);
-        const int32_t a = info.first;
-        const int32_t b = info.last;
-        if (info.maxError > m_toleranceSq && b - a >= 2 * m_k) {
-            int32_t split = info.worstPoint;
-            if (split - a < m_k || b - split < m_k)
-                split = (a + b) / 2;
-            const GR_Vector2d m = ComputeMiddleTangent(split);
-            pending.emplace_back(split, b, m, info.rightTangent);
-            pending.emplace_back(a, split, info.leftTangent, m);
+        CubicBezierInfo left, right;
+        if (SplitCubic(info, left, right)) {
+            pending.push_back(right);
+            pending.push_back(left);
         } else {
-            out.push_back(info);
+            m_cubics.push_back(info);
         }
     }
+}
+
+bool GR_BezierPath2dFitter::SplitCubic(const CubicBezierInfo& info, CubicBezierInfo& left,
+                                       CubicBezierInfo& right) const
+{
+    // Too far off and long enough: split at the worst point, or the middle
+    // where that leaves a side too short.
+    const int32_t a = info.first;
+    const int32_t b = info.last;
+    if (!(info.maxError > m_toleranceSq && b - a >= 2 * m_k))
+        return false;
+    int32_t split = info.worstPoint;
+    if (split - a < m_k || b - split < m_k)
+        split = (a + b) / 2;
+    const GR_Vector2d m = ComputeMiddleTangent(split);
+    left = CubicBezierInfo(a, split, info.leftTangent, m);
+    right = CubicBezierInfo(split, b, m, info.rightTangent);
+    return true;
 }
 
 void GR_BezierPath2dFitter::IncrementalFitCubic(int32_t a, int32_t b)

@@ -96,8 +96,9 @@ public:
     void ComputeOutputPath(GR_BezierPath2d& out) const;
 
 private:
-    void RecursiveFitCubic(const CubicBezierInfo& start, std::vector<CubicBezierInfo>& out);
-    bool FitPiecesInParallel();
+    bool FitInParallel();
+    // The two cubics a fit too far off is split into (false: it is kept).
+    bool SplitCubic(const CubicBezierInfo& info, CubicBezierInfo& left, CubicBezierInfo& right) const;
     void PreparePoints(const GR_BezierPath2d& in);
     void Parametrize();
     const GR_Point2d& P(int32_t i) const { return m_points[size_t(i)]; }
