@@ -294,9 +294,11 @@ const GR_Contour::Bands& GR_Contour::GetBands() const
 }
 
 namespace {
-// The halvings kept of one curve, and of all a contour's pieces.
+// The halvings kept of one curve, and of all a contour's pieces: at
+// 112 bytes a node, at most about 7 MB a contour (an eraser stroke across
+// 10,000 strokes of art keeps 19,459 nodes).
 constexpr int kRayDepth = 6;
-constexpr std::size_t kRayNodes = std::size_t(1) << 18;
+constexpr std::size_t kRayNodes = std::size_t(1) << 16;
 } // namespace
 
 const GR_Contour::Rays::Span* GR_Contour::KeepRays(std::size_t place) const
