@@ -1024,6 +1024,75 @@ TEST(DrawingAccessIndex, AnEraserIndexesOnlyWhatItMeets)
     }
 }
 
+// A drawing large enough that the strokes near a region are gathered from
+// its paths' registry on several threads: the index holds what the walk of
+// the layers gives. Among the strokes are a path two layers share, strokes
+// out of every layer but alive (as an undo keeps them), near the region and
+// far from it, and a long stroke meeting it, whose box grows the region.
+TEST(DrawingAccessIndex, TheStrokesNearARegionAreThoseItsLayersHold)
+{
+    GR_VectorDrawingObj d;
+    GR_Layer* lower = vt::AddLayer(d);
+    GR_Layer* upper = vt::AddLayer(d);
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> at(-1000.0, 1000.0), step(-6.0, 6.0);
+    std::vector<GR_VectorStroke*> all, kept;
+    for (int i = 0; i < 24000; ++i) {
+        const double x = at(rng), y = at(rng);
+        GR_StrokeData data = Line({{x, y}, {x + step(rng), y + step(rng)}}, 2);
+        GR_Layer* to = i % 3 ? lower : upper;
+        auto* s = new GR_VectorStroke(data, to);
+        ASSERT_TRUE(to->Insert(s));
+        all.push_back(s);
+        if (i % 500 == 0) {
+            // The same path in the other layer.
+            auto* twin = new GR_VectorStroke(data, to == lower ? upper : lower);
+            ASSERT_TRUE(twin->GetToLayer()->Insert(twin));
+            all.push_back(twin);
+        }
+    }
+    GR_StrokeData longOne = Line({{-30, -30}, {400, 700}}, 2);
+    auto* reach = new GR_VectorStroke(longOne, lower);
+    ASSERT_TRUE(lower->Insert(reach));
+    all.push_back(reach);
+    for (const TestPoint& p : std::vector<TestPoint>{{-10, -10}, {5, 5}, {350, 650}, {-900, 900}}) {
+        auto* s = new GR_VectorStroke(Line({p, {p.x + 3, p.y + 2}}, 2), upper);
+        ASSERT_TRUE(upper->Insert(s));
+        upper->Erase(s);
+        kept.push_back(s);
+    }
+    ASSERT_GE(d.GetSharedPaths().SlotCount(), 16384u);
+    const GR_Box2d near = Line({{-40, -40}, {40, 40}}).GetPath().GetBox();
+
+    const bool parallel = GR_CrossingSearch::Parallel();
+    std::vector<std::vector<bool>> indexed;
+    for (bool apart : {true, false}) {
+        GR_CrossingSearch::SetParallel(apart);
+        GR_DrawingAccess a(nullptr);
+        a.SetCurrentDrawing(&d);
+        a.LoadMatrixNear(near);
+        ASSERT_NE(a.GetStrokeIndex(), nullptr);
+        std::vector<bool> in;
+        for (const GR_VectorStroke* s : all)
+            in.push_back(a.GetStrokeIndex()->Contains(s));
+        for (const GR_VectorStroke* s : kept)
+            EXPECT_FALSE(a.GetStrokeIndex()->Contains(s));
+        EXPECT_TRUE(a.GetStrokeIndex()->Contains(reach));
+        EXPECT_EQ(a.GetStrokeIndex()->GetStrokeCount(), std::size_t(std::count(in.begin(), in.end(), true)));
+        indexed.push_back(in);
+    }
+    GR_CrossingSearch::SetParallel(parallel);
+    EXPECT_EQ(indexed[0], indexed[1]);
+    // The region grew along the long stroke: strokes near its far end are in.
+    std::size_t farIn = 0;
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (indexed[0][i] && all[i]->GetBox().GetMin().y > 300.0)
+            ++farIn;
+    EXPECT_GT(farIn, 0u);
+    for (GR_VectorStroke* s : kept)
+        delete s;
+}
+
 // A stroke the layer refuses at the end of a batch leaves the batch and the
 // stroke index with it: the searches after it meet only live strokes.
 TEST_F(DrawingAccessTest, RefusedStrokesLeaveTheBatchAndTheIndex)

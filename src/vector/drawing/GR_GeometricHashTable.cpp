@@ -158,6 +158,11 @@ void* GR_GeometricHashTable::RunMemory::do_allocate(std::size_t bytes, std::size
     if (grains <= kClasses) {
         if (void* p = m_free[grains]) {
             m_free[grains] = *static_cast<void**>(p);
+            // The next block of the class was freed long ago, anywhere: a
+            // pass of pieces taking the entries of the strokes it cut
+            // reads each link a cache miss apart.
+            if (m_free[grains])
+                __builtin_prefetch(m_free[grains], 1);
             return p;
         }
         const std::size_t size = grains * kGrain;

@@ -108,6 +108,10 @@ public:
 
         std::size_t size() const { return m_size; }
         bool empty() const { return m_size == 0; }
+        // The table's slots by number, for reading shares of them apart:
+        // the entry in a slot, null where it is free.
+        std::size_t SlotCount() const { return m_slots.size(); }
+        GR_SharedPath* EntryAt(std::size_t slot) const { return m_slots[slot].entry; }
         const_iterator begin() const { return {m_slots.data(), m_slots.data() + m_slots.size()}; }
         const_iterator end() const { return {m_slots.data() + m_slots.size(), m_slots.data() + m_slots.size()}; }
         // The entry a stroke of this path would share; null if none.

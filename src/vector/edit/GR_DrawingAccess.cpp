@@ -4,12 +4,17 @@
 
 #include "vector/edit/GR_DrawingAccess.h"
 
+#include "core/platform/PL_WorkerPool.h"
+#include "vector/edit/GR_CrossingSearch.h"
 #include "vector/graphics/GR_Color.h"
 #include "vector/drawing/GR_GeometricHashTable.h"
 #include "vector/text/GR_TextLayer.h"
 #include "vector/drawing/GR_VectorDrawingObj.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <exception>
 #include <unordered_map>
 
 namespace {
@@ -186,10 +191,106 @@ void GR_DrawingAccess::LoadMatrix() const
     m_indexStamp = stamp;
 }
 
+bool GR_DrawingAccess::gatherNear(const GR_Box2d& near, GR_Box2d& region, std::vector<GR_VectorStroke*>& out) const
+{
+    // A dense drawing's strokes lie scattered in memory, each box a cache
+    // miss or two away down its layer's list: the paths' registry is one
+    // table, read in shares on several threads, each entry's box loaded
+    // some slots ahead. It also holds the paths of strokes out of every
+    // layer (kept for an undo, say): a stroke counts only in one of the
+    // drawing's layers, as a walk of the layers finds.
+    constexpr std::size_t kFromSlots = 16384, kPerTurn = 4096, kAhead = 16;
+    const GR_VectorDrawingObj::SharedPathRegistry& paths = m_drawing->GetSharedPaths();
+    const std::size_t slotCount = paths.SlotCount();
+    const unsigned threads = apartThreads();
+    if (slotCount < kFromSlots || threads <= 1 || !GR_CrossingSearch::Parallel())
+        return false;
+    std::vector<const GR_Layer*> layers;
+    for (const GR_LayerNode* n = m_drawing->LayerBegin(); n; n = n->GetNextLayerNode())
+        layers.push_back(n->GetLayer());
+    std::sort(layers.begin(), layers.end());
+    const auto inDrawing = [&layers](const GR_VectorStroke* s) {
+        return s->IsLinked() && std::binary_search(layers.begin(), layers.end(), s->GetHolder());
+    };
+    // Each share of slots read once: the boxes kept beside their entries,
+    // one after the other, for the region's second look.
+    const std::size_t turns = (slotCount + kPerTurn - 1) / kPerTurn;
+    struct Share {
+        GR_Box2d grown;
+        std::vector<std::pair<const GR_SharedPath*, GR_Box2d>> boxes;
+        std::vector<GR_VectorStroke*> found;
+    };
+    std::vector<Share> shares(turns);
+    std::exception_ptr failure;
+    std::atomic<bool> failed{false};
+    const auto run = [&](auto&& turn) {
+        std::atomic<std::size_t> next{0};
+        PL_WorkerPool::Run(int(std::min<std::size_t>(threads, turns)), [&] {
+            try {
+                for (std::size_t t = next.fetch_add(1); t < turns && !failed.load(std::memory_order_relaxed);
+                     t = next.fetch_add(1))
+                    turn(t, shares[t]);
+            } catch (...) {
+                if (!failed.exchange(true))
+                    failure = std::current_exception();
+            }
+        });
+        if (failure)
+            std::rethrow_exception(failure);
+    };
+    // The region: the boxes of the strokes meeting the one given ...
+    run([&](std::size_t t, Share& share) {
+        const std::size_t end = std::min(slotCount, (t + 1) * kPerTurn);
+        share.boxes.reserve(end - t * kPerTurn);
+        for (std::size_t i = t * kPerTurn; i < end; ++i) {
+            if (i + kAhead < end)
+                if (const GR_SharedPath* ahead = paths.EntryAt(i + kAhead))
+                    __builtin_prefetch(&ahead->box);
+            const GR_SharedPath* e = paths.EntryAt(i);
+            if (!e)
+                continue;
+            share.boxes.emplace_back(e, e->box);
+            if (e->box.IsIntersecting(near) && std::any_of(e->strokes.begin(), e->strokes.end(), inDrawing))
+                share.grown.Add(e->box);
+        }
+    });
+    region = near;
+    for (const Share& share : shares)
+        if (!share.grown.IsEmpty())
+            region.Add(share.grown);
+    region.Enlarge(1.0);
+    // ... and then every stroke meeting it.
+    run([&](std::size_t, Share& share) {
+        for (const auto& [e, box] : share.boxes)
+            if (box.IsIntersecting(region))
+                for (GR_VectorStroke* s : e->strokes)
+                    if (inDrawing(s))
+                        share.found.push_back(s);
+    });
+    out.clear();
+    for (const Share& share : shares)
+        out.insert(out.end(), share.found.begin(), share.found.end());
+    // By serial, as the index takes them fastest.
+    std::sort(out.begin(), out.end(), GR_VectorStroke::SerialLess());
+    return true;
+}
+
 void GR_DrawingAccess::LoadMatrixNear(const GR_Box2d& near) const
 {
     if (!m_drawing || near.IsEmpty())
         return;
+    {
+        GR_Box2d region;
+        std::vector<GR_VectorStroke*> strokes;
+        if (gatherNear(near, region, strokes)) {
+            newIndex();
+            for (GR_VectorStroke* s : strokes)
+                m_index->Insert(s);
+            m_indexRegion = region;
+            m_indexStamp = m_drawing->GetModifCounter().GetValue();
+            return;
+        }
+    }
     GR_Box2d region = near;
     // The boxes are read once, in layer order: a dense drawing's strokes
     // are not walked a second time. Their list is kept for the next call:

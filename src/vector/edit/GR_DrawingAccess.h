@@ -352,6 +352,10 @@ private:
     // Whether a pass of this many new strokes is searched on several threads.
     bool apartWalkable(std::size_t strokes) const;
     static unsigned apartThreads();
+    // The strokes near a region for LoadMatrixNear, and the region grown
+    // (see there), found on several threads; false when the drawing is too
+    // small for them (nothing is set then).
+    bool gatherNear(const GR_Box2d& near, GR_Box2d& region, std::vector<GR_VectorStroke*>& out) const;
     // The joints of a dense hashed layer whose circles hold an overlap, by
     // point, found on several threads; false (nothing done) when the layer
     // is not such a one.

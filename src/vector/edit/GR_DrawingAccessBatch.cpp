@@ -338,13 +338,18 @@ public:
         search.Run(m_found);
         search.Enter(m_found.data(), m_found.data() + m_found.size(), cuts, hintT(cuts));
     }
+    CrossingSearches() : m_lists(keptLists()) {}
+    ~CrossingSearches() { m_lists.Release(); }
+    CrossingSearches(const CrossingSearches&) = delete;
+    CrossingSearches& operator=(const CrossingSearches&) = delete;
+
     void Flush(GR_DrawingAccess::IntersectionSet& cuts)
     {
         if (m_waiting.empty())
             return;
         runAll();
         for (const CrossingSearch& s : m_waiting) {
-            const GR_BezierPath2d::Intersection* r = m_lists[s.list].data();
+            const GR_BezierPath2d::Intersection* r = m_lists.Of(s.list).data();
             s.Enter(r + s.first, r + s.last, cuts, hintT(cuts), m_own.Of(s.rep, cuts));
         }
         m_own.Settle(cuts);
@@ -354,6 +359,51 @@ public:
     }
 
 private:
+    // One list of crossings for each thread of a round. They are kept from
+    // batch to batch on the thread that searches: grown afresh each time,
+    // on each of the threads, they cost a crossing stroke's first pass a
+    // third of its searching. A list grown past kKept goes back.
+    class Lists {
+    public:
+        static constexpr std::size_t kKept = 4096;
+        explicit Lists(Lists* kept) : m_kept(kept && !kept->m_taken ? kept : nullptr)
+        {
+            if (m_kept)
+                m_kept->m_taken = true;
+        }
+        GR_BezierPath2d::IntersectionVector& Of(unsigned list) { return (m_kept ? m_kept : this)->m_lists[list]; }
+        void ClearAll()
+        {
+            for (auto& list : (m_kept ? m_kept : this)->m_lists) {
+                if (list.capacity() > kKept)
+                    GR_BezierPath2d::IntersectionVector().swap(list);
+                list.clear();
+            }
+        }
+        // The kept lists, emptied, for the next batch on the thread.
+        void Release()
+        {
+            if (!m_kept)
+                return;
+            ClearAll();
+            m_kept->m_taken = false;
+            m_kept = nullptr;
+        }
+        Lists() = default;
+
+    private:
+        Lists* m_kept = nullptr;
+        // A nested batch on the thread (none is known) takes lists of its own.
+        bool m_taken = false;
+        GR_BezierPath2d::IntersectionVector m_lists[kMaxThreads];
+    };
+    // Out of line, so that the thread's lists are asked for once per batch.
+    [[gnu::noinline]] static Lists* keptLists()
+    {
+        static thread_local Lists kept;
+        return &kept;
+    }
+
     GR_DrawingAccess::IntersectionSet::iterator& hintT(GR_DrawingAccess::IntersectionSet& cuts)
     {
         if (!m_hinted) {
@@ -364,8 +414,7 @@ private:
     }
     void runAll()
     {
-        for (auto& list : m_lists)
-            list.clear();
+        m_lists.ClearAll();
         unsigned threads = 1;
         if (GR_CrossingSearch::Parallel()) {
             // Asking reads the system's files each time.
@@ -390,7 +439,7 @@ private:
     }
     void runInto(CrossingSearch& s, unsigned list)
     {
-        GR_BezierPath2d::IntersectionVector& found = m_lists[list];
+        GR_BezierPath2d::IntersectionVector& found = m_lists.Of(list);
         s.list = list;
         s.first = found.size();
         s.Run(found);
@@ -406,8 +455,7 @@ private:
     GR_BezierPath2d::IntersectionVector m_found;
     std::vector<CrossingSearch> m_waiting;
     std::size_t m_work = 0;  // theirs
-    // One list of crossings for each thread of a round.
-    GR_BezierPath2d::IntersectionVector m_lists[kMaxThreads];
+    Lists m_lists;
     std::deque<GR_BezierPath2d::IntervalBoxes> m_tables;
     OwnCuts m_own;
 };
