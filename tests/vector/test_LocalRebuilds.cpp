@@ -7,6 +7,7 @@
 #include "EditHelpers.h"
 #include "StoreHelpers.h"
 #include "document/colour/CM_ColorDefs.h"
+#include "vector/drawing/GR_SortedEdit.h"
 
 #include <algorithm>
 #include <array>
@@ -1483,4 +1484,71 @@ TEST(LocalRebuilds, AWholeCleanUpWithEndsThatAreNotNumbersIsPinned)
         h = (h ^ c) * 1099511628211ull;
     EXPECT_EQ(l->GetStrokeCount(), 13u) << record;
     EXPECT_EQ(h, 15487501094098673845ull) << record.size();
+}
+
+// The in-place edit of a sorted list against a plain one: the gone taken
+// out, then each come put after every element not greater. Keys repeat, so
+// equal elements keep their order; a list beside it (each element's name)
+// takes the same edit.
+TEST(SortedEdits, InPlaceEditsMatchAPlainOne)
+{
+    struct E {
+        int key;
+        int name;
+    };
+    const auto less = [](const E& a, const E& b) { return a.key < b.key; };
+    const auto same = [](const E& a, const E& b) { return a.name == b.name; };
+    struct Case {
+        std::size_t size;
+        int keys;          // keys drawn from [0, keys)
+        std::size_t gone;  // how many go, drawn without repeats
+        std::size_t come;
+    };
+    const Case cases[] = {
+        {0, 4, 0, 3},    {5, 3, 5, 0},    {5, 3, 5, 4},     {1, 1, 1, 1},     {40, 4, 3, 30},
+        {40, 40, 30, 3}, {200, 10, 20, 20}, {200, 200, 0, 50}, {200, 5, 120, 7}, {1000, 1000, 9, 9},
+    };
+    std::mt19937 rng(5);
+    int names = 0;
+    for (const Case& c : cases) {
+        for (int round = 0; round < 20; ++round) {
+            SCOPED_TRACE(testing::Message() << c.size << " elements, " << c.gone << " gone, " << c.come
+                                            << " come, round " << round);
+            std::uniform_int_distribution<int> key(0, c.keys - 1);
+            std::vector<E> v;
+            for (std::size_t i = 0; i < c.size; ++i)
+                v.push_back({key(rng), names++});
+            std::stable_sort(v.begin(), v.end(), less);
+            std::vector<E> shuffled = v, gone, come;
+            std::shuffle(shuffled.begin(), shuffled.end(), rng);
+            gone.assign(shuffled.begin(), shuffled.begin() + long(std::min(c.gone, c.size)));
+            std::stable_sort(gone.begin(), gone.end(), less);
+            for (std::size_t i = 0; i < c.come; ++i)
+                come.push_back({key(rng), names++});
+            std::stable_sort(come.begin(), come.end(), less);
+
+            std::vector<E> expected;
+            for (const E& x : v)
+                if (std::none_of(gone.begin(), gone.end(), [&](const E& g) { return same(g, x); }))
+                    expected.push_back(x);
+            for (const E& x : come)
+                expected.insert(std::upper_bound(expected.begin(), expected.end(), x, less), x);
+
+            std::vector<int> beside;
+            for (const E& x : v)
+                beside.push_back(x.name);
+            std::vector<int> comeNames;
+            for (const E& x : come)
+                comeNames.push_back(x.name);
+            const GR_SortedEdit::Plan plan = GR_SortedEdit::Make(v, gone, come, less, same);
+            GR_SortedEdit::Apply(v, plan, come);
+            GR_SortedEdit::Apply(beside, plan, comeNames);
+            ASSERT_EQ(v.size(), expected.size());
+            ASSERT_EQ(beside.size(), expected.size());
+            for (std::size_t i = 0; i < v.size(); ++i) {
+                EXPECT_EQ(v[i].name, expected[i].name) << "at " << i;
+                EXPECT_EQ(beside[i], expected[i].name) << "at " << i;
+            }
+        }
+    }
 }

@@ -514,8 +514,11 @@ private:
     void wait(GR_VectorStroke* stroke) const;
     void stopWaiting(GR_VectorStroke* stroke) const;
     mutable ComponentVector m_dissolved;
-    // Every component by the order of its event in the nesting sweep.
+    // Every component by the order of its event in the nesting sweep, and
+    // beside it each one's inner box: the run of them a new face may hold is
+    // read without a cache miss per component.
     mutable ComponentVector m_sweep;
+    mutable std::vector<GR_Box2d> m_sweepBoxes;
     std::vector<GR_Point2d> m_changedJoints;
     // The points noted since the list was last taken, those not kept too: a
     // piece's head is noted just after the last piece's tail at the same

@@ -4,6 +4,7 @@
 #include "vector/graphics/GR_Color.h"
 #include "vector/drawing/GR_Layer.h"
 #include "vector/drawing/GR_PointOrder.h"
+#include "vector/drawing/GR_SortedEdit.h"
 
 #include "document/colour/CM_ColorDefs.h"
 #include "document/colour/CM_ColorVersion.h"
@@ -728,6 +729,7 @@ void GR_Layer::ResetTopology() const
     m_waiting.clear();
     m_dissolved.clear();
     m_sweep.clear();
+    m_sweepBoxes.clear();
     m_inner.clear();
     m_innerCurrent = false;
     m_traversed = false;
@@ -1004,6 +1006,8 @@ void GR_Layer::BuildTopology() const
               [](const BuildEvent& a, const BuildEvent& b) { return sweepLess(a.key, b.key); });
     m_sweep.clear();
     m_sweep.reserve(m_ownedComponents.size());
+    m_sweepBoxes.clear();
+    m_sweepBoxes.reserve(m_ownedComponents.size());
     // The open contours in the order of TopologyEventLess, each with a copy
     // of its box: a flat array that the test against every component event
     // walks without following pointers.
@@ -1055,6 +1059,7 @@ void GR_Layer::BuildTopology() const
         }
         GR_Component* comp = ev.component;
         m_sweep.push_back(comp);
+        m_sweepBoxes.push_back(comp->GetInnerBox());
         // Placeable as found when it was made; with no face open it is top
         // level, and its point is not needed.
         if (!comp->IsPlaceable())
@@ -1297,55 +1302,13 @@ namespace {
 bool keyLess(const GR_Component* a, const GR_Component* b) { return a->GetKey() < b->GetKey(); }
 
 // Takes the elements gone (each in v) out of v and puts those come (none
-// in v) in, both sorted by less as v is: a pass of copies over v, its
-// elements compared only where the few edits fall. same(a, b): a is b.
+// in v) in, both sorted by less as v is. same(a, b): a is b.
 template <class T, class Less, class Same>
 void editSorted(std::vector<T>& v, const std::vector<T>& gone, const std::vector<T>& come, Less less, Same same)
 {
     if (gone.empty() && come.empty())
         return;
-    std::vector<std::size_t> at;
-    at.reserve(gone.size());
-    for (const T& g : gone) {
-        auto it = std::lower_bound(v.begin(), v.end(), g, less);
-        if (it == v.end() || !same(*it, g))
-            it = std::find_if(v.begin(), v.end(), [&](const T& x) { return same(x, g); });
-        if (it != v.end())
-            at.push_back(std::size_t(it - v.begin()));
-    }
-    std::sort(at.begin(), at.end());
-    at.erase(std::unique(at.begin(), at.end()), at.end());
-    // Made in a buffer kept from the last edit and copied back: fresh memory
-    // for a list of a dense layer costs more than the copies.
-    static thread_local std::vector<T> scratch;
-    std::vector<T>& w = scratch;
-    w.clear();
-    w.reserve(v.size() - at.size() + come.size());
-    std::size_t next = 0;
-    // v's [from, to) without the places taken out.
-    auto copy = [&](std::size_t from, std::size_t to) {
-        while (from < to) {
-            while (next < at.size() && at[next] < from)
-                ++next;
-            const std::size_t end = next < at.size() && at[next] < to ? at[next] : to;
-            w.insert(w.end(), v.begin() + long(from), v.begin() + long(end));
-            from = end == to ? to : end + 1;
-        }
-    };
-    std::size_t from = 0;
-    for (const T& c : come) {
-        const std::size_t to = std::size_t(std::upper_bound(v.begin() + long(from), v.end(), c, less) - v.begin());
-        copy(from, to);
-        w.push_back(c);
-        from = to;
-    }
-    copy(from, v.size());
-    v.assign(w.begin(), w.end());
-    // A buffer grown for a layer far bigger than the next ones goes back.
-    if (w.capacity() > 4 * v.capacity() + 4096) {
-        w.clear();
-        w.shrink_to_fit();
-    }
+    GR_SortedEdit::Apply(v, GR_SortedEdit::Make(v, gone, come, less, same), come);
 }
 
 bool sameComponent(const GR_Component* a, const GR_Component* b) { return a == b; }
@@ -1440,22 +1403,22 @@ void GR_Layer::UpdateTopologyLocally() const
     // the whole layer costs less.
     const std::size_t budget = 16 * (m_ownedComponents.size() + 2 * m_inner.size()) + 4096;
     if (!fresh.empty()) {
-        auto it = std::lower_bound(m_sweep.begin(), m_sweep.end(), freshBox.GetMin().x,
-                                   [](const GR_Component* c, double x) { return c->GetInnerBox().GetMax().x < x; });
+        std::size_t i = std::size_t(
+            std::lower_bound(m_sweepBoxes.begin(), m_sweepBoxes.end(), freshBox.GetMin().x,
+                             [](const GR_Box2d& inner, double x) { return inner.GetMax().x < x; }) -
+            m_sweepBoxes.begin());
         // Past the budget below the whole sweep places them all, whatever
         // the rest of this run would add.
-        for (; it != m_sweep.end() && (*it)->GetInnerBox().GetMax().x <= freshBox.GetMax().x && work <= budget;
-             ++it) {
-            GR_Component* comp = *it;
+        for (; i < m_sweep.size() && m_sweepBoxes[i].GetMax().x <= freshBox.GetMax().x && work <= budget; ++i) {
+            const GR_Box2d& inner = m_sweepBoxes[i];
             ++work;
-            if (comp->IsDissolved() || !closedHolds(freshBox, comp->GetInnerBox()) ||
-                !freshBox.IsContaining(comp->GetInnerBox()))
+            if (!closedHolds(freshBox, inner) || !freshBox.IsContaining(inner) || m_sweep[i]->IsDissolved())
                 continue;
             for (const GR_Contour* c : fresh) {
                 if (++work > budget)
                     break;
-                if (c->GR_Box2d::IsContaining(comp->GetInnerBox())) {
-                    again.push_back(comp);
+                if (c->GR_Box2d::IsContaining(inner)) {
+                    again.push_back(m_sweep[i]);
                     break;
                 }
             }
@@ -1531,7 +1494,14 @@ void GR_Layer::UpdateTopologyLocally() const
         ComponentVector sweepGone = gone, sweepCome = made;
         std::sort(sweepGone.begin(), sweepGone.end(), sweepComponentLess);
         std::sort(sweepCome.begin(), sweepCome.end(), sweepComponentLess);
-        editSorted(m_sweep, sweepGone, sweepCome, sweepComponentLess, sameComponent);
+        const GR_SortedEdit::Plan sweepEdit =
+            GR_SortedEdit::Make(m_sweep, sweepGone, sweepCome, sweepComponentLess, sameComponent);
+        GR_SortedEdit::Apply(m_sweep, sweepEdit, sweepCome);
+        std::vector<GR_Box2d> comeBoxes;
+        comeBoxes.reserve(sweepCome.size());
+        for (const GR_Component* comp : sweepCome)
+            comeBoxes.push_back(comp->GetInnerBox());
+        GR_SortedEdit::Apply(m_sweepBoxes, sweepEdit, comeBoxes);
         for (GR_Component* comp : made)
             UnsettleColors(comp);
         for (GR_Component* comp : again)
@@ -1627,6 +1597,7 @@ void GR_Layer::CloneTopology(const GR_Layer& source) const
     };
     mapAll(source.m_topLevel, m_topLevel);
     mapAll(source.m_sweep, m_sweep);
+    m_sweepBoxes = source.m_sweepBoxes;
     mapAll(source.m_components, m_components);
     m_contours.clear();
     m_contours.reserve(source.m_contours.size());
