@@ -393,7 +393,8 @@ private:
 
     private:
         Lists* m_kept = nullptr;
-        // A nested batch on the thread (none is known) takes lists of its own.
+        // A batch run on the thread while another runs (a listener's, say)
+        // takes lists of its own.
         bool m_taken = false;
         GR_BezierPath2d::IntersectionVector m_lists[kMaxThreads];
     };
