@@ -115,7 +115,7 @@ void EdgeTable::InsertEdge(int64_t x0, int64_t y0, int64_t x1, int64_t y1, bool 
     }
 }
 
-void EdgeTable::Walk(int64_t height, const std::function<void(int64_t, int64_t, int64_t)>& span) const
+void EdgeTable::Walk(int64_t height, const std::function<void(int64_t, int64_t, int64_t)>& span, int64_t from) const
 {
     if (highest < 0 || lowest >= height)
         return;
@@ -129,7 +129,7 @@ void EdgeTable::Walk(int64_t height, const std::function<void(int64_t, int64_t, 
         else
             b = e;
     };
-    int64_t y = std::max<int64_t>(lowest, 0);
+    int64_t y = std::max<int64_t>(lowest, std::max<int64_t>(from, 0));
     // Edges that began above the first row come in already stepped there.
     for (const Edge& s : edgeSlots)
         if (!s.Empty() && s.startY < y && s.endY > y)

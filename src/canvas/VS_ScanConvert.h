@@ -54,9 +54,11 @@ public:
     // clipAtZero: edges ending above row 0 are dropped and those starting
     // above it are cut at row 0 (the picking canvas).
     void InsertEdge(int64_t x0, int64_t y0, int64_t x1, int64_t y1, bool clipAtZero);
-    // Walks rows from max(lowest, 0) while below highest and height, calling
-    // span(xa, xb, y) on every row with active edges.
-    void Walk(int64_t height, const std::function<void(int64_t, int64_t, int64_t)>& span) const;
+    // Walks rows from max(lowest, from, 0) while below highest and height,
+    // calling span(xa, xb, y) on every row with active edges: the rows from
+    // `from` on are those of the whole walk, the edges begun above stepped
+    // there in closed form.
+    void Walk(int64_t height, const std::function<void(int64_t, int64_t, int64_t)>& span, int64_t from = 0) const;
 
     Edge edgeSlots[3];
     int64_t lowest = 0;

@@ -12,6 +12,7 @@
 #include "canvas/VS_ScanConvert.h"
 
 #include <memory>
+#include <vector>
 
 class VS_VectorizationCanvas : public VS_Canvas {
 public:
@@ -39,7 +40,8 @@ public:
     using VS_Canvas::Create;
     // With clear, fills the raster with 0 (no ink).
     bool BeginDraw(bool backBuffer, bool clear, bool copyFront) override;
-    void EndDraw(bool) override {}
+    // Scan converts the triangles still waiting.
+    void EndDraw(bool) override { FlushTriangles(); }
     VS_RGBA GetBackground() override { return VS_RGBA(0, 0, 0, 255); }
     double GetZProjected() override;
     // (1, 1, 1, 255) for ink, (0, 0, 0, 255) otherwise or outside the raster.
@@ -48,14 +50,34 @@ public:
     bool RestoreOverlay() override { return false; }
     void ReleaseDC(PL_DeviceContext&) {}
 
-    // The raster, still owned by the canvas.
-    BM_PixelMap<BM_Pixel1>* GetBitmap() const { return m_raster.get(); }
+    // The raster, still owned by the canvas, with every triangle drawn so far.
+    BM_PixelMap<BM_Pixel1>* GetBitmap()
+    {
+        FlushTriangles();
+        return m_raster.get();
+    }
 
     // Sets the bits of x1..x2 on row y a byte at a time.
     void RenderSpan(int64_t x1, int64_t x2, int64_t y);
     void ScanConvertTriangle(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t x2, int64_t y2);
     // Byte with the bits of pixels i..j of a group of eight (pixel k is bit 7 - k).
     unsigned char ByteMask(int i, int j) const { return m_masks[i][j]; }
+
+    // A triangle in pixels, as ScanConvertTriangle takes it.
+    struct PixelTriangle {
+        int64_t x[3];
+        int64_t y[3];
+    };
+    // Scan converts them all: those of a long stroke in tiles (whole cache
+    // lines of columns by bands of rows) on several threads, each tile set
+    // by its thread alone, so the raster is the one converting them one by
+    // one gives.
+    void ScanConvertTriangles(const std::vector<PixelTriangle>& triangles);
+    // The triangles of RenderVertices wait until the raster is read (the
+    // bitmap or a pixel asked for, or the drawing ended) or cleared: a brush
+    // stroke draws them a few dozen at a time, and ink only ever adds, so
+    // drawn together they give the same raster.
+    void FlushTriangles();
 
 private:
     void Plot(int64_t x, int64_t y);
@@ -71,6 +93,7 @@ private:
     double m_zProjected;
     unsigned char m_masks[8][8] = {};
     GlobalEdgeTable m_edges;
+    std::vector<PixelTriangle> m_waiting;
 };
 
 // Emits a fan of points as independent triangles into the builder's open

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <random>
 
 namespace {
@@ -156,4 +158,102 @@ TEST(VectorizationCanvas, TriangleListHelperFans)
     VS_TriangleListHelper none(nullptr, VS_TriangleListHelper::Strip);
     for (int i = 0; i < 4; ++i)
         none.AddVector(VS_Vector(1, 2, 3));
+}
+
+// Many triangles go in bands of rows on several threads: the raster is the
+// one drawing them one by one gives. Small ones (in bands of columns, and in
+// bands of rows when they stand in a column), tall slivers of a fan, flat
+// ones, and ones reaching past every side of the raster; and small ones drawn
+// 30 at a time, as a brush stroke draws them, which wait to be drawn together
+// until the raster is read, and are dropped when it is cleared first.
+TEST(VectorizationCanvas, TrianglesInBandsMatchOneByOne)
+{
+    const unsigned w = 300, h = 200;
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> nudge(-4, 4), across(-60, 360), anywhere(-400, 700);
+    struct Case {
+        const char* name;
+        unsigned kind;
+        int count;
+        std::function<VS_Vector(int)> vertex;
+        std::size_t perDraw = 0; // vertices per draw; 0: all in one
+    };
+    int cx = 0, cy = 0;
+    const Case cases[] = {
+        {"small ones", VS_CanvasObjBuilder::TriangleList, 3 * 3000,
+         [&](int i) {
+             if (i % 3 == 0) {
+                 cx = across(random);
+                 cy = across(random);
+             }
+             return VS_Vector(float(cx + nudge(random)), float(cy + nudge(random)), 0);
+         }},
+        {"large and far", VS_CanvasObjBuilder::TriangleList, 3 * 900,
+         [&](int) { return VS_Vector(float(anywhere(random)), float(anywhere(random)), 0); }},
+        {"flat ones among them", VS_CanvasObjBuilder::TriangleList, 3 * 1200,
+         [&](int i) {
+             if (i % 3 == 0)
+                 cy = across(random);
+             return VS_Vector(float(across(random)), float(i % 6 < 3 ? cy : cy + nudge(random)), 0);
+         }},
+        {"a fan", VS_CanvasObjBuilder::TriangleDuv, 2000,
+         [&](int i) {
+             if (i == 0)
+                 return VS_Vector(150, 100, 0);
+             const double a = 6.283185307179586 * i / 1999.0;
+             return VS_Vector(float(std::lround(150 + 180 * std::cos(a))), float(std::lround(100 + 130 * std::sin(a))), 0);
+         }},
+        {"a tall column of them", VS_CanvasObjBuilder::TriangleList, 3 * 3000,
+         [&](int i) {
+             if (i % 3 == 0) {
+                 cx = 100 + nudge(random) * 5;
+                 cy = across(random) * 2 / 3 - 20;
+             }
+             return VS_Vector(float(cx + nudge(random)), float(cy + nudge(random)), 0);
+         }},
+        {"too few for bands", VS_CanvasObjBuilder::TriangleList, 3 * 100,
+         [&](int) { return VS_Vector(float(across(random)), float(across(random)), 0); }},
+        {"drawn 30 at a time", VS_CanvasObjBuilder::TriangleList, 3 * 6000,
+         [&](int i) {
+             if (i % 3 == 0) {
+                 cx = across(random);
+                 cy = across(random);
+             }
+             return VS_Vector(float(cx + nudge(random)), float(cy + nudge(random)), 0);
+         },
+         90},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<VS_Vector> vertices;
+        for (int i = 0; i < c.count; ++i)
+            vertices.push_back(c.vertex(i));
+        VS_VectorizationCanvas banded(w, h), single(w, h);
+        if (c.perDraw) {
+            // A stroke drawn and cleared before it is read leaves nothing.
+            for (std::size_t i = 0; i < vertices.size(); i += c.perDraw)
+                Draw(banded, c.kind, std::vector<VS_Vector>(vertices.begin() + long(i), vertices.begin() + long(std::min(vertices.size(), i + c.perDraw))));
+            banded.BeginDraw(false, true, false);
+            EXPECT_EQ(Ink(banded), 0u);
+            for (std::size_t i = 0; i < vertices.size(); i += c.perDraw)
+                Draw(banded, c.kind, std::vector<VS_Vector>(vertices.begin() + long(i), vertices.begin() + long(std::min(vertices.size(), i + c.perDraw))));
+            banded.EndDraw(false);
+        } else {
+            Draw(banded, c.kind, vertices);
+        }
+        auto one = [&](const VS_Vector& a, const VS_Vector& b, const VS_Vector& d) {
+            single.ScanConvertTriangle(int64_t(a.x), int64_t(a.y), int64_t(b.x), int64_t(b.y), int64_t(d.x),
+                                       int64_t(d.y));
+        };
+        if (c.kind == VS_CanvasObjBuilder::TriangleList)
+            for (std::size_t i = 0; i + 3 <= vertices.size(); i += 3)
+                one(vertices[i], vertices[i + 1], vertices[i + 2]);
+        else
+            for (std::size_t i = 2; i < vertices.size(); ++i)
+                one(vertices[0], vertices[i - 1], vertices[i]);
+        EXPECT_GT(Ink(single), 0u);
+        for (unsigned row = 0; row < h; ++row)
+            for (unsigned col = 0; col < w; ++col)
+                ASSERT_EQ(banded.GetPixel(col, row), single.GetPixel(col, row)) << col << "," << row;
+    }
 }
