@@ -179,15 +179,16 @@ TEST(VectorizationCanvas, TrianglesInBandsMatchOneByOne)
         std::size_t perDraw = 0; // vertices per draw; 0: all in one
     };
     int cx = 0, cy = 0;
+    // Each triangle's corners a few pixels around a point anywhere across.
+    const auto smallOnes = [&](int i) {
+        if (i % 3 == 0) {
+            cx = across(random);
+            cy = across(random);
+        }
+        return VS_Vector(float(cx + nudge(random)), float(cy + nudge(random)), 0);
+    };
     const Case cases[] = {
-        {"small ones", VS_CanvasObjBuilder::TriangleList, 3 * 3000,
-         [&](int i) {
-             if (i % 3 == 0) {
-                 cx = across(random);
-                 cy = across(random);
-             }
-             return VS_Vector(float(cx + nudge(random)), float(cy + nudge(random)), 0);
-         }},
+        {"small ones", VS_CanvasObjBuilder::TriangleList, 3 * 3000, smallOnes},
         {"large and far", VS_CanvasObjBuilder::TriangleList, 3 * 900,
          [&](int) { return VS_Vector(float(anywhere(random)), float(anywhere(random)), 0); }},
         {"flat ones among them", VS_CanvasObjBuilder::TriangleList, 3 * 1200,
@@ -201,7 +202,8 @@ TEST(VectorizationCanvas, TrianglesInBandsMatchOneByOne)
              if (i == 0)
                  return VS_Vector(150, 100, 0);
              const double a = 6.283185307179586 * i / 1999.0;
-             return VS_Vector(float(std::lround(150 + 180 * std::cos(a))), float(std::lround(100 + 130 * std::sin(a))), 0);
+             return VS_Vector(float(std::lround(150 + 180 * std::cos(a))), float(std::lround(100 + 130 * std::sin(a))),
+                              0);
          }},
         {"a tall column of them", VS_CanvasObjBuilder::TriangleList, 3 * 3000,
          [&](int i) {
@@ -213,15 +215,7 @@ TEST(VectorizationCanvas, TrianglesInBandsMatchOneByOne)
          }},
         {"too few for bands", VS_CanvasObjBuilder::TriangleList, 3 * 100,
          [&](int) { return VS_Vector(float(across(random)), float(across(random)), 0); }},
-        {"drawn 30 at a time", VS_CanvasObjBuilder::TriangleList, 3 * 6000,
-         [&](int i) {
-             if (i % 3 == 0) {
-                 cx = across(random);
-                 cy = across(random);
-             }
-             return VS_Vector(float(cx + nudge(random)), float(cy + nudge(random)), 0);
-         },
-         90},
+        {"drawn 30 at a time", VS_CanvasObjBuilder::TriangleList, 3 * 6000, smallOnes, 90},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -229,14 +223,19 @@ TEST(VectorizationCanvas, TrianglesInBandsMatchOneByOne)
         for (int i = 0; i < c.count; ++i)
             vertices.push_back(c.vertex(i));
         VS_VectorizationCanvas banded(w, h), single(w, h);
+        // The vertices c.perDraw at a time, as a stroke hands them over.
+        auto drawInParts = [&] {
+            for (std::size_t i = 0; i < vertices.size(); i += c.perDraw)
+                Draw(banded, c.kind,
+                     std::vector<VS_Vector>(vertices.begin() + long(i),
+                                            vertices.begin() + long(std::min(vertices.size(), i + c.perDraw))));
+        };
         if (c.perDraw) {
             // A stroke drawn and cleared before it is read leaves nothing.
-            for (std::size_t i = 0; i < vertices.size(); i += c.perDraw)
-                Draw(banded, c.kind, std::vector<VS_Vector>(vertices.begin() + long(i), vertices.begin() + long(std::min(vertices.size(), i + c.perDraw))));
+            drawInParts();
             banded.BeginDraw(false, true, false);
             EXPECT_EQ(Ink(banded), 0u);
-            for (std::size_t i = 0; i < vertices.size(); i += c.perDraw)
-                Draw(banded, c.kind, std::vector<VS_Vector>(vertices.begin() + long(i), vertices.begin() + long(std::min(vertices.size(), i + c.perDraw))));
+            drawInParts();
             banded.EndDraw(false);
         } else {
             Draw(banded, c.kind, vertices);

@@ -88,7 +88,8 @@ void Apply(std::vector<T>& v, const Plan& e, const std::vector<T>& come)
             std::move(v.begin() + long(r.from), v.begin() + long(r.to), v.begin() + (long(r.from) + r.shift));
     for (auto r = runs.rbegin(); r != runs.rend(); ++r)
         if (r->shift > 0)
-            std::move_backward(v.begin() + long(r->from), v.begin() + long(r->to), v.begin() + (long(r->to) + r->shift));
+            std::move_backward(v.begin() + long(r->from), v.begin() + long(r->to),
+                               v.begin() + (long(r->to) + r->shift));
     g = 0;
     for (std::size_t k = 0; k < come.size(); ++k) {
         while (g < e.gone.size() && e.gone[g] < e.comeAt[k])
