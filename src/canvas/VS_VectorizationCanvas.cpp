@@ -13,10 +13,10 @@ namespace {
 constexpr double kInvalidDepth = DBL_MAX;
 // From this many triangles on, tiles on several threads: a brush stroke
 // across the view is thousands, each a few rows high.
-constexpr std::size_t kBandsFrom = 512;
+constexpr std::size_t kTilesFrom = 512;
 constexpr unsigned kMaxThreads = 8;
 // Tiles per thread, so that a thread whose tiles hold fewer triangles takes more.
-constexpr unsigned kBandsPerThread = 2;
+constexpr unsigned kTilesPerThread = 2;
 // Triangles waiting beyond this many are drawn at once (some 3 MB).
 constexpr std::size_t kMaxWaiting = 65536;
 }
@@ -158,7 +158,7 @@ void VS_VectorizationCanvas::ScanConvertTriangles(const std::vector<PixelTriangl
 {
     static const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const unsigned threads = std::min(cores, kMaxThreads);
-    if (triangles.size() < kBandsFrom || threads <= 1 || m_height == 0 || m_width == 0) {
+    if (triangles.size() < kTilesFrom || threads <= 1 || m_height == 0 || m_width == 0) {
         for (const PixelTriangle& t : triangles)
             ScanConvertTriangle(t.x[0], t.y[0], t.x[1], t.y[1], t.x[2], t.y[2]);
         return;
@@ -210,7 +210,7 @@ void VS_VectorizationCanvas::ScanConvertTriangles(const std::vector<PixelTriangl
         total += open;
     }
     const int64_t wanted =
-        std::clamp<int64_t>((int64_t(threads) * kBandsPerThread + lines - 1) / lines, 1, bottom - top);
+        std::clamp<int64_t>((int64_t(threads) * kTilesPerThread + lines - 1) / lines, 1, bottom - top);
     std::vector<int64_t> ends; // each band of rows ends before its entry
     for (int64_t k = 0, sum = 0; k < bottom - top; ++k) {
         sum += spans[std::size_t(k)];
@@ -237,7 +237,10 @@ void VS_VectorizationCanvas::ScanConvertTriangles(const std::vector<PixelTriangl
             const std::size_t b = k / std::size_t(lines);
             const int64_t c = int64_t(k % std::size_t(lines));
             const int64_t first = b == 0 ? top : ends[b - 1], end = ends[b];
-            const int64_t x0 = (firstLine + c) * kLine, x1 = x0 + kLine - 1;
+            // The tile's columns, reached through a pointer: two captures fit
+            // the span function's own room, three would be allocated for each
+            // triangle.
+            const int64_t clip[2] = {(firstLine + c) * kLine, (firstLine + c) * kLine + kLine - 1};
             for (uint32_t i : inTile[k]) {
                 const PixelTriangle& t = triangles[i];
                 edges.Reset();
@@ -246,11 +249,11 @@ void VS_VectorizationCanvas::ScanConvertTriangles(const std::vector<PixelTriangl
                 edges.InsertEdge(t.x[2], t.y[2], t.x[0], t.y[0], false);
                 edges.Walk(
                     end,
-                    [this, x0, x1](int64_t xa, int64_t xb, int64_t y) {
+                    [this, &clip](int64_t xa, int64_t xb, int64_t y) {
                         if (xa > xb)
                             std::swap(xa, xb);
-                        xa = std::max(xa, x0);
-                        xb = std::min(xb, x1);
+                        xa = std::max(xa, clip[0]);
+                        xb = std::min(xb, clip[1]);
                         if (xa <= xb)
                             RenderSpan(xa, xb, y);
                     },
