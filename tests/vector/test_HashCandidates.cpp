@@ -139,3 +139,50 @@ TEST(HashCandidates, TheStrokesEnteredBeforeAStrokeAreThoseItsCellsHeldThen)
 }
 
 } // namespace
+
+// A long stroke over dense art meets thousands of cells and strokes, whose
+// serials lie far apart (strokes made between them elsewhere): each once and
+// by serial still, as the pairing query gives them.
+TEST(HashCandidates, ALongPathMeetsThousandsOfStrokesEachOnceBySerial)
+{
+    GR_VectorDrawingObj d;
+    GR_Layer* a = AddLayer(d);
+    GR_Layer* b = AddLayer(d);
+    GR_Box2d start;
+    start.AddClosed(GR_Point2d(-2000, -2000));
+    start.AddClosed(GR_Point2d(2000, 2000));
+    HT t(start, 32, 64.0);
+    std::mt19937 rng(53);
+    std::uniform_real_distribution<double> jitter(-6.0, 6.0);
+    constexpr int kSide = 80;
+    const double cell = 4000.0 / kSide;
+    for (int i = 0; i < kSide * kSide; ++i) {
+        // Serials some 2^36 apart every thousand strokes, low bits and all.
+        if (i % 1000 == 999)
+            GR_TakeSerials((std::size_t(1) << 36) + 999983 * std::size_t(i));
+        const double x = -2000.0 + (i % kSide) * cell, y = -2000.0 + (i / kSide) * cell;
+        GR_BezierPath2d p;
+        p.Append(GR_Point2d(x + jitter(rng), y + jitter(rng)), true);
+        p.Append(GR_Point2d(x + cell * 0.6, y + cell * 0.5 + jitter(rng)), true);
+        if (GR_VectorStroke* s = AddStroke(i % 5 ? a : b, p))
+            t.Insert(s);
+    }
+    GR_BezierPath2d zigzag;
+    for (int i = 0; i <= 120; ++i)
+        zigzag.Append(GR_Point2d(-2050.0 + i * 34.0, (i % 2 ? 1950.0 : -1950.0) - i * 2.0), true);
+    HT::NodeVector cells, ranges;
+    t.RangeQuery(zigzag, cells);
+    EXPECT_GT(cells.size(), 1024u);
+    for (const HT::LayerSet& layers : {HT::LayerSet{a}, HT::LayerSet{b}, HT::LayerSet{a, b}}) {
+        std::set<HT::StrokeIntersection> pairs;
+        t.RangeQuery(cells, ranges, pairs, layers);
+        std::vector<GR_VectorStroke*> expected;
+        for (const HT::StrokeIntersection& p : pairs)
+            if (expected.empty() || expected.back() != p.stroke)
+                expected.push_back(p.stroke);
+        std::vector<GR_VectorStroke*> strokes{nullptr};
+        t.RangeQuery(cells, strokes, layers);
+        EXPECT_GT(strokes.size(), 1024u);
+        EXPECT_EQ(strokes, expected) << "layers " << layers.size();
+    }
+}

@@ -103,7 +103,43 @@ struct CollectLists {
     // segments list the cells they pass through in turn, and a long zigzag
     // passes most of its cells several times.
     std::vector<std::pair<int32_t, int32_t>> visit;
+    // Room for the sorts by digits below.
+    std::vector<std::pair<uint64_t, GR_VectorStroke*>> foundScratch;
+    std::vector<std::pair<int32_t, int32_t>> visitScratch;
 };
+
+// Sorts the items by key (unsigned), equal keys keeping their order, a
+// digit of the key's spread at a time: a long stroke's query gathers tens
+// of thousands, which a comparison sort takes some fourteen passes over.
+template <class T, class Key>
+void sortByDigits(std::vector<T>& items, std::vector<T>& scratch, const Key& key)
+{
+    const std::size_t n = items.size();
+    uint64_t lo = ~uint64_t(0), hi = 0;
+    for (const T& t : items) {
+        const uint64_t k = key(t);
+        lo = std::min(lo, k);
+        hi = std::max(hi, k);
+    }
+    constexpr int kBits = 11;
+    constexpr std::size_t kBuckets = std::size_t(1) << kBits;
+    const uint64_t spread = n ? hi - lo : 0;
+    scratch.resize(n);
+    std::vector<std::size_t> starts(kBuckets);
+    for (int shift = 0; shift < 64 && (spread >> shift) != 0; shift += kBits) {
+        std::fill(starts.begin(), starts.end(), 0);
+        for (const T& t : items)
+            ++starts[((key(t) - lo) >> shift) & (kBuckets - 1)];
+        std::size_t at = 0;
+        for (std::size_t& b : starts)
+            at += std::exchange(b, at);
+        for (const T& t : items)
+            scratch[starts[((key(t) - lo) >> shift) & (kBuckets - 1)]++] = t;
+        items.swap(scratch);
+    }
+}
+// Below this many, a comparison sort costs less.
+constexpr std::size_t kSortByDigitsFrom = 1024;
 // Out of line, so a search asks where its thread's lists are once: in a
 // shared library every use of a thread's own variable inlined in the search
 // asks the loader again, some seven times a search.
@@ -795,8 +831,13 @@ void GR_GeometricHashTable::collect(const IndexStrokeSegment* cells, std::size_t
         visit.clear();
         for (std::size_t i = 0; i < count; ++i)
             visit.emplace_back(cells[i].cell, int32_t(i));
-        // By cell, each once, with the first of its runs.
-        std::sort(visit.begin(), visit.end());
+        // By cell, each once, with the first of its runs (the entries come
+        // in their order: sorted by cell alone, each cell's stay in it).
+        if (visit.size() >= kSortByDigitsFrom)
+            sortByDigits(visit, lists.visitScratch,
+                         [](const std::pair<int32_t, int32_t>& v) { return uint64_t(uint32_t(v.first) ^ 0x80000000u); });
+        else
+            std::sort(visit.begin(), visit.end());
         visit.erase(std::unique(visit.begin(), visit.end(),
                                 [](const std::pair<int32_t, int32_t>& a, const std::pair<int32_t, int32_t>& b) {
                                     return a.first == b.first;
@@ -834,8 +875,12 @@ void GR_GeometricHashTable::collect(const IndexStrokeSegment* cells, std::size_t
                 }
             }
     }
-    // Serials are unique to their strokes: equal pairs are one stroke met twice.
-    std::sort(found.begin(), found.end());
+    // Serials are unique to their strokes: equal pairs are one stroke met
+    // twice, and sorted by serial alone they are sorted whole.
+    if (found.size() >= kSortByDigitsFrom)
+        sortByDigits(found, lists.foundScratch, [](const std::pair<uint64_t, GR_VectorStroke*>& f) { return f.first; });
+    else
+        std::sort(found.begin(), found.end());
     found.erase(std::unique(found.begin(), found.end()), found.end());
     out.reserve(found.size());
     for (const auto& f : found)
