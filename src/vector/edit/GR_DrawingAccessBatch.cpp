@@ -1671,8 +1671,7 @@ bool GR_DrawingAccess::splitApart(const std::vector<const Intersection*>& cutsIn
         group.assign(turn.groups.begin() + std::ptrdiff_t(j ? turn.groupEnds[j - 1] : 0),
                      turn.groups.begin() + std::ptrdiff_t(turn.groupEnds[j]));
     };
-    // How many turns' groups were read, as each thread reads those of the
-    // turns it builds.
+    std::atomic<std::size_t> nextGroups{0};
     std::atomic<std::size_t> groupsRead{0};
     std::atomic<std::size_t> nextBuilt{0};
     std::atomic<bool> abandoned{false};
@@ -1685,24 +1684,28 @@ bool GR_DrawingAccess::splitApart(const std::vector<const Intersection*>& cutsIn
     };
     const std::thread::id caller = std::this_thread::get_id();
 
-    const auto readGroups = [&](Turn& turn, std::vector<GR_VectorStroke*>& group) {
+    const auto readGroups = [&] {
+        std::vector<GR_VectorStroke*> group;
         // A task's cut, its stroke and the stroke's path entry, loaded some
         // tasks ahead, each step once the one before is in: each is a cache
         // miss, and each needs the one before.
         constexpr std::size_t kCut = 12, kStroke = 8, kEntry = 4;
         const auto cutOf = [&](std::size_t j) { return runOf(tasks[j].run)[0]; };
-        for (std::size_t j = turn.firstTask; j < turn.endTask; ++j) {
-            if (j + kCut < turn.endTask)
-                __builtin_prefetch(cutOf(j + kCut));
-            if (j + kStroke < turn.endTask)
-                __builtin_prefetch(cutOf(j + kStroke)->stroke);
-            if (j + kEntry < turn.endTask)
-                __builtin_prefetch(&cutOf(j + kEntry)->stroke->GetSharedPath()->strokes);
-            sharingGroup(cutOf(j)->stroke, group);
-            turn.groups.insert(turn.groups.end(), group.begin(), group.end());
-            turn.groupEnds.push_back(turn.groups.size());
+        for (std::size_t t = nextGroups.fetch_add(1); t < turns; t = nextGroups.fetch_add(1)) {
+            Turn& turn = byTurn[t];
+            for (std::size_t j = turn.firstTask; j < turn.endTask; ++j) {
+                if (j + kCut < turn.endTask)
+                    __builtin_prefetch(cutOf(j + kCut));
+                if (j + kStroke < turn.endTask)
+                    __builtin_prefetch(cutOf(j + kStroke)->stroke);
+                if (j + kEntry < turn.endTask)
+                    __builtin_prefetch(&cutOf(j + kEntry)->stroke->GetSharedPath()->strokes);
+                sharingGroup(cutOf(j)->stroke, group);
+                turn.groups.insert(turn.groups.end(), group.begin(), group.end());
+                turn.groupEnds.push_back(turn.groups.size());
+            }
+            groupsRead.fetch_add(1, std::memory_order_acq_rel);
         }
-        groupsRead.fetch_add(1, std::memory_order_acq_rel);
     };
     // The pieces of a turn's runs, made as cutPieces makes them, unentered.
     const auto build = [&] {
@@ -1711,7 +1714,6 @@ bool GR_DrawingAccess::splitApart(const std::vector<const Intersection*>& cutsIn
         for (std::size_t t = nextBuilt.fetch_add(1); t < turns && !abandoned.load(std::memory_order_acquire);
              t = nextBuilt.fetch_add(1)) {
             Turn& turn = byTurn[t];
-            readGroups(turn, group);
             // Each section gives a piece for each stroke of its group, and
             // a middle one a poll after them.
             std::size_t most = 0;
@@ -1776,18 +1778,6 @@ bool GR_DrawingAccess::splitApart(const std::vector<const Intersection*>& cutsIn
         // A run whose group grew is cut here at its first task; its others go.
         std::size_t recut = runs;
         auto firstPiece = map.end();
-        // Until every group is read, a piece joining a path already entered
-        // waits for them: it joins that path's group, which a thread may be
-        // reading. Other pieces enter paths of their own.
-        bool allRead = false;
-        const auto readAll = [&] {
-            while (groupsRead.load(std::memory_order_acquire) < turns) {
-                if (abandoned.load(std::memory_order_acquire))
-                    return false;
-                std::this_thread::yield();
-            }
-            return allRead = true;
-        };
         for (std::size_t t = 0; t < turns; ++t) {
             Turn& turn = byTurn[t];
             while (!turn.built.load(std::memory_order_acquire)) {
@@ -1837,11 +1827,6 @@ bool GR_DrawingAccess::splitApart(const std::vector<const Intersection*>& cutsIn
                         continue;
                     }
                     const GR_SharedPath* fresh = b.path.entry.get();
-                    if (!allRead && groupsRead.load(std::memory_order_acquire) == turns)
-                        allRead = true;
-                    if (!allRead && (!fresh || piece->GetDrawing()->GetSharedPaths().Find(fresh->path, fresh->hash)) &&
-                        !readAll())
-                        return;
                     piece->Enter(std::move(b.path), serial++);
                     joined = joined || piece->GetSharedPath() != fresh;
                     piece->SetToLayer(b.toLayer);
@@ -1863,10 +1848,19 @@ bool GR_DrawingAccess::splitApart(const std::vector<const Intersection*>& cutsIn
         whole = !joined;
     };
 
-    // The other threads read each turn's groups and build its pieces, in
-    // the turns' order, while this one enters the pieces built.
     PL_WorkerPool::Run(int(apartThreads()), [&] {
         const bool isCaller = std::this_thread::get_id() == caller;
+        try {
+            readGroups();
+        } catch (...) {
+            fail();
+        }
+        // Nothing enters a piece until every group is read.
+        while (groupsRead.load(std::memory_order_acquire) < turns) {
+            if (abandoned.load(std::memory_order_acquire))
+                return;
+            std::this_thread::yield();
+        }
         try {
             if (isCaller)
                 enter();
