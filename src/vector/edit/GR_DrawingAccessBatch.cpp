@@ -165,6 +165,23 @@ struct CrossingSearch {
     // Where its crossings lie once it ran: in the list of the thread that ran it.
     unsigned list = 0;
     std::size_t first = 0, last = 0;
+    // What entering its cuts reads of the strokes, read by the thread that
+    // ran it once it found crossings: the strokes met lie scattered in
+    // memory, and the cuts are entered one search after another.
+    bool prepared = false;
+    bool cutByS = false, cutByT = false;
+    double lastT = 0.0;
+    uint64_t serialT = 0;
+    void Prepare()
+    {
+        cutByS = isCutting(byS);
+        if (other) {
+            cutByT = isCutting(byT);
+            lastT = lastParameter(*other);
+            serialT = repT->GetSerial();
+        }
+        prepared = true;
+    }
 
     // S (the first of its group rep, its path's last parameter lastS)
     // against T, through S's tables if any.
@@ -213,7 +230,7 @@ struct CrossingSearch {
             else
                 cuts.insert(cut);
         };
-        const bool cutByS = isCutting(byS);
+        const bool cutByS = prepared ? this->cutByS : isCutting(byS);
         if (!other) {
             for (; r != end; ++r)
                 for (double p : {r->first.ratio, r->second.ratio})
@@ -221,14 +238,16 @@ struct CrossingSearch {
                         enterOwn(Intersection{r->first.point, rep, p, cutByS, rep->GetSerial()});
             return;
         }
-        const bool cutByT = isCutting(byT);
-        const double lastT = lastParameter(*other);
+        const bool cutByT = prepared ? this->cutByT : isCutting(byT);
+        const double lastT = prepared ? this->lastT : lastParameter(*other);
+        const uint64_t serialT = prepared ? this->serialT : repT->GetSerial();
+        const uint64_t serialS = rep->GetSerial();
         for (; r != end; ++r) {
             if (r->first.ratio != 0.0 && r->first.ratio != lastS)
-                enterOwn(Intersection{r->first.point, rep, r->first.ratio, cutByT, rep->GetSerial()});
+                enterOwn(Intersection{r->first.point, rep, r->first.ratio, cutByT, serialS});
             if (r->second.ratio != 0.0 && r->second.ratio != lastT)
                 hintT = std::next(
-                    cuts.insert(hintT, Intersection{r->first.point, repT, r->second.ratio, cutByS, repT->GetSerial()}));
+                    cuts.insert(hintT, Intersection{r->first.point, repT, r->second.ratio, cutByS, serialT}));
         }
     }
 };
@@ -471,6 +490,8 @@ private:
         s.first = found.size();
         s.Run(found);
         s.last = found.size();
+        if (s.last != s.first)
+            s.Prepare();
     }
 
     const std::size_t m_from = s_parallelFrom;
@@ -1339,8 +1360,10 @@ bool GR_DrawingAccess::walkApart(OperationMap& map, IntersectionSet& cuts, const
                 search.first = mine.found.size();
                 search.Run(mine.found);
                 search.last = mine.found.size();
-                if (search.last != search.first)
+                if (search.last != search.first) {
+                    search.Prepare();
                     mine.searches.push_back(search);
+                }
             };
             for (std::size_t t = next.fetch_add(1); t < turns; t = next.fetch_add(1)) {
                 Turn& turn = byTurn[t];
