@@ -16,14 +16,44 @@ namespace {
 
 using HT = GR_GeometricHashTable;
 
+// A drawing of two layers.
+struct TwoLayers {
+    GR_VectorDrawingObj d;
+    GR_Layer* a = AddLayer(d);
+    GR_Layer* b = AddLayer(d);
+};
+
+// The square of that half side about the origin.
+GR_Box2d CentredSquare(double half)
+{
+    GR_Box2d box;
+    box.AddClosed(GR_Point2d(-half, -half));
+    box.AddClosed(GR_Point2d(half, half));
+    return box;
+}
+
+// The strokes of the layers met by the cells, each once and by serial, as
+// the pairing query gives them run by run.
+std::vector<GR_VectorStroke*> ByPairingQuery(const HT& t, const HT::NodeVector& cells, const HT::LayerSet& layers)
+{
+    HT::NodeVector ranges;
+    std::set<HT::StrokeIntersection> pairs;
+    t.RangeQuery(cells, ranges, pairs, layers);
+    std::vector<GR_VectorStroke*> out;
+    for (const HT::StrokeIntersection& p : pairs)
+        if (out.empty() || out.back() != p.stroke)
+            out.push_back(p.stroke);
+    return out;
+}
+
 TEST(HashCandidates, TheStrokesOfThePairingQueryEachOnceBySerial)
 {
     std::mt19937 rng(31);
     std::uniform_real_distribution<double> pos(-2000.0, 2000.0);
     std::uniform_real_distribution<double> step(-300.0, 300.0);
-    GR_VectorDrawingObj d;
-    GR_Layer* a = AddLayer(d);
-    GR_Layer* b = AddLayer(d);
+    TwoLayers two;
+    GR_Layer* a = two.a;
+    GR_Layer* b = two.b;
     GR_Box2d start;
     start.AddClosed(GR_Point2d(0, 0));
     HT t(start, 32, 64.0);
@@ -45,15 +75,10 @@ TEST(HashCandidates, TheStrokesOfThePairingQueryEachOnceBySerial)
     const std::vector<HT::LayerSet> searched = {{a}, {b}, {a, b}, {}};
     int met = 0;
     for (int q = 0; q < 120; ++q) {
-        HT::NodeVector cells, ranges;
+        HT::NodeVector cells;
         t.RangeQuery(randomPath(1 + int(rng() % 6)), cells);
         for (const HT::LayerSet& layers : searched) {
-            std::set<HT::StrokeIntersection> pairs;
-            t.RangeQuery(cells, ranges, pairs, layers);
-            std::vector<GR_VectorStroke*> expected;
-            for (const HT::StrokeIntersection& p : pairs)
-                if (expected.empty() || expected.back() != p.stroke)
-                    expected.push_back(p.stroke);
+            const std::vector<GR_VectorStroke*> expected = ByPairingQuery(t, cells, layers);
             std::vector<GR_VectorStroke*> strokes{nullptr}; // filled anew
             t.RangeQuery(cells, strokes, layers);
             ASSERT_EQ(strokes, expected) << "query " << q << ", layers " << layers.size();
@@ -73,13 +98,10 @@ TEST(HashCandidates, TheStrokesEnteredBeforeAStrokeAreThoseItsCellsHeldThen)
     std::mt19937 rng(47);
     std::uniform_real_distribution<double> pos(-1500.0, 1500.0);
     std::uniform_real_distribution<double> step(-200.0, 200.0);
-    GR_VectorDrawingObj d;
-    GR_Layer* a = AddLayer(d);
-    GR_Layer* b = AddLayer(d);
-    GR_Box2d start;
-    start.AddClosed(GR_Point2d(-4000, -4000));
-    start.AddClosed(GR_Point2d(4000, 4000));
-    HT t(start, 40, 128.0);
+    TwoLayers two;
+    GR_Layer* a = two.a;
+    GR_Layer* b = two.b;
+    HT t(CentredSquare(4000), 40, 128.0);
     auto randomPath = [&](int pieces, bool back) {
         GR_BezierPath2d p;
         GR_Point2d at(pos(rng), pos(rng));
@@ -145,13 +167,10 @@ TEST(HashCandidates, TheStrokesEnteredBeforeAStrokeAreThoseItsCellsHeldThen)
 // by serial still, as the pairing query gives them.
 TEST(HashCandidates, ALongPathMeetsThousandsOfStrokesEachOnceBySerial)
 {
-    GR_VectorDrawingObj d;
-    GR_Layer* a = AddLayer(d);
-    GR_Layer* b = AddLayer(d);
-    GR_Box2d start;
-    start.AddClosed(GR_Point2d(-2000, -2000));
-    start.AddClosed(GR_Point2d(2000, 2000));
-    HT t(start, 32, 64.0);
+    TwoLayers two;
+    GR_Layer* a = two.a;
+    GR_Layer* b = two.b;
+    HT t(CentredSquare(2000), 32, 64.0);
     std::mt19937 rng(53);
     std::uniform_real_distribution<double> jitter(-6.0, 6.0);
     constexpr int kSide = 80;
@@ -170,19 +189,13 @@ TEST(HashCandidates, ALongPathMeetsThousandsOfStrokesEachOnceBySerial)
     GR_BezierPath2d zigzag;
     for (int i = 0; i <= 120; ++i)
         zigzag.Append(GR_Point2d(-2050.0 + i * 34.0, (i % 2 ? 1950.0 : -1950.0) - i * 2.0), true);
-    HT::NodeVector cells, ranges;
+    HT::NodeVector cells;
     t.RangeQuery(zigzag, cells);
     EXPECT_GT(cells.size(), 1024u);
     for (const HT::LayerSet& layers : {HT::LayerSet{a}, HT::LayerSet{b}, HT::LayerSet{a, b}}) {
-        std::set<HT::StrokeIntersection> pairs;
-        t.RangeQuery(cells, ranges, pairs, layers);
-        std::vector<GR_VectorStroke*> expected;
-        for (const HT::StrokeIntersection& p : pairs)
-            if (expected.empty() || expected.back() != p.stroke)
-                expected.push_back(p.stroke);
         std::vector<GR_VectorStroke*> strokes{nullptr};
         t.RangeQuery(cells, strokes, layers);
         EXPECT_GT(strokes.size(), 1024u);
-        EXPECT_EQ(strokes, expected) << "layers " << layers.size();
+        EXPECT_EQ(strokes, ByPairingQuery(t, cells, layers)) << "layers " << layers.size();
     }
 }
