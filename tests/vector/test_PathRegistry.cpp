@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
@@ -241,5 +242,63 @@ TEST(PathRegistry, ChurnKeepsEveryEntryFindable)
                 inRegistry += entry->strokes.size();
             EXPECT_EQ(inRegistry, counted);
         }
+    }
+}
+
+// A stroke keeps its path's end points beside its tangents, for the joints:
+// however it is made (from data, from a path made ready apart, entered
+// later, copied, carried to another drawing, or with its layer's copy),
+// its ends are its path's first and last points to the bit, signed zeros
+// and points that are not numbers too.
+TEST(PathRegistry, EveryWayAStrokeIsMadeKeepsItsPathsEnds)
+{
+    using namespace vt;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<GR_BezierPath2d> paths = {
+        MakePath({{0, 5}, {1, 6}, {2, 5}}),
+        MakePath({{-0.0, 0.0}, Ctl(5, 8), Ctl(7, -3), {10, -0.0}}),
+        MakePath({{1e6, -3.25}, Ctl(2, 2), {4, 4}, {5.5, 9}, Ctl(8, 8), {12, 1}}),
+        MakePath({{nan, 1}, {4, 2}, {6, nan}}),
+        MakePath({{7, 7}}),
+    };
+    const auto bits = [](const GR_Point2d& p) { return std::string(reinterpret_cast<const char*>(&p), sizeof p); };
+    const auto check = [&](const GR_VectorStroke& s, const char* how) {
+        SCOPED_TRACE(how);
+        const GR_BezierPath2d& p = s.GetPath();
+        ASSERT_GT(p.GetNumPoints(), 0u);
+        EXPECT_EQ(bits(s.Head()), bits(p.GetFromPoint()));
+        EXPECT_EQ(bits(s.Tail()), bits(p.GetToPoint()));
+        EXPECT_EQ(bits(GR_StrokeAccess(const_cast<GR_VectorStroke*>(&s), 0).GetJointPosition()), bits(p.GetFromPoint()));
+        EXPECT_EQ(bits(GR_StrokeAccess(const_cast<GR_VectorStroke*>(&s), 1).GetJointPosition()), bits(p.GetToPoint()));
+    };
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        SCOPED_TRACE(i);
+        GR_VectorDrawingObj d, other;
+        GR_Layer* layer = AddLayer(d);
+        GR_Layer* away = AddLayer(other);
+        const GR_StrokeData data = Data(paths[i]);
+        GR_VectorStroke fromData(data, layer);
+        check(fromData, "from data");
+        GR_VectorStroke ready(data, layer, GR_PreparedPath::Make(data.GetPath(), true));
+        check(ready, "from a ready path");
+        // Entered later, into a fresh entry and into one its path has already.
+        for (GR_Layer* into : {away, layer}) {
+            GR_PreparedPath made = GR_PreparedPath::Make(data.GetPath(), true);
+            GR_VectorStroke late(data, into, made, GR_VectorStroke::Unentered{});
+            late.Enter(std::move(made), GR_TakeSerials(1));
+            check(late, into == away ? "entered alone" : "entered into a shared entry");
+        }
+        GR_VectorStroke copy(fromData);
+        check(copy, "copied");
+        GR_VectorStroke carried(data, layer);
+        carried.SetToLayer(away);
+        check(carried, "carried to another drawing");
+        // A lone point is no stroke a layer takes.
+        if (!InsertStroke(layer, data))
+            continue;
+        std::unique_ptr<GR_VectorDrawingObj> content = d.CloneContent();
+        ASSERT_TRUE(content && content->GetLayerAt(0u));
+        for (const GR_VectorStroke* s : content->GetLayerAt(0u)->GetStrokes())
+            check(*s, "in the layer's copy");
     }
 }

@@ -793,7 +793,8 @@ void GR_Layer::FixJoint(GR_VectorStroke* stroke)
 
 void GR_Layer::PrefetchJoints(const GR_VectorStroke& stroke) const
 {
-    if (!m_jointIndexCurrent || m_nanJoints != 0 || stroke.GetPath().GetNumPoints() == 0)
+    // The ends are the stroke's own: nothing waits for its path here.
+    if (!m_jointIndexCurrent || m_nanJoints != 0)
         return;
     for (const GR_Point2d& p : {stroke.Head(), stroke.Tail()})
         if (!isNan(p))

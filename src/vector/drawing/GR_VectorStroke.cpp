@@ -32,11 +32,6 @@ void GR_StrokeData::SetPenAttributes(const CPenStyle& pen)
 
 // ---- GR_StrokeAccess ----
 
-GR_Point2d GR_StrokeAccess::GetJointPosition() const
-{
-    return m_extremity == Tail ? m_stroke->Tail() : m_stroke->Head();
-}
-
 GR_Vector2d GR_StrokeAccess::GetTangent() const { return m_stroke->GetTangent(m_extremity); }
 
 void GR_StrokeAccess::SetRightTurn(const GR_StrokeAccess& access) const
@@ -176,9 +171,11 @@ GR_VectorStroke::GR_VectorStroke(const GR_VectorStroke& o, GR_Layer* layer, GR_S
 {
     entry->strokes.insert(this);
     m_shared = entry;
-    // The same path: the same tangents.
+    // The same path: the same tangents and ends.
     m_tangent[0] = o.m_tangent[0];
     m_tangent[1] = o.m_tangent[1];
+    m_end[0] = o.m_end[0];
+    m_end[1] = o.m_end[1];
 }
 
 GR_VectorStroke::~GR_VectorStroke()
@@ -248,10 +245,6 @@ void GR_VectorStroke::CopyAttributes(GR_StrokeData& data) const
     data.SetPenAttributes(m_attributes.GetPen());
 }
 
-GR_Point2d GR_VectorStroke::Head() const { return GetPath().GetFromPoint(); }
-
-GR_Point2d GR_VectorStroke::Tail() const { return GetPath().GetToPoint(); }
-
 GR_Box2d GR_VectorStroke::GetBox() const { return m_shared->box; }
 
 GR_Box2d GR_VectorStroke::GetInnerBox() const { return GetPath().GetInnerBox(); }
@@ -262,6 +255,12 @@ void GR_VectorStroke::ComputeTangents() { ComputeTangents(GetPath()); }
 
 void GR_VectorStroke::ComputeTangents(const GR_BezierPath2d& p)
 {
+    if (p.GetNumPoints() != 0) {
+        m_end[0] = Vector(p.GetFromPoint());
+        m_end[1] = Vector(p.GetToPoint());
+    } else {
+        m_end[0] = m_end[1] = Vector();
+    }
     if (p.GetUniformDegree() == 1 && p.GetNumPoints() >= 2) {
         // A compacted polyline: each end's tangent is its first chord that is
         // not zero, read from the points as the path's tangents read them.

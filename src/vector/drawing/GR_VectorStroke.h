@@ -93,7 +93,7 @@ public:
     StrokeExtremity GetExtremity() const { return m_extremity; }
     GR_StrokeAccess GetOpposite() const { return GR_StrokeAccess(m_stroke, 1 - m_extremity); }
 
-    GR_Point2d GetJointPosition() const;
+    inline GR_Point2d GetJointPosition() const;
     GR_Vector2d GetTangent() const;
     inline GR_StrokeAccess GetRightTurn() const;
     void SetRightTurn(const GR_StrokeAccess& access) const;
@@ -154,7 +154,9 @@ public:
         float y = 0.0f;
         Vector() = default;
         explicit Vector(const GR_Vector2d& v) : x(float(v.x)), y(float(v.y)) {}
+        explicit Vector(const GR_Point2d& p) : x(float(p.x)), y(float(p.y)) {}
         GR_Vector2d Get() const { return {double(x), double(y)}; }
+        GR_Point2d GetPoint() const { return {double(x), double(y)}; }
     };
 
     // The fixed total order of strokes: by serial number.
@@ -225,8 +227,10 @@ public:
     void SetFlag(uint16_t f) { m_flags = uint16_t(m_flags | f); }
     void ClearFlag(uint16_t f) { m_flags = uint16_t(m_flags & ~f); }
 
-    GR_Point2d Head() const;
-    GR_Point2d Tail() const;
+    // The path's end points, kept with the tangents: joints read them for
+    // every stroke they take or give back, and the path lies two loads away.
+    GR_Point2d Head() const { return m_end[0].GetPoint(); }
+    GR_Point2d Tail() const { return m_end[1].GetPoint(); }
     GR_Box2d GetBox() const;
     GR_Box2d GetInnerBox() const;
     GR_Vector2d GetTangent(int extremity) const;
@@ -296,6 +300,8 @@ private:
     GR_Layer* m_holder = nullptr;
     GR_Layer* m_toLayer = nullptr;
     Vector m_tangent[2];
+    // The path's points are floats: kept as they are.
+    Vector m_end[2];
     GR_SharedPath* m_shared = nullptr;
     uint64_t m_serial;
     uint16_t m_flags = NewStroke;
@@ -382,6 +388,11 @@ struct GR_PreparedPath {
 // Walks of colour resolution and topology call these once per access of a
 // dense layer: kept inline.
 const GR_BezierPath2d& GR_VectorStroke::GetPath() const { return m_shared->path; }
+
+GR_Point2d GR_StrokeAccess::GetJointPosition() const
+{
+    return m_extremity == Tail ? m_stroke->Tail() : m_stroke->Head();
+}
 
 GR_StrokeAccess GR_StrokeAccess::GetRightTurn() const { return m_stroke->GetRightTurnLink(m_extremity); }
 

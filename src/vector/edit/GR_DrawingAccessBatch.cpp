@@ -686,21 +686,19 @@ struct GR_DrawingAccess::Execution {
 
 namespace {
 // Entering a stroke in its layer, or taking it out, reads the stroke, its
-// path's entry, the path's ends and the joints' slots at them: in a stretch
-// of thousands each is a cache miss, and each needs the one before. Loaded
-// that many strokes ahead, step by step, they overlap instead.
+// path's entry (for its box) and the joints' slots at its ends: in a stretch
+// of thousands each is a cache miss, and the slots need the stroke first.
+// Loaded that many strokes ahead, step by step, they overlap instead.
 void prefetchComing(const std::vector<GR_VectorStroke*>& coming, std::size_t k,
                     const std::vector<GR_Layer::JointHint>* tailHints = nullptr)
 {
-    constexpr std::size_t kStroke = 24, kEntry = 16, kPoints = 8, kJoints = 4;
+    constexpr std::size_t kStroke = 16, kEntry = 8, kJoints = 8;
     const std::size_t n = coming.size();
     if (k + kStroke < n)
         __builtin_prefetch(coming[k + kStroke]);
-    if (k + kEntry < n)
+    if (k + kEntry < n) {
         __builtin_prefetch(coming[k + kEntry]->GetSharedPath());
-    if (k + kPoints < n) {
-        coming[k + kPoints]->GetPath().PrefetchPoints();
-        coming[k + kPoints]->PrefetchTopology();
+        coming[k + kEntry]->PrefetchTopology();
     }
     if (k + kJoints < n) {
         const GR_VectorStroke* s = coming[k + kJoints];
@@ -950,7 +948,23 @@ void GR_DrawingAccess::finishExecution(OperationMap& map, Execution& x)
 
 void GR_DrawingAccess::freeDropped(OperationMap& map, Execution& x)
 {
-    for (const Execution::Dropped& d : x.dropped) {
+    // Freeing a stroke reads its place in the map, the stroke, its path's
+    // entry and the registry's slot for it: each a cache miss when thousands
+    // go, and each needs the one before. Loaded some strokes ahead, step by
+    // step, they overlap.
+    constexpr std::size_t kPlace = 12, kStroke = 8, kEntry = 4, kSlot = 2;
+    const std::size_t n = x.dropped.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        if (k + kPlace < n)
+            __builtin_prefetch(&*x.dropped[k + kPlace].at);
+        if (k + kStroke < n)
+            __builtin_prefetch(x.dropped[k + kStroke].at->first);
+        if (k + kEntry < n)
+            __builtin_prefetch(x.dropped[k + kEntry].at->first->GetSharedPath());
+        if (k + kSlot < n && m_drawing)
+            if (const GR_SharedPath* entry = x.dropped[k + kSlot].at->first->GetSharedPath())
+                m_drawing->PrefetchSharedPath(entry->hash);
+        const Execution::Dropped& d = x.dropped[k];
         GR_VectorStroke* s = d.at->first;
         map.erase(d.at);
         if (d.indexed)
