@@ -272,6 +272,9 @@ bool GR_Layer::Insert(GR_VectorStroke* stroke, GR_VectorStroke* before, const Jo
     const bool headWalked =
         found && walked && joints[0] == walked && m_walkedBuild == m_build && m_walkedTopology == m_topologyId;
     // The components meeting the new stroke at its ends are rebuilt with it.
+    // A stroke newer than the last build had no part in it: it came in since,
+    // through an insert that left it waiting, and is not read again (its
+    // topology lies apart from what the circle's walk reads).
     for (int e = headWalked ? 1 : 0; e < 2; ++e) {
         const GR_Joint* joint = found ? joints[e] : FindJoint(ends[e]);
         if (!joint || joint->IsEmpty())
@@ -280,7 +283,8 @@ bool GR_Layer::Insert(GR_VectorStroke* stroke, GR_VectorStroke* before, const Jo
         GR_StrokeAccess a = first;
         std::size_t guard = 0;
         do {
-            Detach(a.GetStroke());
+            if (a.GetStroke()->GetSerial() < m_build)
+                Detach(a.GetStroke());
             a = a.GetRightTurn();
         } while (!a.IsNull() && a != first && ++guard <= 2 * m_strokes.size());
     }
