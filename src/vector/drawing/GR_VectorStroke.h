@@ -280,8 +280,14 @@ public:
         return m_topoOwner == owner ? m_topoComponent : nullptr;
     }
     uint64_t GetTopologyOwner() const { return m_topoOwner; }
-    // Loads those two, which lie apart from the fields a joint's walk reads.
-    void PrefetchTopology() const { __builtin_prefetch(&m_topoComponent); }
+    // Loads every line of the object: entering or taking out a stroke reads
+    // its links, ends, waiting place, attributes and topology alike.
+    void PrefetchWhole() const
+    {
+        const char* at = reinterpret_cast<const char*>(this);
+        for (std::size_t offset = 0; offset < sizeof(GR_VectorStroke); offset += 64)
+            __builtin_prefetch(at + offset);
+    }
 
     // The stroke record; Load returns a new stroke made for the layer, not inserted.
     void Store(CPersistentStore& store) const;

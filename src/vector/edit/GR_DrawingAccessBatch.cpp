@@ -685,21 +685,21 @@ struct GR_DrawingAccess::Execution {
 };
 
 namespace {
-// Entering a stroke in its layer, or taking it out, reads the stroke, its
-// path's entry (for its box) and the joints' slots at its ends: in a stretch
-// of thousands each is a cache miss, and the slots need the stroke first.
-// Loaded that many strokes ahead, step by step, they overlap instead.
+// Entering a stroke in its layer, or taking it out, reads the stroke (its
+// links, ends, waiting place, attributes and topology: most of its lines),
+// its path's entry (for its box) and the joints' slots at its ends: in a
+// stretch of thousands each is a cache miss, and the slots and the entry
+// need the stroke first. Loaded that many strokes ahead, step by step, they
+// overlap instead.
 void prefetchComing(const std::vector<GR_VectorStroke*>& coming, std::size_t k,
                     const std::vector<GR_Layer::JointHint>* tailHints = nullptr)
 {
     constexpr std::size_t kStroke = 16, kEntry = 8, kJoints = 8;
     const std::size_t n = coming.size();
     if (k + kStroke < n)
-        __builtin_prefetch(coming[k + kStroke]);
-    if (k + kEntry < n) {
+        coming[k + kStroke]->PrefetchWhole();
+    if (k + kEntry < n)
         __builtin_prefetch(coming[k + kEntry]->GetSharedPath());
-        coming[k + kEntry]->PrefetchTopology();
-    }
     if (k + kJoints < n) {
         const GR_VectorStroke* s = coming[k + kJoints];
         if (const GR_Layer* layer = s->IsLinked() ? s->GetHolder() : s->GetToLayer())
