@@ -234,6 +234,8 @@ public:
     GR_Box2d GetBox() const;
     GR_Box2d GetInnerBox() const;
     GR_Vector2d GetTangent(int extremity) const;
+    // Reads the end tangents and the end points (Head, Tail) from the path:
+    // wherever the stroke takes a path, both are read again from it.
     void ComputeTangents();
     void ComputeTangents(const GR_BezierPath2d& p);
     bool IsDegenerate() const;
