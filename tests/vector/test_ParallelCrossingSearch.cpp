@@ -236,6 +236,45 @@ TEST(ParallelCrossingSearch, BatchesCutAsOnOneThread)
 }
 
 
+// A long zigzag entered over a line it crosses 6,000 times, beside short
+// lines it crosses: one of its searches finds more crossings than a
+// thread's list keeps, so that thread's later crossings go to a block of
+// their own while the earlier ones are entered. The layer ends as when
+// every search runs on the caller's thread.
+TEST(ParallelCrossingSearch, ASearchOfThousandsOfCrossingsCutsAsOnOneThread)
+{
+    const auto cut = [] {
+        OneLayer one;
+        one.access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+        one.access.Insert(Polyline({{-1.0, 0.25}, {6001.0, 0.25}}, GR_LineStyle::ThinLine), one.layer);
+        for (int k = 0; k < 200; ++k)
+            one.access.Insert(Polyline({{30.0 * k + 0.5, 5.0}, {30.0 * k + 1.5, 12.0}}, GR_LineStyle::ThinLine),
+                              one.layer);
+        one.access.EndOperations(true);
+        one.access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+        std::vector<GR_Point2d> zigzag;
+        for (int i = 0; i <= 6000; ++i)
+            zigzag.emplace_back(double(i), i % 2 ? 10.0 : -10.0);
+        one.access.Insert(Polyline(zigzag, GR_LineStyle::ThickLine), one.layer);
+        one.access.EndOperations(true);
+        return Describe(one.layer);
+    };
+    std::string serial;
+    {
+        const ParallelSearch off(false, GR_CrossingSearch::ParallelFrom());
+        serial = cut();
+    }
+    // The line in 6,001 pieces, the zigzag in 6,401, each short line in three.
+    EXPECT_EQ(std::count(serial.begin(), serial.end(), '\n') - std::count(serial.begin(), serial.end(), 'j'), 13002)
+        << "the line and the zigzag are cut";
+    const uint64_t rounds = GR_CrossingSearch::ParallelRounds();
+    const ParallelSearch on(true, 0);
+    EXPECT_EQ(cut(), serial);
+    if (std::thread::hardware_concurrency() > 1) {
+        EXPECT_GT(GR_CrossingSearch::ParallelRounds(), rounds) << "the searches were shared out";
+    }
+}
+
 // The layer's stroke count and the strokes ending at a point, by kind and
 // cut ends.
 std::string EndsAt(const GR_Layer* layer, const GR_Point2d& at)

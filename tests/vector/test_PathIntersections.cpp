@@ -3,6 +3,7 @@
 #include <QPainterPath>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -439,6 +440,20 @@ GR_BezierPath2d GridPath(std::mt19937& rng, int onCurve)
     return p;
 }
 
+// The same box to the bit: corners and the kind of each side.
+void ExpectSameBox(const GR_Box2d& got, const GR_Box2d& want)
+{
+    ASSERT_EQ(got.IsEmpty(), want.IsEmpty());
+    if (want.IsEmpty())
+        return;
+    EXPECT_EQ(got.GetMin(), want.GetMin());
+    EXPECT_EQ(got.GetMax(), want.GetMax());
+    EXPECT_EQ(got.GetMinXKind(), want.GetMinXKind());
+    EXPECT_EQ(got.GetMinYKind(), want.GetMinYKind());
+    EXPECT_EQ(got.GetMaxXKind(), want.GetMaxXKind());
+    EXPECT_EQ(got.GetMaxYKind(), want.GetMaxYKind());
+}
+
 TEST(PathIntersections, TabledIntervalBoxesAreTheWalkedOnes)
 {
     std::mt19937 rng(5);
@@ -453,22 +468,55 @@ TEST(PathIntersections, TabledIntervalBoxesAreTheWalkedOnes)
                 for (auto start : kinds)
                     for (auto end : kinds) {
                         const GR_BezierPath2d::Interval i{uint16_t(first), uint16_t(last), start, end};
-                        const GR_Box2d want = path.GetBox(i), got = boxes.GetBox(i);
                         SCOPED_TRACE(testing::Message() << "path " << n << " [" << first << ", " << last << "]");
-                        ASSERT_EQ(got.IsEmpty(), want.IsEmpty());
-                        if (want.IsEmpty())
-                            continue;
-                        EXPECT_EQ(got.GetMin(), want.GetMin());
-                        EXPECT_EQ(got.GetMax(), want.GetMax());
-                        EXPECT_EQ(got.GetMinXKind(), want.GetMinXKind());
-                        EXPECT_EQ(got.GetMinYKind(), want.GetMinYKind());
-                        EXPECT_EQ(got.GetMaxXKind(), want.GetMaxXKind());
-                        EXPECT_EQ(got.GetMaxYKind(), want.GetMaxYKind());
+                        ExpectSameBox(boxes.GetBox(i), path.GetBox(i));
                     }
     }
     GR_BezierPath2d bad = MakePath({{0, 0}, {1, 1}, {2, 0}});
     bad.SetPoint(1, GR_Point2d(std::numeric_limits<double>::quiet_NaN(), 1.0));
     EXPECT_FALSE(GR_BezierPath2d::IntervalBoxes(bad).IsUsable());
+    EXPECT_EQ(GR_BezierPath2d::IntervalBoxes(bad).GetRoot(), GR_BezierPath2d::IntervalBoxes::kNoNode);
+}
+
+// The tables' nodes follow the halving of the whole path, each interval
+// once, closed at both ends: a node's box is the walked one, its halves'
+// nodes are those of the interval's halves, and a single piece has none.
+TEST(PathIntersections, TabledHalvingNodesAreTheWalkedBoxes)
+{
+    using Boxes = GR_BezierPath2d::IntervalBoxes;
+    std::mt19937 rng(6);
+    for (int n = 0; n < 60; ++n) {
+        const GR_BezierPath2d path = GridPath(rng, 2 + n % 37);
+        const Boxes boxes(path);
+        const unsigned count = path.GetNumPointsOnCurve();
+        ASSERT_NE(boxes.GetRoot(), Boxes::kNoNode);
+        std::vector<std::pair<GR_BezierPath2d::Interval, uint32_t>> todo = {
+            {{0, uint16_t(count - 1), GR_Constants::Closed, GR_Constants::Closed}, boxes.GetRoot()}};
+        std::vector<bool> seen;
+        while (!todo.empty()) {
+            const auto [i, node] = todo.back();
+            todo.pop_back();
+            ASSERT_NE(node, Boxes::kNoNode);
+            if (seen.size() <= node)
+                seen.resize(node + 1);
+            EXPECT_FALSE(seen[node]) << "each node is one interval's";
+            seen[node] = true;
+            SCOPED_TRACE(testing::Message() << "path " << n << " [" << i.first << ", " << i.last << "]");
+            ExpectSameBox(boxes.GetNode(node).box, path.GetBox(i));
+            if (i.IsLeaf()) {
+                EXPECT_EQ(boxes.GetNode(node).left, Boxes::kNoNode);
+                EXPECT_EQ(boxes.GetNode(node).right, Boxes::kNoNode);
+                continue;
+            }
+            const auto mid = uint16_t((unsigned(i.first) + unsigned(i.last)) / 2);
+            todo.push_back({{i.first, mid, GR_Constants::Closed, GR_Constants::Closed}, boxes.GetNode(node).left});
+            todo.push_back({{mid, i.last, GR_Constants::Closed, GR_Constants::Closed}, boxes.GetNode(node).right});
+        }
+        // A halving of count - 1 pieces has 2 (count - 1) - 1 intervals.
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), true), long(2 * (count - 1) - 1));
+    }
+    // A single point has no interval to halve.
+    EXPECT_EQ(Boxes(MakePath({{1, 1}})).GetRoot(), Boxes::kNoNode);
 }
 
 TEST(PathIntersections, TabledBoxesFindTheSameCrossingsInTheSameOrder)

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <deque>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <thread>
 #include <unordered_map>
@@ -162,9 +163,11 @@ struct CrossingSearch {
     const GR_VectorStroke* byS = nullptr;
     const GR_VectorStroke* byT = nullptr;
     double lastS = 0.0;
-    // Where its crossings lie once it ran: in the list of the thread that ran it.
+    // Where its crossings lie once it ran: in the list of the thread that
+    // ran it, or [first, last) of `results` where that is set.
     unsigned list = 0;
     std::size_t first = 0, last = 0;
+    const GR_BezierPath2d::Intersection* results = nullptr;
     // What entering its cuts reads of the strokes, read by the thread that
     // ran it once it found crossings: the strokes met lie scattered in
     // memory, and the cuts are entered one search after another.
@@ -367,34 +370,17 @@ public:
     {
         if (m_waiting.empty())
             return;
-        const unsigned threads = runAll();
-        const auto enter = [&] {
-            for (const CrossingSearch& s : m_waiting) {
-                const GR_BezierPath2d::Intersection* r = m_lists.Of(s.list).data();
+        const unsigned threads = threadsFor();
+        if (threads <= 1) {
+            m_lists.ClearAll();
+            for (CrossingSearch& s : m_waiting)
+                runInto(s, 0);
+            const GR_BezierPath2d::Intersection* r = m_lists.Of(0).data();
+            for (const CrossingSearch& s : m_waiting)
                 s.Enter(r + s.first, r + s.last, cuts, hintT(cuts), m_own.Of(s.rep, cuts));
-            }
             m_own.Settle(cuts);
-        };
-        // Thousands of cuts make a split of thousands of pieces on the
-        // threads next. While this thread enters the cuts, the others take
-        // back the blocks freed on other threads since they last ran (an
-        // earlier split's pieces, made on them, freed here): each would walk
-        // those as it made its first pieces. With fewer cuts the walk may
-        // never come, or come later where it costs no wait.
-        constexpr std::size_t kTakeBackFrom = 4096;
-        std::size_t found = 0;
-        for (unsigned list = 0; list < threads; ++list)
-            found += m_lists.Of(list).size();
-        if (threads > 1 && found >= kTakeBackFrom) {
-            const std::thread::id caller = std::this_thread::get_id();
-            PL_WorkerPool::Run(int(threads), [&] {
-                if (std::this_thread::get_id() == caller)
-                    enter();
-                else
-                    PL_Memory::TakeBackFreed();
-            });
         } else {
-            enter();
+            runEntering(threads, cuts);
         }
         m_waiting.clear();
         m_work = 0;
@@ -456,32 +442,121 @@ private:
         }
         return m_hintT;
     }
-    // Returns the threads it ran on.
-    unsigned runAll()
+    unsigned threadsFor() const
+    {
+        if (!GR_CrossingSearch::Parallel())
+            return 1;
+        // Asking reads the system's files each time.
+        static const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        return unsigned(std::max<std::size_t>(1, std::min<std::size_t>({cores, kMaxThreads, m_work / kPerThread})));
+    }
+    // The waiting searches run on the other threads, a turn of kPerTurn at
+    // a time, while this thread enters their cuts in their order, each turn
+    // once it has run (running a turn not yet taken rather than wait):
+    // entering thousands of cuts takes about as long as finding them. A
+    // thread's crossings go where no later search moves them (a list grows
+    // into a new block rather than move what it holds).
+    void runEntering(unsigned threads, GR_DrawingAccess::IntersectionSet& cuts)
     {
         m_lists.ClearAll();
-        unsigned threads = 1;
-        if (GR_CrossingSearch::Parallel()) {
-            // Asking reads the system's files each time.
-            static const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-            threads = unsigned(std::min<std::size_t>({cores, kMaxThreads, m_work / kPerThread}));
-        }
-        if (threads <= 1) {
-            for (CrossingSearch& s : m_waiting)
-                runInto(s, 0);
-            return 1;
-        }
         ++s_parallelRounds;
+        const std::size_t count = m_waiting.size();
+        const std::size_t turns = (count + kPerTurn - 1) / kPerTurn;
+        std::unique_ptr<std::atomic<bool>[]> ran(new std::atomic<bool>[turns]);
+        for (std::size_t t = 0; t < turns; ++t)
+            ran[t].store(false, std::memory_order_relaxed);
         std::atomic<std::size_t> next{0};
         std::atomic<unsigned> lists{0};
-        const std::size_t count = m_waiting.size();
-        PL_WorkerPool::Run(int(threads), [&] {
+        std::atomic<bool> abandoned{false};
+        std::exception_ptr failure;
+        // Each thread's crossings, in its list and then in blocks of its own.
+        struct Searcher {
+            GR_BezierPath2d::IntersectionVector* into;
+            std::vector<GR_BezierPath2d::IntersectionVector>& more;
+            unsigned list;
+            GR_BezierPath2d::IntersectionVector found;
+            std::size_t kept = 0;
+        };
+        const auto makeSearcher = [&] {
             const unsigned list = lists.fetch_add(1);
-            for (std::size_t i = next.fetch_add(kPerTurn); i < count; i = next.fetch_add(kPerTurn))
-                for (std::size_t k = i; k < std::min(count, i + kPerTurn); ++k)
-                    runInto(m_waiting[k], list);
+            Searcher searcher{&m_lists.Of(list), m_more[list], list, {}, 0};
+            if (searcher.into->capacity() < Lists::kKept)
+                searcher.into->reserve(Lists::kKept);
+            return searcher;
+        };
+        const auto runTurn = [&](Searcher& searcher, std::size_t t) {
+            for (std::size_t k = t * kPerTurn; k < std::min(count, (t + 1) * kPerTurn); ++k) {
+                CrossingSearch& s = m_waiting[k];
+                s.list = searcher.list;
+                searcher.found.clear();
+                s.Run(searcher.found);
+                if (searcher.found.empty())
+                    continue;
+                GR_BezierPath2d::IntersectionVector*& into = searcher.into;
+                if (into->size() + searcher.found.size() > into->capacity()) {
+                    searcher.more.emplace_back().reserve(std::max(searcher.found.size(), 2 * into->capacity()));
+                    into = &searcher.more.back();
+                }
+                s.results = into->data();
+                s.first = into->size();
+                into->insert(into->end(), searcher.found.begin(), searcher.found.end());
+                s.last = into->size();
+                searcher.kept += searcher.found.size();
+                s.Prepare();
+            }
+            ran[t].store(true, std::memory_order_release);
+        };
+        // Thousands of cuts make a split of thousands of pieces on the
+        // threads next: a thread done searching takes back the blocks freed
+        // on other threads since it last ran (an earlier split's pieces,
+        // made on it, freed there); each would walk those as it made its
+        // first pieces. With fewer cuts the walk may never come, or come
+        // later where it costs no wait.
+        constexpr std::size_t kTakeBackFrom = 4096;
+        const std::thread::id caller = std::this_thread::get_id();
+        PL_WorkerPool::Run(int(threads), [&] {
+            try {
+                if (std::this_thread::get_id() == caller) {
+                    // Rather than wait for a turn still running, this thread runs one not yet taken.
+                    std::optional<Searcher> own;
+                    for (std::size_t t = 0; t < turns; ++t) {
+                        while (!ran[t].load(std::memory_order_acquire)) {
+                            if (abandoned.load(std::memory_order_acquire))
+                                return;
+                            const std::size_t u = next.load(std::memory_order_relaxed) < turns ? next.fetch_add(1) : turns;
+                            if (u < turns) {
+                                if (!own)
+                                    own.emplace(makeSearcher());
+                                runTurn(*own, u);
+                            } else {
+                                std::this_thread::yield();
+                            }
+                        }
+                        for (std::size_t k = t * kPerTurn; k < std::min(count, (t + 1) * kPerTurn); ++k) {
+                            const CrossingSearch& s = m_waiting[k];
+                            s.Enter(s.results + s.first, s.results + s.last, cuts, hintT(cuts),
+                                    m_own.Of(s.rep, cuts));
+                        }
+                    }
+                    m_own.Settle(cuts);
+                    return;
+                }
+                Searcher searcher = makeSearcher();
+                for (std::size_t t = next.fetch_add(1); t < turns && !abandoned.load(std::memory_order_relaxed);
+                     t = next.fetch_add(1))
+                    runTurn(searcher, t);
+                if (searcher.kept * (threads - 1) >= kTakeBackFrom)
+                    PL_Memory::TakeBackFreed();
+            } catch (...) {
+                // The other threads stop at their next turn.
+                if (!abandoned.exchange(true))
+                    failure = std::current_exception();
+            }
         });
-        return threads;
+        for (unsigned list = 0; list < threads; ++list)
+            m_more[list].clear();
+        if (failure)
+            std::rethrow_exception(failure);
     }
     void runInto(CrossingSearch& s, unsigned list)
     {
@@ -504,6 +579,8 @@ private:
     std::vector<CrossingSearch> m_waiting;
     std::size_t m_work = 0;  // theirs
     Lists m_lists;
+    // The blocks a thread's list grew into while its earlier crossings were entered.
+    std::vector<GR_BezierPath2d::IntersectionVector> m_more[kMaxThreads];
     std::deque<GR_BezierPath2d::IntervalBoxes> m_tables;
     OwnCuts m_own;
 };

@@ -217,11 +217,26 @@ public:
         // values as the box does, so the search goes without them.
         bool IsUsable() const { return m_usable; }
         GR_Box2d GetBox(const Interval& i) const;
+        // The halving search of the whole path meets the same intervals
+        // against every other path: each one's box (with closed ends, as
+        // every interval inside the path has) is made once, in a node
+        // naming its halves' nodes. A leaf has no halves (kNoNode).
+        static constexpr uint32_t kNoNode = UINT32_MAX;
+        struct Node {
+            GR_Box2d box;
+            uint32_t left = kNoNode, right = kNoNode;
+        };
+        // The node of the whole interval (kNoNode when unusable or of under two on-curve points).
+        uint32_t GetRoot() const { return m_nodes.empty() ? kNoNode : 0; }
+        const Node& GetNode(uint32_t node) const { return m_nodes[node]; }
 
     private:
+        uint32_t addNode(uint16_t first, uint16_t last);
+
         const GR_BezierPath2d* m_path;
         bool m_usable = false;
         unsigned m_count = 0;
+        std::vector<Node> m_nodes;
         // Level k holds, for each point i, the least x and y and the
         // greatest x and y of the points i .. i + 2^k - 1.
         std::vector<std::vector<GR_Point2d>> m_low, m_high;

@@ -82,6 +82,27 @@ GR_BezierPath2d::IntervalBoxes::IntervalBoxes(const GR_BezierPath2d& path) : m_p
         m_high.push_back(std::move(nextHi));
     }
     m_usable = true;
+    const unsigned onCurve = path.GetNumPointsOnCurve();
+    if (onCurve >= 2) {
+        m_nodes.reserve(2 * onCurve);
+        addNode(0, uint16_t(onCurve - 1));
+    }
+}
+
+uint32_t GR_BezierPath2d::IntervalBoxes::addNode(uint16_t first, uint16_t last)
+{
+    const auto node = uint32_t(m_nodes.size());
+    const Interval i{first, last, kClosed, kClosed};
+    m_nodes.push_back(Node{GetBox(i)});
+    if (!i.IsLeaf()) {
+        Interval left, right;
+        SplitInterval(i, left, right);
+        const uint32_t l = addNode(left.first, left.last);
+        const uint32_t r = addNode(right.first, right.last);
+        m_nodes[node].left = l;
+        m_nodes[node].right = r;
+    }
+    return node;
 }
 
 GR_Box2d GR_BezierPath2d::IntervalBoxes::GetBox(const Interval& i) const
@@ -192,11 +213,22 @@ struct HalvingSearch {
     const GR_BezierPath2d::IntervalBoxes* boxes;
     GR_BezierPath2d::IntersectionVector& out;
 
+    static constexpr uint32_t kNoNode = GR_BezierPath2d::IntervalBoxes::kNoNode;
+
     GR_Box2d boxA(const GR_BezierPath2d::Interval& a) const { return boxes ? boxes->GetBox(a) : pathA.GetBox(a); }
+    // From the tables' node when a is closed at both ends (na: a's node or kNoNode).
+    GR_Box2d boxA(const GR_BezierPath2d::Interval& a, uint32_t na) const
+    {
+        if (na != kNoNode && a.start == kClosed && a.end == kClosed)
+            return boxes->GetNode(na).box;
+        return boxA(a);
+    }
     GR_Box2d boxB(const GR_BezierPath2d::Interval& b) const { return pathB.GetBox(b); }
+    uint32_t leftOf(uint32_t na) const { return na == kNoNode ? kNoNode : boxes->GetNode(na).left; }
+    uint32_t rightOf(uint32_t na) const { return na == kNoNode ? kNoNode : boxes->GetNode(na).right; }
 
     int run(const GR_BezierPath2d::Interval& a, const GR_Box2d& ba, const GR_BezierPath2d::Interval& b,
-            const GR_Box2d& bb)
+            const GR_Box2d& bb, uint32_t na = kNoNode)
     {
         if (!ba.IsIntersecting(bb))
             return 0;
@@ -219,20 +251,21 @@ struct HalvingSearch {
         GR_BezierPath2d::Interval al, ar, bl, br;
         if (leafA) {
             halve(b, bl, br);
-            int n = run(a, ba, bl, boxB(bl));
-            return n + run(a, ba, br, boxB(br));
+            int n = run(a, ba, bl, boxB(bl), na);
+            return n + run(a, ba, br, boxB(br), na);
         }
         halve(a, al, ar);
+        const uint32_t nl = leftOf(na), nr = rightOf(na);
         if (leafB) {
-            int n = run(al, boxA(al), b, bb);
-            return n + run(ar, boxA(ar), b, bb);
+            int n = run(al, boxA(al, nl), b, bb, nl);
+            return n + run(ar, boxA(ar, nr), b, bb, nr);
         }
         halve(b, bl, br);
-        const GR_Box2d bal = boxA(al), bar = boxA(ar), bbl = boxB(bl), bbr = boxB(br);
-        int n = run(al, bal, bl, bbl);
-        n += run(al, bal, br, bbr);
-        n += run(ar, bar, bl, bbl);
-        return n + run(ar, bar, br, bbr);
+        const GR_Box2d bal = boxA(al, nl), bar = boxA(ar, nr), bbl = boxB(bl), bbr = boxB(br);
+        int n = run(al, bal, bl, bbl, nl);
+        n += run(al, bal, br, bbr, nl);
+        n += run(ar, bar, bl, bbl, nr);
+        return n + run(ar, bar, br, bbr, nr);
     }
 };
 } // namespace
@@ -241,7 +274,11 @@ int GR_BezierPath2d::intersectionsWithin(const GR_BezierPath2d& other, const Int
                                          const IntervalBoxes* boxes, IntersectionVector& out) const
 {
     HalvingSearch search{*this, other, boxes, out};
-    return search.run(a, search.boxA(a), b, search.boxB(b));
+    // The tables' nodes are those of the whole path's halving.
+    const uint32_t root = boxes && a.first == 0 && unsigned(a.last) + 1 == GetNumPointsOnCurve()
+                              ? boxes->GetRoot()
+                              : HalvingSearch::kNoNode;
+    return search.run(a, search.boxA(a, root), b, search.boxB(b), root);
 }
 
 namespace {
