@@ -459,6 +459,9 @@ TEST(ParallelCrossingSearch, APassCancelledAsItsPiecesEnterEndsAsOnOneThread)
         UT_ProgressLogger::SetImpl(nullptr);
         out.cancelled = access.IsInBatch();
         EXPECT_TRUE(access.GetPendingOperations().empty());
+        // However far the pass's entry into the index came, no stroke stays marked as in its walk.
+        for (const GR_VectorStroke* s : layer->GetStrokes())
+            EXPECT_FALSE(s->HasFlag(GR_VectorStroke::InWalkedPass));
         access.EndOperations(true);
         out.closed = Describe(layer);
         EXPECT_EQ(drawing.GetSharedPaths().size(), layer->GetStrokeCount());

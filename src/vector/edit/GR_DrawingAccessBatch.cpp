@@ -856,7 +856,19 @@ void GR_DrawingAccess::executeStretch(OperationMap::iterator from, OperationMap:
         }
         unlink(s);
     };
+    // The other thread is told every few strokes, and of the last as this
+    // returns or throws: each telling takes the count's line from it.
+    constexpr std::size_t kTellEvery = 32;
     std::size_t carried = 0;
+    struct Tell {
+        std::atomic<std::size_t>* to;
+        const std::size_t& carried;
+        ~Tell()
+        {
+            if (to)
+                to->store(carried, std::memory_order_release);
+        }
+    } tell{x.carriedOut, carried};
     std::size_t k = 0;
     for (auto at = from; at != to && !x.cancelled; ++at, ++k) {
         if (x.coming)
@@ -896,8 +908,8 @@ void GR_DrawingAccess::executeStretch(OperationMap::iterator from, OperationMap:
         default:
             break;
         }
-        if (x.carriedOut)
-            x.carriedOut->store(++carried, std::memory_order_release);
+        if (++carried % kTellEvery == 0 && x.carriedOut)
+            x.carriedOut->store(carried, std::memory_order_release);
     }
 }
 
@@ -1348,15 +1360,22 @@ bool GR_DrawingAccess::walkApart(OperationMap& map, IntersectionSet& cuts, const
     std::vector<std::pair<const GR_GeometricHashTable::IndexStrokeSegment*, std::size_t>> runs(count);
     std::atomic<std::size_t> entered{0};
     std::exception_ptr failure;
+    // The strokes [0, flagged) may carry the walk's flag, taken off after
+    // it: the walk may be abandoned between tellings, or as a stroke enters.
+    std::size_t flagged = 0;
     const auto enterAll = [&] {
         try {
             for (std::size_t k = 0; k < count && !abandoned.load(std::memory_order_relaxed); ++k) {
                 if (!refusedByLayer[k]) {
+                    flagged = k + 1;
                     strokes[k]->ClearFlag(GR_VectorStroke::NewStroke);
                     strokes[k]->SetFlag(GR_VectorStroke::InWalkedPass);
                     runs[k] = m_index->Insert(strokes[k], cells[k], grid);
                 }
-                entered.store(k + 1, std::memory_order_release);
+                // Told a turn at a time (what the walkers wait for): each
+                // telling takes the count's line from the walkers reading it.
+                if ((k + 1) % kPerTurn == 0 || k + 1 == count)
+                    entered.store(k + 1, std::memory_order_release);
             }
         } catch (...) {
             failure = std::current_exception();
@@ -1529,7 +1548,7 @@ bool GR_DrawingAccess::walkApart(OperationMap& map, IntersectionSet& cuts, const
             }
         });
     }
-    for (std::size_t k = 0, n = entered.load(); k < n; ++k)
+    for (std::size_t k = 0; k < flagged; ++k)
         if (!refusedByLayer[k])
             strokes[k]->ClearFlag(GR_VectorStroke::InWalkedPass);
     if (executionFailure)
