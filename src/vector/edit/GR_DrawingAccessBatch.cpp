@@ -146,6 +146,17 @@ std::atomic<uint64_t> s_apartSplits{0};
 constexpr std::size_t kParallelFrom = 16384;
 std::atomic<std::size_t> s_parallelFrom{kParallelFrom};
 
+// Where the cut set takes a cut placed at `at` and whatever comes just after
+// it: the place after it. Most cuts go last, and the step past the last
+// element climbs the whole tree to its end.
+GR_DrawingAccess::IntersectionSet::iterator insertBefore(GR_DrawingAccess::IntersectionSet& cuts,
+                                                         GR_DrawingAccess::IntersectionSet::iterator at,
+                                                         const GR_DrawingAccess::Intersection& cut)
+{
+    const auto it = cuts.insert(at, cut);
+    return it == std::prev(cuts.end()) ? cuts.end() : std::next(it);
+}
+
 // One crossing search of a batch, with what turning its crossings into cuts
 // needs. Which strokes are searched against which never depends on what a
 // search finds, so the searches can run apart from the walk that picks
@@ -249,8 +260,7 @@ struct CrossingSearch {
             if (r->first.ratio != 0.0 && r->first.ratio != lastS)
                 enterOwn(Intersection{r->first.point, rep, r->first.ratio, cutByT, serialS});
             if (r->second.ratio != 0.0 && r->second.ratio != lastT)
-                hintT = std::next(
-                    cuts.insert(hintT, Intersection{r->first.point, repT, r->second.ratio, cutByS, serialT}));
+                hintT = insertBefore(cuts, hintT, Intersection{r->first.point, repT, r->second.ratio, cutByS, serialT});
         }
     }
 };
@@ -283,7 +293,7 @@ public:
             std::stable_sort(m_cuts.begin(), m_cuts.end(), less);
             auto at = cuts.lower_bound(m_cuts.front());
             for (const GR_DrawingAccess::Intersection& c : m_cuts)
-                at = std::next(cuts.insert(at, c));
+                at = insertBefore(cuts, at, c);
         } else {
             for (const GR_DrawingAccess::Intersection& c : m_cuts)
                 cuts.insert(c);
