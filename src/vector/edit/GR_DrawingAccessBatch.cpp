@@ -174,8 +174,8 @@ struct CrossingSearch {
     const GR_VectorStroke* byS = nullptr;
     const GR_VectorStroke* byT = nullptr;
     double lastS = 0.0;
-    // Where its crossings lie once it ran: in the list of the thread that
-    // ran it, or [first, last) of `results` where that is set.
+    // Where its crossings lie once it ran: [first, last) of `results` where
+    // that is set, else of the list of the thread that ran it.
     unsigned list = 0;
     std::size_t first = 0, last = 0;
     const GR_BezierPath2d::Intersection* results = nullptr;
@@ -483,13 +483,12 @@ private:
         struct Searcher {
             GR_BezierPath2d::IntersectionVector* into;
             std::vector<GR_BezierPath2d::IntersectionVector>& more;
-            unsigned list;
             GR_BezierPath2d::IntersectionVector found;
             std::size_t kept = 0;
         };
         const auto makeSearcher = [&] {
             const unsigned list = lists.fetch_add(1);
-            Searcher searcher{&m_lists.Of(list), m_more[list], list, {}, 0};
+            Searcher searcher{&m_lists.Of(list), m_more[list], {}, 0};
             if (searcher.into->capacity() < Lists::kKept)
                 searcher.into->reserve(Lists::kKept);
             return searcher;
@@ -497,7 +496,6 @@ private:
         const auto runTurn = [&](Searcher& searcher, std::size_t t) {
             for (std::size_t k = t * kPerTurn; k < std::min(count, (t + 1) * kPerTurn); ++k) {
                 CrossingSearch& s = m_waiting[k];
-                s.list = searcher.list;
                 searcher.found.clear();
                 s.Run(searcher.found);
                 if (searcher.found.empty())
