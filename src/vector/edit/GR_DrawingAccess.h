@@ -381,10 +381,11 @@ private:
                 GR_StrokeData& data, OperationMap& map, OperationMap::iterator& firstPiece);
     bool cutPieces(const Intersection* const* run, std::size_t runSize, const std::vector<GR_VectorStroke*>& group,
                    GR_StrokeData& data, OperationMap& map);
-    // SplitStrokes' cutting on several threads, for many cut strokes; false
+    // SplitStrokes' cutting on several threads, for many cut strokes, the
+    // drawing's registry first given room for that many more paths; false
     // (nothing done) when it is not worth it.
     bool splitApart(const std::vector<const Intersection*>& cutsInOrder, const std::vector<std::size_t>& runStarts,
-                    OperationMap& map);
+                    OperationMap& map, std::size_t paths);
     void pasteLayerCopies(GR_Layer* layer, const GR_Layer* source);
 
     GR_VectorDrawingObj* m_drawing = nullptr;

@@ -1736,7 +1736,7 @@ bool GR_DrawingAccess::cutPieces(const Intersection* const* run, std::size_t run
 }
 
 bool GR_DrawingAccess::splitApart(const std::vector<const Intersection*>& cutsInOrder,
-                                  const std::vector<std::size_t>& runStarts, OperationMap& map)
+                                  const std::vector<std::size_t>& runStarts, OperationMap& map, std::size_t paths)
 {
     // The pieces of a thousand cut strokes and more are made on several
     // threads, unentered, while this thread enters them in the order one
@@ -1992,7 +1992,12 @@ bool GR_DrawingAccess::splitApart(const std::vector<const Intersection*>& cutsIn
     PL_WorkerPool::Run(int(apartThreads()), [&] {
         const bool isCaller = std::this_thread::get_id() == caller;
         try {
-            readGroups();
+            // The registry makes its room here, while the others read the
+            // groups: no thread reads it until this one enters the pieces.
+            if (isCaller)
+                m_drawing->ReserveSharedPaths(paths);
+            else
+                readGroups();
         } catch (...) {
             fail();
         }
@@ -2045,10 +2050,11 @@ void GR_DrawingAccess::SplitStrokes(IntersectionSet& cuts, OperationMap& map)
     // sharing a path share their pieces' paths: the registry takes them all
     // without growing step by step (a crossing stroke's batch can make
     // three times the paths the drawing held).
-    if (m_drawing && !cutsInOrder.empty())
-        m_drawing->ReserveSharedPaths(cutsInOrder.size() + runStarts.size() - 1);
-    if (splitApart(cutsInOrder, runStarts, map))
+    const std::size_t paths = cutsInOrder.size() + runStarts.size() - 1;
+    if (splitApart(cutsInOrder, runStarts, map, paths))
         return;
+    if (m_drawing && !cutsInOrder.empty())
+        m_drawing->ReserveSharedPaths(paths);
     std::vector<GR_VectorStroke*> group;
     const std::size_t runs = runStarts.size() - 1;
     auto firstPiece = map.end();
