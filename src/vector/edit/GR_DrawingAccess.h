@@ -404,6 +404,8 @@ private:
     std::pmr::monotonic_buffer_resource m_operationMemory;
     OperationMap m_pending{&m_operationMemory};
     void releaseOperations();
+    // Empties the pending map at once.
+    void forgetOperations(OperationMap& map);
     // The new strokes a split on several threads made into an empty map, in
     // the map's order (after every stroke it cut), and the layers they go
     // to, each where it first comes: the pass of them takes these rather

@@ -20,8 +20,10 @@
 #include <deque>
 #include <exception>
 #include <memory>
+#include <new>
 #include <optional>
 #include <thread>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -1276,10 +1278,24 @@ bool GR_DrawingAccess::executeWhileSearching(OperationMap& map, IntersectionSet&
     if (x.cancelled)
         return true;
     if (walked)
-        map.clear();
+        forgetOperations(map);
     else
         findIntersectionsInTurn(map, cuts);
     return true;
+}
+
+void GR_DrawingAccess::forgetOperations(OperationMap& map)
+{
+    // The pending map's nodes are the batch's own memory, all freed at once
+    // when the map is next empty, and nothing in them needs destroying: a
+    // fresh map takes the old one's place, rather than walk the tens of
+    // thousands of nodes of a crossing stroke's pass to free nothing.
+    if (&map != &m_pending || map.get_allocator().resource() != &m_operationMemory) {
+        map.clear();
+        return;
+    }
+    static_assert(std::is_trivially_destructible_v<OperationMap::value_type>);
+    new (&m_pending) OperationMap(&m_operationMemory);
 }
 
 bool GR_DrawingAccess::apartWalkable(std::size_t strokes) const
