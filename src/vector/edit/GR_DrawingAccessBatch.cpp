@@ -1445,6 +1445,11 @@ bool GR_DrawingAccess::walkApart(OperationMap& map, IntersectionSet& cuts, const
         GR_BezierPath2d::IntersectionVector found;
     };
     std::vector<Lists> lists(threads);
+    // Which turns are walked, and the strokes [0, unmarked) whose mark is off.
+    std::unique_ptr<std::atomic<bool>[]> walkedTurn(new std::atomic<bool>[turns]);
+    for (std::size_t t = 0; t < turns; ++t)
+        walkedTurn[t].store(false, std::memory_order_relaxed);
+    std::size_t unmarked = 0;
     {
         std::atomic<std::size_t> next{0};
         std::atomic<unsigned> listCount{0};
@@ -1460,10 +1465,29 @@ bool GR_DrawingAccess::walkApart(OperationMap& map, IntersectionSet& cuts, const
                 makeCells();
             if (!cellsReady())
                 return;
-            if (executing ? !isCaller && !entering.exchange(true) : isCaller)
+            const bool enters = executing ? !isCaller && !entering.exchange(true) : isCaller;
+            if (enters)
                 enterAll();
             else if (!executing && !freeing.exchange(true))
                 map.clear();
+            // The thread that entered the strokes takes the walk's mark off
+            // each turn's once every turn up to it is walked (no walker
+            // reads it any more), after each of its own turns: all left to
+            // the end, it was a cache miss a stroke on the calling thread.
+            const auto unmark = [&] {
+                if (!enters)
+                    return;
+                for (std::size_t t = unmarked / kPerTurn; t < turns && walkedTurn[t].load(std::memory_order_acquire);
+                     ++t) {
+                    const std::size_t end = std::min(flagged, (t + 1) * kPerTurn);
+                    for (std::size_t k = unmarked; k < end; ++k)
+                        if (!refusedByLayer[k])
+                            strokes[k]->ClearFlag(GR_VectorStroke::InWalkedPass);
+                    unmarked = std::max(unmarked, end);
+                    if (end < (t + 1) * kPerTurn)
+                        break;
+                }
+            };
             const unsigned list = listCount.fetch_add(1);
             Lists& mine = lists[list];
             std::vector<GR_VectorStroke*> candidates;
@@ -1550,7 +1574,8 @@ bool GR_DrawingAccess::walkApart(OperationMap& map, IntersectionSet& cuts, const
                         for (auto g = T->GetSharingStrokesBegin(); g != T->GetSharingStrokesEnd(); ++g) {
                             if (!alone)
                                 see(*g);
-                            if ((*g)->HasFlag(GR_VectorStroke::InWalkedPass) && (*g)->GetSerial() >= serialS)
+                            // The serial first: the mark of a stroke before S may be coming off.
+                            if ((*g)->GetSerial() >= serialS && (*g)->HasFlag(GR_VectorStroke::InWalkedPass))
                                 pending = true;
                         }
                         if (pending || T->GetSharedPath() == S->GetSharedPath())
@@ -1569,10 +1594,14 @@ bool GR_DrawingAccess::walkApart(OperationMap& map, IntersectionSet& cuts, const
                 // freed here, beside the other threads, not by the caller after.
                 for (std::size_t k = t * kPerTurn; k < std::min(count, (t + 1) * kPerTurn); ++k)
                     GR_GeometricHashTable::NodeVector().swap(cells[k]);
+                walkedTurn[t].store(true, std::memory_order_release);
+                unmark();
             }
+            // Those walked by others meanwhile; the rest come off below.
+            unmark();
         });
     }
-    for (std::size_t k = 0; k < flagged; ++k)
+    for (std::size_t k = unmarked; k < flagged; ++k)
         if (!refusedByLayer[k])
             strokes[k]->ClearFlag(GR_VectorStroke::InWalkedPass);
     if (executionFailure)
