@@ -17,6 +17,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 using namespace et;
@@ -49,10 +50,14 @@ std::string Hex(double v)
 }
 
 // A layer to the last bit: each stroke's points, cut ends and line, in the
-// layer's order, and its joints with their stroke counts.
+// layer's order, and its joints with their circles (each end by its
+// stroke's place in the layer and its extremity, from the joint's first).
 std::string Describe(const GR_Layer* layer)
 {
     std::string out;
+    std::unordered_map<const GR_VectorStroke*, std::size_t> place;
+    for (const GR_VectorStroke* s : layer->GetStrokes())
+        place.emplace(s, place.size());
     for (const GR_VectorStroke* s : layer->GetStrokes()) {
         const GR_BezierPath2d& p = s->GetPath();
         out += "s" + std::to_string(int(s->GetLineStyle().GetLineType()));
@@ -64,15 +69,19 @@ std::string Describe(const GR_Layer* layer)
     }
     for (const auto& [point, joint] : layer->GetJoints()) {
         int n = 0;
+        std::string circle;
         if (!joint.IsEmpty()) {
             const GR_StrokeAccess first = joint.GetFirst();
             GR_StrokeAccess a = first;
             do {
                 ++n;
+                const auto at = place.find(a.GetStroke());
+                circle += " " + (at == place.end() ? std::string("?") : std::to_string(at->second)) +
+                          (a.GetExtremity() ? "t" : "h");
                 a = a.GetRightTurn();
             } while (!a.IsNull() && a != first && n < 1000);
         }
-        out += "j " + Hex(point.x) + "," + Hex(point.y) + " " + std::to_string(n) + "\n";
+        out += "j " + Hex(point.x) + "," + Hex(point.y) + " " + std::to_string(n) + circle + "\n";
     }
     return out;
 }
@@ -433,8 +442,14 @@ struct CancelAt : UT_ProgressLogger {
 // stays, for the caller's undo), the pieces that never entered are freed,
 // the next batch's index holds the layer's strokes, and that batch cuts the
 // same.
-TEST(ParallelCrossingSearch, APassCancelledAsItsPiecesEnterEndsAsOnOneThread)
+// With the layer's joints hashed, the pieces' joints are entered apart on
+// threads of their own: cancelled at any poll, the layer ends as on one thread.
+class CancelledPass : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(CancelledPass, APassCancelledAsItsPiecesEnterEndsAsOnOneThread)
 {
+    const vt::HashedJointsFrom hashed(GetParam());
+    const bool apart = GetParam() <= 6000 && std::thread::hardware_concurrency() > 1;
     // The layer once the batch cancelled at that poll is closed, then after
     // the next batch; whether it was cancelled.
     struct Outcome {
@@ -481,9 +496,13 @@ TEST(ParallelCrossingSearch, APassCancelledAsItsPiecesEnterEndsAsOnOneThread)
     {
         const ParallelSearch on(true, 0);
         const uint64_t splits = GR_CrossingSearch::ApartSplits();
+        const uint64_t entries = GR_CrossingSearch::ApartEntries();
         EXPECT_FALSE(cut(std::numeric_limits<int>::max(), &polls).cancelled);
         if (std::thread::hardware_concurrency() > 1) {
             EXPECT_GT(GR_CrossingSearch::ApartSplits(), splits) << "the stroke was cut on threads";
+        }
+        if (apart) {
+            EXPECT_GT(GR_CrossingSearch::ApartEntries(), entries) << "the pieces' joints were entered apart";
         }
     }
     // The last polls are those of the pieces' pass: one every thousand cut
@@ -515,6 +534,9 @@ TEST(ParallelCrossingSearch, APassCancelledAsItsPiecesEnterEndsAsOnOneThread)
         EXPECT_TRUE(walkCancelled) << "a cancel came while the pieces were walked";
     }
 }
+// 6,000 joints before the pass: the usual hashing, and one from 1,024.
+INSTANTIATE_TEST_SUITE_P(ParallelCrossingSearch, CancelledPass,
+                         ::testing::Values(GR_Layer::HashedJointsFrom(), std::size_t(1024)));
 // A line crossed a hair before its end (closer than half the step points
 // are rounded to) keeps as its piece the line itself again: the cut point
 // rounds onto its end, and the piece past it is nothing. The pass of the pieces is still walked while
@@ -636,3 +658,142 @@ TEST(ParallelCrossingSearch, TheOverlapsACleanUpFindsOnThreadsAreThoseFoundInTur
 }
 
 } // namespace
+
+namespace {
+// A mesh of n × n square cells of side 10 from the origin, each side a
+// stroke; every fourth row of cells filled, and the mesh's topology built.
+void Mesh(GR_DrawingAccess& access, GR_Layer* layer, int n)
+{
+    access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+    for (int row = 0; row <= n; ++row)
+        for (int col = 0; col < n; ++col) {
+            GR_StrokeData h = Polyline({{10.0 * col, 10.0 * row}, {10.0 * col + 10.0, 10.0 * row}},
+                                       GR_LineStyle::ThinLine);
+            if (row % 4 == 0 && row < n)
+                h.SetColor(Colour(140 + col % 3), 0);
+            access.Insert(h, layer);
+            access.Insert(Polyline({{10.0 * row, 10.0 * col}, {10.0 * row, 10.0 * col + 10.0}}, GR_LineStyle::ThinLine),
+                          layer);
+        }
+    access.EndOperations(true);
+    layer->UpdateTopology();
+}
+
+// A zigzag of that many legs across the mesh of side `side`, off its vertices.
+GR_StrokeData Zigzag(int legs, double side, double shift)
+{
+    std::vector<GR_Point2d> points;
+    for (int i = 0; i <= legs; ++i)
+        points.emplace_back(-3.3 + shift + i * (side + 6.6) / legs, i % 2 ? side + 4.1 : -4.7);
+    return Polyline(points, GR_LineStyle::ThinLine);
+}
+} // namespace
+
+// Thousands of pieces of a hashed layer: their joints go in on threads of
+// their own, a strip of the layer each, and the layer ends as on one thread,
+// its circles, fills and the next batch's cuts too.
+TEST(ParallelCrossingSearch, PiecesWhoseJointsEnterApartEndAsOnOneThread)
+{
+    const vt::HashedJointsFrom hashed(512);
+    const auto cut = [] {
+        OneLayer one;
+        Mesh(one.access, one.layer, 40);
+        std::string out;
+        for (double shift : {0.0, 1.7}) {
+            one.access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+            one.access.Insert(Zigzag(70, 400.0, shift), one.layer);
+            one.access.EndOperations(true);
+            out += Describe(one.layer);
+            for (int probe = 0; probe < 40; ++probe)
+                out += " " + std::to_string(FillIdAt(one.layer, 10.0 * probe + 3.1, 10.0 * probe + 7.3));
+            out += "\n" + vz_vec_test::Digest(vz_vec_test::Record(one.drawing)) + "\n";
+        }
+        return out;
+    };
+    const uint64_t entries = GR_CrossingSearch::ApartEntries();
+    const uint64_t whole = GR_Layer::LocalRebuildsMadeWhole();
+    const OneThreadAndShared got = BothWays(cut);
+    if (std::thread::hardware_concurrency() > 1) {
+        EXPECT_EQ(GR_CrossingSearch::ApartEntries() - entries, 2u) << "both passes of pieces went in apart";
+    }
+    // Each insert took apart what its ends met, as one by one: no rebuild met more.
+    EXPECT_EQ(GR_Layer::LocalRebuildsMadeWhole(), whole);
+    EXPECT_GT(got.serial.size(), 300000u);
+    EXPECT_EQ(got.serial, got.shared);
+}
+
+// The entry's steps by hand: strokes entered apart, then some of them
+// taken by the inserts; undone, the rest leave every circle and every
+// joint they alone made, and the layer is as if only those came in, one
+// by one. Entered to the end instead, it is as after every insert.
+TEST(ParallelCrossingSearch, AnEntryApartUndoneLeavesTheLayerAsTheInsertsBefore)
+{
+    const vt::HashedJointsFrom hashed(64);
+    struct Side {
+        OneLayer one;
+        std::vector<GR_VectorStroke*> strokes;
+        explicit Side(unsigned seed)
+        {
+            Mesh(one.access, one.layer, 12);
+            std::mt19937 rng(seed);
+            std::uniform_int_distribution<int> at(0, 12);
+            // Strokes between vertices of the mesh and points off it, some
+            // meeting one another at their own new points.
+            for (int i = 0; i < 900; ++i) {
+                const GR_Point2d a(10.0 * at(rng), 10.0 * at(rng));
+                const GR_Point2d b = i % 3 ? GR_Point2d(10.0 * at(rng) + 5.0, 10.0 * at(rng) + 5.0)
+                                           : GR_Point2d(10.0 * at(rng), 10.0 * at(rng));
+                if (a.x == b.x && a.y == b.y)
+                    continue;
+                strokes.push_back(new GR_VectorStroke(Polyline({a, b}, GR_LineStyle::ThinLine), one.layer));
+            }
+        }
+        ~Side()
+        {
+            for (GR_VectorStroke* s : strokes)
+                if (!s->IsLinked())
+                    delete s;
+        }
+    };
+    for (const std::size_t taken : {std::size_t(0), std::size_t(317), std::size_t(900)}) {
+        SCOPED_TRACE(taken);
+        Side apart(7), inTurn(7);
+        ASSERT_EQ(apart.strokes.size(), inTurn.strokes.size());
+        const std::size_t n = std::min(taken, apart.strokes.size());
+        for (std::size_t k = 0; k < n; ++k)
+            inTurn.one.layer->Insert(inTurn.strokes[k]);
+
+        ASSERT_TRUE(GR_Layer::ApartEntry::Takes(*apart.one.layer));
+        GR_Box2d over;
+        over.AddClosed(GR_Point2d(0.0, 0.0));
+        over.AddClosed(GR_Point2d(120.0, 120.0));
+        GR_Layer::ApartEntry entry(*apart.one.layer, apart.strokes, 5, over);
+        entry.HelpGather();
+        entry.Open(apart.strokes.size());
+        std::thread helper([&entry] { entry.Help(); });
+        ASSERT_TRUE(entry.Finish());
+        for (std::size_t k = 0; k < n; ++k)
+            EXPECT_TRUE(entry.Insert(k));
+        if (n == apart.strokes.size())
+            entry.Done();
+        else
+            entry.Undo();
+        helper.join();
+
+        EXPECT_EQ(Describe(apart.one.layer), Describe(inTurn.one.layer));
+        for (std::size_t k = n; k < apart.strokes.size(); ++k)
+            for (int e = 0; e < 2; ++e)
+                EXPECT_TRUE(apart.strokes[k]->GetRightTurnLink(e).IsNull()) << k;
+        // The topology rebuilt from what each left waiting is the same.
+        EXPECT_EQ(vz_vec_test::Digest(vz_vec_test::Record(apart.one.drawing)),
+                  vz_vec_test::Digest(vz_vec_test::Record(inTurn.one.drawing)));
+        const uint64_t whole = GR_Layer::LocalRebuildsMadeWhole();
+        apart.one.layer->UpdateTopology();
+        inTurn.one.layer->UpdateTopology();
+        EXPECT_EQ(GR_Layer::LocalRebuildsMadeWhole(), whole) << "each insert took apart what its ends met";
+        GR_Layer::ComponentVector a, b;
+        apart.one.layer->GetColoredTopLevelComponents(a);
+        inTurn.one.layer->GetColoredTopLevelComponents(b);
+        EXPECT_EQ(a.size(), b.size());
+    }
+}

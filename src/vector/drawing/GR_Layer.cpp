@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 namespace {
 bool isNan(const GR_Point2d& p) { return std::isnan(p.x) || std::isnan(p.y); }
@@ -253,13 +254,20 @@ bool GR_Layer::Insert(GR_VectorStroke* stroke, GR_VectorStroke* before, const Jo
     GR_Point2d ends[2];
     const GR_Joint* joints[2];
     FixJoints(stroke, ends, joints, tailHint);
+    enterRest(stroke, walked, ends, joints);
+    return true;
+}
+
+void GR_Layer::enterRest(GR_VectorStroke* stroke, const GR_Joint* walked, const GR_Point2d (&ends)[2],
+                         const GR_Joint* (&joints)[2])
+{
     if (m_boxCurrent)
         m_box.Add(stroke->GetBox());
     for (const GR_Point2d& p : ends)
         NoteChangedJoint(p);
     if (!m_built || !LocalRebuilds()) {
         ResetTopology();
-        return true;
+        return;
     }
     // The joints just entered are the ones a search finds again, unless a
     // point that is not a number makes the order no order: then the search
@@ -295,7 +303,487 @@ bool GR_Layer::Insert(GR_VectorStroke* stroke, GR_VectorStroke* before, const Jo
         m_walkedTopology = m_topologyId;
     }
     m_stale = true;
+}
+
+// ---- GR_Layer::ApartEntry ----
+
+bool GR_Layer::ApartEntry::Takes(const GR_Layer& layer)
+{
+    return layer.m_jointIndexCurrent && layer.m_nanJoints == 0 && !layer.m_journal;
+}
+
+GR_Layer::ApartEntry::ApartEntry(GR_Layer& layer, const std::vector<GR_VectorStroke*>& strokes, unsigned strips,
+                                 const GR_Box2d& over)
+    : m_layer(layer), m_strokes(strokes)
+{
+    // Any cut gives the same joints; one of strips of equal width over the
+    // box the ends lie in shares them out evenly in art spread over it.
+    // Ends outside it go to the first or last strip.
+    const bool spread = !over.IsEmpty() && std::isfinite(over.GetMin().x) && std::isfinite(over.GetMax().x) &&
+                        over.GetMax().x > over.GetMin().x;
+    m_stripCount = spread ? std::max(1u, strips) : 1;
+    m_strips.reset(new Strip[m_stripCount]);
+    m_gathered.resize(m_stripCount);
+    m_x0 = spread ? over.GetMin().x : 0.0;
+    m_perStrip = spread ? (over.GetMax().x - over.GetMin().x) / double(m_stripCount) : 1.0;
+}
+
+unsigned GR_Layer::ApartEntry::stripOf(const GR_Point2d& p) const
+{
+    if (m_stripCount == 1)
+        return 0;
+    // Equal points (0 and -0 too) fall in one strip.
+    const double at = (p.x - m_x0) / m_perStrip;
+    if (!(at > 0.0))
+        return 0;
+    return unsigned(std::min(at, double(m_stripCount - 1)));
+}
+
+void GR_Layer::ApartEntry::HelpGather()
+{
+    const unsigned slices = unsigned(m_gathered.size());
+    for (unsigned i = m_nextGather.fetch_add(1); i < slices; i = m_nextGather.fetch_add(1)) {
+        try {
+            if (!m_refused.load(std::memory_order_relaxed))
+                gather(i);
+        } catch (...) {
+            // Memory ran out: the inserts go one by one, and meet it there.
+            m_refused.store(true, std::memory_order_relaxed);
+        }
+        // The last gathering's thread makes every strip's room.
+        if (m_gatheredCount.fetch_add(1, std::memory_order_acq_rel) + 1 == slices) {
+            try {
+                if (!m_refused.load(std::memory_order_relaxed))
+                    prepare();
+            } catch (...) {
+                m_refused.store(true, std::memory_order_relaxed);
+            }
+            m_prepared.store(true, std::memory_order_release);
+        }
+    }
+}
+
+void GR_Layer::ApartEntry::prepare()
+{
+    // Room for every end, and for a joint of each: once the ends start going
+    // in, nothing that can fail allocates but the detach lists' blocks,
+    // which may go without.
+    for (unsigned strip = 0; strip < m_stripCount; ++strip) {
+        Strip& st = m_strips[strip];
+        std::size_t ends = 0;
+        for (const auto& slice : m_gathered)
+            ends += slice[strip].size();
+        st.ends.reserve(ends);
+        st.fresh.reserve(ends);
+        std::size_t slots = 16;
+        while (slots < 2 * ends)
+            slots *= 2;
+        st.table.assign(slots, 0);
+    }
+}
+
+void GR_Layer::ApartEntry::Open(std::size_t count)
+{
+    m_count = std::min(count, m_strokes.size());
+    m_takeApart = m_layer.m_built && LocalRebuilds();
+    m_build = m_layer.m_build;
+    m_jointsBefore = m_layer.m_joints.size();
+    m_guard = 2 * (m_layer.m_strokes.size() + m_count);
+    m_state.store(1, std::memory_order_release);
+}
+
+void GR_Layer::ApartEntry::Close()
+{
+    int expected = 0;
+    m_state.compare_exchange_strong(expected, 2, std::memory_order_acq_rel);
+}
+
+bool GR_Layer::ApartEntry::enterNext()
+{
+    const unsigned s = m_nextEnter.fetch_add(1);
+    if (s >= m_stripCount)
+        return false;
+    enter(s);
+    m_strips[s].done.store(true, std::memory_order_release);
+    m_entered.fetch_add(1, std::memory_order_acq_rel);
     return true;
+}
+
+void GR_Layer::ApartEntry::HelpEnter()
+{
+    HelpGather();
+    int state;
+    while ((state = m_state.load(std::memory_order_acquire)) == 0)
+        std::this_thread::yield();
+    if (state != 1)
+        return;
+    // Every gathering is taken, by a thread that is running it: none enters
+    // a joint before every stroke is known to go in so.
+    while (!m_prepared.load(std::memory_order_acquire))
+        std::this_thread::yield();
+    if (m_refused.load(std::memory_order_acquire))
+        return;
+    while (enterNext()) {
+    }
+}
+
+void GR_Layer::ApartEntry::Help()
+{
+    HelpEnter();
+    if (m_state.load(std::memory_order_acquire) != 1 || m_refused.load(std::memory_order_acquire))
+        return;
+    // The new joints, once every strip has its own, by the first helper
+    // there while the calling thread enters the strokes.
+    while (m_entered.load(std::memory_order_acquire) < m_stripCount)
+        std::this_thread::yield();
+    if (!m_makeClaimed.exchange(true, std::memory_order_acq_rel)) {
+        make();
+        m_made.store(true, std::memory_order_release);
+    }
+}
+
+bool GR_Layer::ApartEntry::Finish()
+{
+    HelpGather();
+    while (!m_prepared.load(std::memory_order_acquire))
+        std::this_thread::yield();
+    if (m_refused.load(std::memory_order_acquire))
+        return false;
+    // Every strip entered before the first stroke goes in: trailing them,
+    // this thread would write the lines of the strokes they write.
+    while (enterNext()) {
+    }
+    while (m_entered.load(std::memory_order_acquire) < m_stripCount)
+        std::this_thread::yield();
+    return true;
+}
+
+void GR_Layer::ApartEntry::waitEntered(const Strip& st, std::size_t end)
+{
+    while (st.entered.load(std::memory_order_acquire) < end && !st.done.load(std::memory_order_acquire))
+        if (!enterNext())
+            std::this_thread::yield();
+}
+
+void GR_Layer::ApartEntry::waitMade()
+{
+    // Every strip entered first (by this thread where none took it yet).
+    while (enterNext()) {
+    }
+    while (m_entered.load(std::memory_order_acquire) < m_stripCount)
+        std::this_thread::yield();
+    if (!m_makeClaimed.exchange(true, std::memory_order_acq_rel)) {
+        make();
+        m_made.store(true, std::memory_order_release);
+        return;
+    }
+    while (!m_made.load(std::memory_order_acquire))
+        std::this_thread::yield();
+}
+
+void GR_Layer::ApartEntry::gather(unsigned slice)
+{
+    const std::size_t n = m_strokes.size(), slices = m_gathered.size();
+    const std::size_t from = n * slice / slices, to = n * (slice + 1) / slices;
+    std::vector<std::vector<End>>& out = m_gathered[slice];
+    out.resize(m_stripCount);
+    for (auto& list : out)
+        list.reserve(2 * (to - from) / m_stripCount + 16);
+    constexpr std::size_t kAhead = 16;
+    for (std::size_t k = from; k < to; ++k) {
+        if (k + kAhead < to)
+            __builtin_prefetch(m_strokes[k + kAhead]);
+        const GR_VectorStroke* s = m_strokes[k];
+        if (!s || !GR_Layer::Takes(*s))
+            continue;
+        if (s->GetToLayer() != &m_layer) {
+            m_refused.store(true, std::memory_order_relaxed);
+            return;
+        }
+        for (int e = 0; e < 2; ++e) {
+            const GR_Point2d p = e ? s->Tail() : s->Head();
+            if (isNan(p)) {
+                m_refused.store(true, std::memory_order_relaxed);
+                return;
+            }
+            End& end = out[stripOf(p)].emplace_back();
+            end.p = p;
+            end.hash = JointIndex::Hash(p);
+            end.stroke = uint32_t(k);
+            end.extremity = uint8_t(e);
+        }
+    }
+}
+
+void GR_Layer::ApartEntry::enter(unsigned strip)
+{
+    Strip& st = m_strips[strip];
+    // The strip's ends of the strokes to come in, in their order (in the
+    // room prepare made).
+    for (const auto& slice : m_gathered)
+        for (const End& end : slice[strip]) {
+            if (end.stroke >= m_count)
+                break;
+            st.ends.push_back(end);
+        }
+    const JointIndex& index = m_layer.m_jointIndex;
+    const std::size_t mask = st.table.size() - 1;
+    const int shift = 64 - __builtin_ctzll(st.table.size());
+    // The strokes of the last build at a joint, for the inserts to take
+    // apart: what its circle holds but the pass's own strokes, which are
+    // newer; the same whichever of the pass's ends went in before (a fresh
+    // joint holds nothing else). A joint met again later, after others, is
+    // walked again, so each insert takes apart what it would one by one.
+    constexpr std::size_t kBlock = 4096;
+    std::vector<GR_VectorStroke*> older;
+    const auto collect = [&](End& end) {
+        older.clear();
+        const GR_StrokeAccess first = end.joint->second.GetFirst();
+        GR_StrokeAccess a = first;
+        std::size_t guard = 0;
+        do {
+            if (a.GetStroke()->GetSerial() < m_build) {
+                if (older.size() == older.capacity() && older.size() >= kBlock) {
+                    end.overflow = true;
+                    return;
+                }
+                older.push_back(a.GetStroke());
+            }
+            a = a.GetRightTurn();
+        } while (!a.IsNull() && a != first && ++guard <= m_guard);
+        if (older.empty())
+            return;
+        if (st.blocks.empty() || st.blockUsed + older.size() > kBlock) {
+            st.blocks.emplace_back(new GR_VectorStroke*[kBlock]);
+            st.blockUsed = 0;
+        }
+        GR_VectorStroke** to = st.blocks.back().get() + st.blockUsed;
+        std::copy(older.begin(), older.end(), to);
+        st.blockUsed += older.size();
+        end.detach = to;
+        end.detachCount = uint32_t(older.size());
+    };
+    // A piece's head is at the tail of the piece before it, mostly.
+    const End* lastTail = nullptr;
+    const End* lastWalked = nullptr;
+    constexpr std::size_t kSlotAhead = 8, kStrokeAhead = 8, kTellEvery = 16;
+    const std::size_t n = st.ends.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + kSlotAhead < n)
+            index.Prefetch(st.ends[i + kSlotAhead].hash);
+        if (i + kStrokeAhead < n)
+            __builtin_prefetch(m_strokes[st.ends[i + kStrokeAhead].stroke]);
+        End& end = st.ends[i];
+        GR_VectorStroke* stroke = m_strokes[end.stroke];
+        const int e = end.extremity;
+        if (lastTail && lastTail->p.x == end.p.x && lastTail->p.y == end.p.y) {
+            end.isFresh = lastTail->isFresh;
+            end.joint = lastTail->joint;
+            end.fresh = lastTail->fresh;
+        } else {
+            std::size_t free;
+            if (const JointMap::iterator* hit = index.Find(end.p, end.hash, free)) {
+                end.joint = *hit;
+            } else {
+                end.isFresh = true;
+                std::size_t at = std::size_t(end.hash >> shift) & mask;
+                for (; st.table[at] != 0; at = (at + 1) & mask) {
+                    const Fresh& f = st.fresh[st.table[at] - 1];
+                    if (f.hash == end.hash && f.p.x == end.p.x && f.p.y == end.p.y)
+                        break;
+                }
+                if (st.table[at] != 0) {
+                    end.fresh = st.table[at] - 1;
+                } else {
+                    end.fresh = uint32_t(st.fresh.size());
+                    end.first = true;
+                    Fresh& f = st.fresh.emplace_back();
+                    f.p = end.p;
+                    f.hash = end.hash;
+                    f.joint = GR_Joint(stroke, e);
+                    st.table[at] = end.fresh + 1;
+                }
+            }
+        }
+        // A new joint's first access closes its circle on itself, as
+        // GR_Joint::InsertStroke makes it.
+        if (!end.isFresh) {
+            GR_Joint& joint = end.joint->second;
+            end.filledKept = joint.IsEmpty();
+            joint.InsertStroke(stroke, e);
+            if (m_takeApart && !(lastWalked && lastWalked->joint == end.joint)) {
+                try {
+                    collect(end);
+                } catch (...) {
+                    // Memory ran out: the insert walks the circle itself.
+                    end.overflow = true;
+                }
+                lastWalked = &end;
+            }
+        } else if (end.first) {
+            stroke->SetRightTurnLink(e, GR_StrokeAccess(stroke, e));
+        } else {
+            st.fresh[end.fresh].joint.InsertStroke(stroke, e);
+        }
+        if (e == 1)
+            lastTail = &end;
+        if ((i + 1) % kTellEvery == 0)
+            st.entered.store(i + 1, std::memory_order_release);
+    }
+    st.entered.store(n, std::memory_order_release);
+}
+
+void GR_Layer::ApartEntry::make()
+{
+    // In any order: the tree holds them by point, and no reader sees the
+    // hash's order. Memory running out leaves the rest unmade; Done makes
+    // them, and meets it there.
+    GR_Layer& layer = m_layer;
+    try {
+        for (unsigned s = 0; s < m_stripCount; ++s)
+            for (Fresh& f : m_strips[s].fresh) {
+                f.made = layer.m_joints.emplace_hint(layer.m_joints.lower_bound(f.p), f.p, f.joint);
+                f.inTree = true;
+                layer.m_jointIndex.Add(f.made, f.hash);
+            }
+    } catch (...) {
+    }
+}
+
+bool GR_Layer::ApartEntry::Insert(std::size_t k)
+{
+    GR_VectorStroke* stroke = m_strokes[k];
+    if (!stroke || !GR_Layer::Takes(*stroke))
+        return false;
+    GR_Layer& layer = m_layer;
+    layer.m_strokes.insert(stroke, nullptr);
+    layer.Hold(stroke);
+    if (layer.m_journal)
+        layer.m_journal->Inserted(stroke);
+    layer.m_walkedJoint = nullptr;
+    // Unless a listener rebuilt the topology meanwhile, the components at
+    // the ends are taken apart as the one-by-one insert takes them apart.
+    const bool takeApart = m_takeApart && layer.m_built && layer.m_build == m_build && LocalRebuilds();
+    GR_Point2d ends[2];
+    for (int e = 0; e < 2; ++e) {
+        const GR_Point2d p = e ? stroke->Tail() : stroke->Head();
+        const unsigned at = stripOf(p);
+        Strip& st = m_strips[at];
+        waitEntered(st, st.taken + 1);
+        const End& end = st.ends[st.taken];
+        if (!end.isFresh) {
+            if (end.filledKept) {
+                --layer.m_emptyJoints;
+                layer.m_keptJointFilled = true;
+            }
+            if (takeApart) {
+                if (end.overflow) {
+                    // Its circle, once no strip thread changes it.
+                    waitEntered(st, st.ends.size());
+                    const GR_StrokeAccess first = end.joint->second.GetFirst();
+                    GR_StrokeAccess a = first;
+                    std::size_t guard = 0;
+                    do {
+                        if (a.GetStroke()->GetSerial() < m_build)
+                            layer.Detach(a.GetStroke());
+                        a = a.GetRightTurn();
+                    } while (!a.IsNull() && a != first && ++guard <= m_guard);
+                }
+                for (uint32_t i = 0; i < end.detachCount; ++i)
+                    layer.Detach(end.detach[i]);
+            }
+        } else if (end.first) {
+            st.fresh[end.fresh].taken = true;
+            ++m_freshTaken;
+        }
+        if (e == 1) {
+            m_tookAny = true;
+            m_lastStrip = at;
+            m_lastEnd = st.taken;
+        }
+        ++st.taken;
+        ends[e] = p;
+    }
+    // The rest of enterRest; the joints counted as the inserts would count
+    // them, the new ones made or not.
+    if (layer.m_boxCurrent)
+        layer.m_box.Add(stroke->GetBox());
+    const std::size_t live = m_jointsBefore + m_freshTaken - layer.m_emptyJoints;
+    for (const GR_Point2d& p : ends)
+        layer.NoteChangedJoint(p, live);
+    if (!takeApart) {
+        if (!layer.m_built || !LocalRebuilds())
+            layer.ResetTopology();
+        else
+            m_lostTopology = true;
+        return true;
+    }
+    layer.Detach(stroke);
+    layer.m_walkedBuild = layer.m_build;
+    layer.m_walkedTopology = layer.m_topologyId;
+    layer.m_stale = true;
+    return true;
+}
+
+void GR_Layer::ApartEntry::Done()
+{
+    waitMade();
+    GR_Layer& layer = m_layer;
+    for (unsigned s = 0; s < m_stripCount; ++s)
+        for (Fresh& f : m_strips[s].fresh)
+            if (!f.inTree) {
+                f.made = layer.m_joints.emplace_hint(layer.m_joints.lower_bound(f.p), f.p, f.joint);
+                f.inTree = true;
+                layer.m_jointIndex.Add(f.made, f.hash);
+            }
+    if (!m_tookAny)
+        return;
+    // As the last insert leaves them.
+    const Strip& st = m_strips[m_lastStrip];
+    const End& tail = st.ends[m_lastEnd];
+    layer.m_lastTail = tail.isFresh ? st.fresh[tail.fresh].made : tail.joint;
+    if (m_takeApart && layer.m_built && layer.m_build == m_build && LocalRebuilds())
+        layer.m_walkedJoint = &layer.m_lastTail->second;
+    // A listener that rebuilt the topology meanwhile: what the inserts since
+    // could not take apart is rebuilt whole.
+    if (m_lostTopology)
+        layer.ResetTopology();
+}
+
+void GR_Layer::ApartEntry::Undo()
+{
+    // No strip is left half entered, none is begun now.
+    while (m_nextEnter.load() < m_stripCount) {
+        const unsigned s = m_nextEnter.fetch_add(1);
+        if (s < m_stripCount) {
+            m_strips[s].done.store(true, std::memory_order_release);
+            m_entered.fetch_add(1, std::memory_order_acq_rel);
+        }
+    }
+    waitMade();
+    GR_Layer& layer = m_layer;
+    // Last in, first out at every joint: each circle closes as before.
+    for (unsigned s = 0; s < m_stripCount; ++s) {
+        Strip& st = m_strips[s];
+        const std::size_t entered = st.entered.load(std::memory_order_acquire);
+        for (std::size_t i = entered; i-- > st.taken;) {
+            const End& end = st.ends[i];
+            GR_VectorStroke* stroke = m_strokes[end.stroke];
+            if (!end.isFresh)
+                end.joint->second.RemoveStroke(stroke, end.extremity);
+            else if (st.fresh[end.fresh].taken)
+                st.fresh[end.fresh].made->second.RemoveStroke(stroke, end.extremity);
+            else
+                stroke->SetRightTurnLink(end.extremity, GR_StrokeAccess());
+        }
+        // A joint made for ends none of which came in goes again.
+        for (Fresh& f : st.fresh)
+            if (f.inTree && !f.taken) {
+                f.made->second = GR_Joint();
+                layer.eraseJoint(f.made, f.hash);
+                f.inTree = false;
+            }
+    }
 }
 
 bool GR_Layer::Insert(GR_StrokeData& data)

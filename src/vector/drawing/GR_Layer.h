@@ -9,6 +9,7 @@
 #include "vector/drawing/GR_VectorStroke.h"
 #include "vector/geometry/UT_List.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -198,6 +199,9 @@ public:
     bool Insert(GR_VectorStroke* stroke, GR_VectorStroke* before = nullptr, const JointHint* tailHint = nullptr);
     // Whether Insert takes the stroke (a degenerate one it refuses).
     static bool Takes(const GR_VectorStroke& stroke) { return !stroke.IsDegenerate(); }
+    // Thousands of strokes entered as Insert enters them one by one, the
+    // joints' part on several threads (see below).
+    class ApartEntry;
     // A new stroke from the data; deleted again when refused.
     bool Insert(GR_StrokeData& data);
     // Appends the strokes in order as Insert would one by one (the refused
@@ -289,6 +293,9 @@ public:
     // serial order included.
     static void SetLocalRebuilds(bool on);
     static bool LocalRebuilds();
+    // How many local rebuilds so far, process-wide, met strokes outside
+    // what the edits took apart and rebuilt the whole layer instead.
+    static uint64_t LocalRebuildsMadeWhole();
     // Process-wide: the fewest joints a layer keeps a hash of their points
     // for (a smaller layer's tree is searched about as fast); one keeps it
     // until it has fewer than half as many. Either way the joints are the same.
@@ -334,6 +341,9 @@ public:
 
 private:
     friend class GR_VectorStroke;
+    // Insert's part after the stroke's ends are in their joints.
+    void enterRest(GR_VectorStroke* stroke, const GR_Joint* walked, const GR_Point2d (&ends)[2],
+                   const GR_Joint* (&joints)[2]);
     // The joints by point, each entry naming its node in the joints' map
     // (nodes stay put): an end landing on a joint already there is found
     // without the tree's descent, whose cache misses were most of an edit's
@@ -404,6 +414,8 @@ private:
     // when first asked for after a build).
     void UpdateTraversal() const;
     void NoteChangedJoint(const GR_Point2d& p);
+    // The same, with that many joints not empty.
+    void NoteChangedJoint(const GR_Point2d& p, std::size_t liveJoints);
     // Enters the stroke's ends into the joints (FixJoint), giving each end's
     // point and the joint it is now in.
     void FixJoints(GR_VectorStroke* stroke, GR_Point2d (&ends)[2], const GR_Joint* (&joints)[2],
@@ -528,6 +540,150 @@ private:
     mutable int m_canvasObjId = 0;
     GR_LayerJournal* m_journal = nullptr;
     uint64_t m_serial;
+};
+
+// Strokes entered in a layer in order, as Insert(stroke, nullptr) enters
+// them one by one, and the layer ends the same: its joints, circles, list,
+// accounts and topology. Most of an insert's time is its ends' joints:
+// their hash slots, nodes and the strokes already at them, each a cache
+// miss in a dense layer. Here the layer's box is cut into strips of x and
+// each strip's joints are entered by one thread at a time, every joint
+// lying in one strip, its ends taken in the strokes' order: the circles
+// close as one thread closes them. The points with no joint yet are kept
+// apart meanwhile, each strip's own, and one thread then enters them in
+// the tree and the hash (whose order no reader sees) while the calling
+// thread enters each stroke in order (the list, the accounts, the
+// topology). Only for a layer whose joints are hashed, of points that are
+// numbers, with no journal; the strokes all going to it, their ends numbers.
+class GR_Layer::ApartEntry {
+public:
+    // Whether the layer can take strokes so.
+    static bool Takes(const GR_Layer& layer);
+    // For strokes of the layer, whose ends lie in over mostly, cut into
+    // that many strips of it.
+    ApartEntry(GR_Layer& layer, const std::vector<GR_VectorStroke*>& strokes, unsigned strips, const GR_Box2d& over);
+    ApartEntry(const ApartEntry&) = delete;
+    ApartEntry& operator=(const ApartEntry&) = delete;
+    // Takes shares of the strokes' ends to sort into strips, while any is
+    // left: reads the strokes only, on any thread, any time before Finish.
+    void HelpGather();
+    // The strokes [0, count) are to come in (a cancel may leave out the
+    // rest), into the layer as it is now. Or Close: none are.
+    void Open(std::size_t count);
+    void Close();
+    // Takes the strips' work while any is left: the ends gathered, then
+    // (once all are, and every stroke may enter so) every strip's joints
+    // entered, then the new joints made. Any thread, once the entry is
+    // made; waits for Open or Close. Nothing else may read or change the
+    // layer's joints from Open on.
+    void Help();
+    // The same without the new joints: strips only, none left to take.
+    void HelpEnter();
+    // On the thread that opened it, after the others were let help: enters
+    // its share and waits for every strip. False when the strokes are to go
+    // in by Insert instead: nothing was changed then.
+    bool Finish();
+    // After Finish gave true: the k-th stroke entered, k from 0 up, as
+    // Insert(stroke) enters it; false when refused. Then Done, once the
+    // last is in: the joints are then as the inserts leave them.
+    bool Insert(std::size_t k);
+    void Done();
+    // After an error, once Insert is called no more: the ends not entered
+    // by it leave the circles and joints they went into, as if they never came.
+    void Undo();
+
+private:
+    struct End {
+        GR_Point2d p;
+        uint64_t hash = 0;
+        uint32_t stroke = 0;
+        uint32_t fresh = 0;
+        // The strokes of the last build at its joint, where this end is
+        // the first of a run at the joint (in a block of the strip's);
+        // none where overflow, and the insert walks the circle itself.
+        GR_VectorStroke* const* detach = nullptr;
+        uint32_t detachCount = 0;
+        bool overflow = false;
+        JointMap::iterator joint;
+        uint8_t extremity = 0;
+        // Whether no joint was at the point and this one is fresh[fresh]
+        // (its first end when first), and whether it filled a joint kept empty.
+        bool isFresh = false;
+        bool first = false;
+        bool filledKept = false;
+    };
+    struct Fresh {
+        GR_Point2d p;
+        uint64_t hash = 0;
+        GR_Joint joint;
+        JointMap::iterator made;
+        bool inTree = false;
+        // Whether Insert took its first end.
+        bool taken = false;
+    };
+    struct Strip {
+        std::vector<End> ends;
+        std::vector<Fresh> fresh;
+        // Open addressing over fresh, by hash: index + 1, 0 when free.
+        std::vector<uint32_t> table;
+        // Blocks of the ends' detach lists, never moved once written.
+        std::vector<std::unique_ptr<GR_VectorStroke*[]>> blocks;
+        std::size_t blockUsed = 0;
+        // The ends entered so far (told every few), and those taken by Insert.
+        std::atomic<std::size_t> entered{0};
+        std::atomic<bool> done{false};
+        std::size_t taken = 0;
+    };
+    unsigned stripOf(const GR_Point2d& p) const;
+    void gather(unsigned slice);
+    void prepare();
+    void enter(unsigned strip);
+    // Takes a strip not yet taken and enters it; false when none is left.
+    bool enterNext();
+    // Waits until the strip's ends up to `end` are entered (entering
+    // strips itself while any is left to take).
+    void waitEntered(const Strip& st, std::size_t end);
+    void make();
+    // The joints made, by a helper or by this thread.
+    void waitMade();
+
+    GR_Layer& m_layer;
+    const std::vector<GR_VectorStroke*>& m_strokes;
+    std::unique_ptr<Strip[]> m_strips;
+    unsigned m_stripCount = 1;
+    // Each slice's ends, by strip: a strip's, slice after slice, are in
+    // the strokes' order.
+    std::vector<std::vector<std::vector<End>>> m_gathered;
+    double m_x0 = 0.0;
+    double m_perStrip = 0.0;
+    std::size_t m_count = 0;
+    // 0 until Open or Close, 1 open, 2 closed.
+    std::atomic<int> m_state{0};
+    std::atomic<unsigned> m_nextGather{0};
+    std::atomic<unsigned> m_gatheredCount{0};
+    // Every strip's room made (or refused) once all are gathered.
+    std::atomic<bool> m_prepared{false};
+    std::atomic<unsigned> m_nextEnter{0};
+    std::atomic<unsigned> m_entered{0};
+    std::atomic<bool> m_makeClaimed{false};
+    std::atomic<bool> m_made{false};
+    std::atomic<bool> m_refused{false};
+    // Whether inserts take apart the components at their joints, and the
+    // build whose strokes they take apart.
+    bool m_takeApart = false;
+    uint64_t m_build = 0;
+    // Whether a listener rebuilt the topology between inserts: it is then
+    // rebuilt whole once they are in.
+    bool m_lostTopology = false;
+    // No circle holds more accesses than this.
+    std::size_t m_guard = 0;
+    // The joints before the new ones, and the new ones Insert took so far.
+    std::size_t m_jointsBefore = 0;
+    std::size_t m_freshTaken = 0;
+    // The last stroke Insert took, its tail's strip and end there.
+    bool m_tookAny = false;
+    unsigned m_lastStrip = 0;
+    std::size_t m_lastEnd = 0;
 };
 
 class GR_LayerFriend {

@@ -1338,6 +1338,12 @@ void GR_Layer::GatherInnerContours() const
     m_innerCurrent = true;
 }
 
+namespace {
+std::atomic<uint64_t> s_madeWhole{0};
+} // namespace
+
+uint64_t GR_Layer::LocalRebuildsMadeWhole() { return s_madeWhole.load(std::memory_order_relaxed); }
+
 void GR_Layer::UpdateTopologyLocally() const
 {
     // The waiting strokes form whole components: build those as a whole
@@ -1350,6 +1356,7 @@ void GR_Layer::UpdateTopologyLocally() const
     std::sort(order.begin(), order.end(), GR_VectorStroke::SerialLess());
     ComponentVector made;
     if (!WalkComponents(order, made)) {
+        s_madeWhole.fetch_add(1, std::memory_order_relaxed);
         m_ownedComponents.insert(m_ownedComponents.end(), made.begin(), made.end());
         ResetTopology();
         UpdateTopology();
@@ -1849,10 +1856,16 @@ GR_Box2d GR_Layer::GetSemiTransparentContourBox(CGraphicOps& ops) const
 
 void GR_Layer::NoteChangedJoint(const GR_Point2d& p)
 {
+    if (!m_allJointsChanged)
+        NoteChangedJoint(p, liveJointCount());
+}
+
+void GR_Layer::NoteChangedJoint(const GR_Point2d& p, std::size_t liveJoints)
+{
     if (m_allJointsChanged)
         return;
     // Past this many, looking at every joint costs less than sorting the list.
-    if (m_changedNotes >= 2 * liveJointCount() + 64) {
+    if (m_changedNotes >= 2 * liveJoints + 64) {
         m_allJointsChanged = true;
         m_changedJoints.clear();
         m_changedNotes = 0;

@@ -29,4 +29,7 @@ uint64_t ApartCleanUps();
 // How many times so far a batch's cut strokes were cut into their pieces on
 // several threads.
 uint64_t ApartSplits();
+// How many times so far a pass's new strokes had their joints entered on
+// several threads.
+uint64_t ApartEntries();
 } // namespace GR_CrossingSearch

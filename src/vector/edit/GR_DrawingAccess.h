@@ -22,6 +22,7 @@
 #include "vector/drawing/GR_VectorStroke.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <memory_resource>
@@ -333,13 +334,19 @@ private:
     // carries them out; the index's part on another thread when they are
     // many, and the cells of the pass to come on others meanwhile.
     void executeGoing(OperationMap& map, OperationMap::iterator firstInserted, Execution& x,
-                      PassCells* ahead = nullptr);
+                      PassCells* ahead = nullptr, GR_Layer::ApartEntry* apart = nullptr);
     // A stroke entering its layer, as the execution enters it; false when refused.
-    bool enterComing(GR_VectorStroke* stroke, Execution& x, const GR_Layer::JointHint* tailHint = nullptr);
+    // With an apart entry, the stroke is its k-th.
+    bool enterComing(GR_VectorStroke* stroke, Execution& x, const GR_Layer::JointHint* tailHint = nullptr,
+                     GR_Layer::ApartEntry* apart = nullptr, std::size_t k = 0);
     // The map's strokes from the list's first on, all entering, as
-    // executeStretch carries them out.
+    // executeStretch carries them out; through the apart entry when given
+    // (opened here, for the list's strokes), unless it refuses them.
+    // The strokes' polls come first then, and opened is called once the
+    // entry may start, before this thread enters any.
     void executeComing(OperationMap& map, const std::vector<GR_VectorStroke*>& coming, Execution& x,
-                       const std::vector<GR_Layer::JointHint>& tailHints);
+                       const std::vector<GR_Layer::JointHint>& tailHints, GR_Layer::ApartEntry* apart = nullptr,
+                       const std::function<void()>& opened = {});
     static void dropKeptJoints(Execution& x);
     // Frees the strokes the execution dropped so far; their entries leave the map.
     void freeDropped(OperationMap& map, Execution& x);
@@ -366,9 +373,13 @@ private:
     // their tails' joint hints when there are as many. ahead, when given,
     // holds the strokes' cells made so far. False (nothing searched) when a
     // stroke is not of such a pass.
+    // With an entry apart, the pieces' joints are entered on threads of
+    // their own, and with freeFirst the execution's dropped strokes are
+    // freed by the calling thread meanwhile, before any search.
     bool walkApart(OperationMap& map, IntersectionSet& cuts, const std::vector<GR_VectorStroke*>& strokes,
                    Execution* executing, PassCells* ahead = nullptr,
-                   const std::vector<GR_Layer::JointHint>* tailHints = nullptr);
+                   const std::vector<GR_Layer::JointHint>* tailHints = nullptr, GR_Layer::ApartEntry* apart = nullptr,
+                   bool freeFirst = false);
     // FindIntersections' walk of one stroke after another on this thread.
     void findIntersectionsInTurn(OperationMap& map, IntersectionSet& cuts);
     // group: the strokes sharing the representative's path, by serial; data

@@ -124,6 +124,21 @@ std::unordered_set<const GR_Layer*> layersMovedApartInto(const std::unordered_ma
 
 // Strokes still to enter from which a layer is told to make room for them.
 constexpr std::size_t kExpectInsertsFrom = 256;
+// The fewest pieces of a pass whose joints are entered apart, and into how
+// many strips.
+constexpr std::size_t kEnterApartFrom = 4096;
+constexpr unsigned kEntryStrips = 12;
+
+// The threads beside the walk's that enter them (the walkers enter some
+// too, and one makes the new joints): only on cores the walk leaves free,
+// where the calling thread need not wait for them.
+unsigned entryHelpers(unsigned walkThreads)
+{
+    constexpr unsigned kHelpers = 6, kFewest = 3;
+    static const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned spare = cores > walkThreads ? cores - walkThreads : 0;
+    return spare >= kFewest ? std::min(spare, kHelpers) : 0;
+}
 
 // On-curve points from which a stroke's interval boxes are tabled for the
 // search (below it, walking the points costs no more).
@@ -141,6 +156,7 @@ std::atomic<uint64_t> s_apartWalks{0};
 std::atomic<uint64_t> s_executedWalks{0};
 std::atomic<uint64_t> s_apartCleanUps{0};
 std::atomic<uint64_t> s_apartSplits{0};
+std::atomic<uint64_t> s_apartEntries{0};
 // From this much work (a millisecond or more) searches wait for several
 // threads: waking them costs some tenths of a millisecond, and slows the
 // caller's next steps a little more, which a local edit's searches (a
@@ -610,6 +626,8 @@ uint64_t GR_CrossingSearch::ApartWalks() { return s_apartWalks; }
 
 uint64_t GR_CrossingSearch::ExecutedWalks() { return s_executedWalks; }
 
+uint64_t GR_CrossingSearch::ApartEntries() { return s_apartEntries; }
+
 uint64_t GR_CrossingSearch::ApartCleanUps() { return s_apartCleanUps; }
 
 uint64_t GR_CrossingSearch::ApartSplits() { return s_apartSplits; }
@@ -779,7 +797,7 @@ namespace {
 // need the stroke first. Loaded that many strokes ahead, step by step, they
 // overlap instead.
 void prefetchComing(const std::vector<GR_VectorStroke*>& coming, std::size_t k,
-                    const std::vector<GR_Layer::JointHint>* tailHints = nullptr)
+                    const std::vector<GR_Layer::JointHint>* tailHints = nullptr, bool joints = true)
 {
     constexpr std::size_t kStroke = 16, kEntry = 8, kJoints = 8;
     const std::size_t n = coming.size();
@@ -789,7 +807,7 @@ void prefetchComing(const std::vector<GR_VectorStroke*>& coming, std::size_t k,
         __builtin_prefetch(coming[k + kEntry]->GetSharedPath());
     if (k + kJoints < n) {
         const GR_VectorStroke* s = coming[k + kJoints];
-        if (const GR_Layer* layer = s->IsLinked() ? s->GetHolder() : s->GetToLayer())
+        if (const GR_Layer* layer = !joints ? nullptr : s->IsLinked() ? s->GetHolder() : s->GetToLayer())
             layer->PrefetchJoints(*s);
         // The node a new joint goes beside.
         if (tailHints && k + kJoints < tailHints->size()) {
@@ -923,22 +941,63 @@ void GR_DrawingAccess::executeStretch(OperationMap::iterator from, OperationMap:
     }
 }
 
-bool GR_DrawingAccess::enterComing(GR_VectorStroke* s, Execution& x, const GR_Layer::JointHint* tailHint)
+bool GR_DrawingAccess::enterComing(GR_VectorStroke* s, Execution& x, const GR_Layer::JointHint* tailHint,
+                                   GR_Layer::ApartEntry* apart, std::size_t k)
 {
     if (s->GetToLayer() != x.expecting && x.total - x.n >= kExpectInsertsFrom) {
         x.expecting = s->GetToLayer();
         x.expecting->ExpectInserts(x.total - x.n + 1);
     }
     announce(s->GetToLayer(), Event::Modify);
-    return s->GetToLayer()->Insert(s, nullptr, tailHint);
+    return apart ? apart->Insert(k) : s->GetToLayer()->Insert(s, nullptr, tailHint);
 }
 
 void GR_DrawingAccess::executeComing(OperationMap& map, const std::vector<GR_VectorStroke*>& coming, Execution& x,
-                                     const std::vector<GR_Layer::JointHint>& tailHints)
+                                     const std::vector<GR_Layer::JointHint>& tailHints, GR_Layer::ApartEntry* apart,
+                                     const std::function<void()>& opened)
 {
     // Read from the list, not the map: a step through the tree is a cache
     // miss, and the map is needed only for a stroke its layer refuses.
     const bool hinted = tailHints.size() == coming.size();
+    if (apart) {
+        // The polls come first, at the counts they come at one by one: the
+        // strokes before a cancel go in, as they would, and none after.
+        const std::size_t n0 = x.n;
+        std::size_t count = coming.size();
+        for (std::size_t k = 0; k < coming.size(); ++k)
+            if (++x.n % 1000 == 0 && pollCancel()) {
+                x.cancelled = true;
+                count = k;
+                break;
+            }
+        const std::size_t polled = x.n;
+        apart->Open(count);
+        GR_Layer::ApartEntry* entry = nullptr;
+        std::size_t k = 0;
+        try {
+            if (opened)
+                opened();
+            entry = apart->Finish() ? apart : nullptr;
+            if (entry)
+                ++s_apartEntries;
+            for (; k < count; ++k) {
+                // Their joints are found already.
+                prefetchComing(coming, k, hinted ? &tailHints : nullptr, !entry);
+                x.n = n0 + k + 1;
+                if (!enterComing(coming[k], x, hinted && tailHints[k].layer ? &tailHints[k] : nullptr, entry, k))
+                    x.dropped.push_back({map.find(coming[k]), true});
+            }
+            if (entry)
+                entry->Done();
+        } catch (...) {
+            x.n = n0 + k + 1;
+            // Whatever the helpers entered comes out again.
+            apart->Undo();
+            throw;
+        }
+        x.n = polled;
+        return;
+    }
     for (std::size_t k = 0; k < coming.size(); ++k) {
         prefetchComing(coming, k, hinted ? &tailHints : nullptr);
         if (++x.n % 1000 == 0 && pollCancel()) {
@@ -951,7 +1010,7 @@ void GR_DrawingAccess::executeComing(OperationMap& map, const std::vector<GR_Vec
 }
 
 void GR_DrawingAccess::executeGoing(OperationMap& map, OperationMap::iterator firstInserted, Execution& x,
-                                    PassCells* ahead)
+                                    PassCells* ahead, GR_Layer::ApartEntry* apart)
 {
     // Many strokes going: they leave their layers on this thread while
     // another takes them out of the index, trailing it, so that a cancel or
@@ -1006,6 +1065,8 @@ void GR_DrawingAccess::executeGoing(OperationMap& map, OperationMap::iterator fi
                     // The entries then find their memory as they enter.
                 }
             }
+            if (apart)
+                apart->HelpGather();
             try {
                 ahead->make(*m_index, m_indexRegion, [&over] { return over.load(std::memory_order_acquire); });
             } catch (...) {
@@ -1255,23 +1316,34 @@ bool GR_DrawingAccess::executeWhileSearching(OperationMap& map, IntersectionSet&
     x.total = map.size();
     // Pieces a split handed over are each alone on a path of their own, so
     // their cells can be made before the strokes they were cut from leave
-    // the drawing.
+    // the drawing; their ends too are sorted for the entry apart meanwhile.
     std::optional<PassCells> ahead;
-    if (handedOver)
+    std::optional<GR_Layer::ApartEntry> apart;
+    if (handedOver) {
         ahead.emplace(strokes);
-    executeGoing(map, firstInserted, x, ahead ? &*ahead : nullptr);
+        if (layers.size() == 1 && layers.front() && strokes.size() >= kEnterApartFrom && entryHelpers(apartThreads()) > 0 &&
+            GR_Layer::ApartEntry::Takes(*layers.front()))
+            apart.emplace(*layers.front(), strokes, kEntryStrips, m_index->GetGridBox());
+    }
+    executeGoing(map, firstInserted, x, ahead ? &*ahead : nullptr, apart ? &*apart : nullptr);
     if (ahead && m_index)
         m_index->TakeSpare(std::move(ahead->spare));
-    // The strokes gone leave the drawing now, as after a whole execution: a
-    // piece equal to its cut stroke shares no path with it in the walk.
-    freeDropped(map, x);
     // The listeners hear of every layer the new strokes go to before they
     // go, and before the walk's threads start: a listener may read the
     // drawing.
     for (GR_Layer* layer : layers)
         announce(layer, Event::Modify);
-    const bool walked =
-        !x.cancelled && walkApart(map, cuts, strokes, &x, ahead ? &*ahead : nullptr, &tailHints);
+    // The strokes gone leave the drawing before the walk searches, as after
+    // a whole execution: a piece equal to its cut stroke shares no path with
+    // it in the walk. With an entry apart, the walk frees them while the
+    // pieces' joints are entered; none is in the index any more.
+    const bool freeInWalk =
+        apart && !x.cancelled && std::none_of(x.dropped.begin(), x.dropped.end(),
+                                              [](const Execution::Dropped& d) { return d.indexed; });
+    if (!freeInWalk)
+        freeDropped(map, x);
+    const bool walked = !x.cancelled && walkApart(map, cuts, strokes, &x, ahead ? &*ahead : nullptr, &tailHints,
+                                                  freeInWalk ? &*apart : nullptr, freeInWalk);
     if (!x.executedAll)
         executeStretch(firstInserted, map.end(), x);
     finishExecution(map, x);
@@ -1331,7 +1403,8 @@ bool GR_DrawingAccess::findIntersectionsApart(OperationMap& map, IntersectionSet
 
 bool GR_DrawingAccess::walkApart(OperationMap& map, IntersectionSet& cuts, const std::vector<GR_VectorStroke*>& strokes,
                                  Execution* executing, PassCells* ahead,
-                                 const std::vector<GR_Layer::JointHint>* tailHints)
+                                 const std::vector<GR_Layer::JointHint>* tailHints, GR_Layer::ApartEntry* apart,
+                                 bool freeFirst)
 {
     // The walk below, one stroke after another in the map's (serial) order,
     // searches each stroke S against the index as it stands at S's turn: the
@@ -1419,13 +1492,35 @@ bool GR_DrawingAccess::walkApart(OperationMap& map, IntersectionSet& cuts, const
     // while another enters the strokes. The strokes it drops are freed
     // after the walk, when no thread reads them any more.
     std::exception_ptr executionFailure;
+    // The pieces' joints entered on threads of their own beside the walk's
+    // (see GR_Layer::ApartEntry), and the strokes gone freed meanwhile:
+    // the walkers wait for that, the index's entry does not.
+    GR_Layer::ApartEntry* const apartEntry = executing ? apart : nullptr;
+    const unsigned helpers = apartEntry ? entryHelpers(threads) : 0;
+    std::atomic<bool> freed{!(executing && freeFirst)};
+    const std::function<void()> freeGone = [&] {
+        if (freed.load(std::memory_order_relaxed))
+            return;
+        freeDropped(map, *executing);
+        freed.store(true, std::memory_order_release);
+    };
     const auto executeRest = [&] {
         try {
-            executeComing(map, strokes, *executing, tailHints ? *tailHints : std::vector<GR_Layer::JointHint>());
+            if (!apartEntry)
+                freeGone();
+            executeComing(map, strokes, *executing, tailHints ? *tailHints : std::vector<GR_Layer::JointHint>(),
+                          apartEntry, freeGone);
             executing->executedAll = true;
             dropKeptJoints(*executing);
         } catch (...) {
             executionFailure = std::current_exception();
+        }
+        // Its helpers wait no more, whatever came before it was opened.
+        if (apartEntry)
+            apartEntry->Close();
+        if (!freed.load(std::memory_order_relaxed)) {
+            // An error came first: the strokes gone are freed after the walk.
+            freed.store(true, std::memory_order_release);
         }
         if (executionFailure || executing->cancelled)
             abandoned.store(true, std::memory_order_release);
@@ -1457,19 +1552,34 @@ bool GR_DrawingAccess::walkApart(OperationMap& map, IntersectionSet& cuts, const
         // The pass's entries are freed by a thread of the walk that is not
         // entering the strokes, unless they are still being executed.
         std::atomic<bool> freeing{false};
-        PL_WorkerPool::Run(int(threads), [&] {
+        std::atomic<unsigned> arrived{0};
+        PL_WorkerPool::Run(int(threads + helpers), [&] {
             const bool isCaller = std::this_thread::get_id() == caller;
-            if (executing && isCaller)
+            // The threads beyond the walk's only help the entry.
+            if (!isCaller && arrived.fetch_add(1) >= threads - 1) {
+                apartEntry->Help();
+                return;
+            }
+            // With an execution, the first other thread here enters the strokes in the index.
+            const bool enters = executing ? !isCaller && !entering.exchange(true) : isCaller;
+            if (executing && isCaller) {
                 executeRest();
-            else
+            } else {
+                // The walkers' threads wait for the strokes gone to be freed:
+                // they enter strips of the pieces' joints meanwhile.
+                if (!enters && apartEntry)
+                    apartEntry->HelpEnter();
                 makeCells();
+            }
             if (!cellsReady())
                 return;
-            const bool enters = executing ? !isCaller && !entering.exchange(true) : isCaller;
             if (enters)
                 enterAll();
             else if (!executing && !freeing.exchange(true))
                 map.clear();
+            // The strokes gone leave the registry before any search reads it.
+            while (!freed.load(std::memory_order_acquire) && !abandoned.load(std::memory_order_acquire))
+                std::this_thread::yield();
             // The thread that entered the strokes takes the walk's mark off
             // each turn's once every turn up to it is walked (no walker
             // reads it any more), after each of its own turns: all left to
