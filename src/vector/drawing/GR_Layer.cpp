@@ -323,6 +323,8 @@ GR_Layer::ApartEntry::ApartEntry(GR_Layer& layer, const std::vector<GR_VectorStr
                         over.GetMax().x > over.GetMin().x;
     m_stripCount = spread ? std::max(1u, strips) : 1;
     m_strips.reset(new Strip[m_stripCount]);
+    m_endStrip.assign(2 * strokes.size(), kRefused);
+    m_heldPlain.assign(strokes.size(), 0);
     m_gathered.resize(m_stripCount);
     m_x0 = spread ? over.GetMin().x : 0.0;
     m_perStrip = spread ? (over.GetMax().x - over.GetMin().x) / double(m_stripCount) : 1.0;
@@ -500,13 +502,17 @@ void GR_Layer::ApartEntry::gather(unsigned slice)
             m_refused.store(true, std::memory_order_relaxed);
             return;
         }
+        // Whether holding it is no more than naming the layer (Hold).
+        m_heldPlain[k] = !s->IsLineless() && s->GetLayer() == &m_layer && !s->HasColor();
         for (int e = 0; e < 2; ++e) {
             const GR_Point2d p = e ? s->Tail() : s->Head();
             if (isNan(p)) {
                 m_refused.store(true, std::memory_order_relaxed);
                 return;
             }
-            End& end = out[stripOf(p)].emplace_back();
+            const unsigned strip = stripOf(p);
+            m_endStrip[2 * k + e] = uint8_t(strip);
+            End& end = out[strip].emplace_back();
             end.p = p;
             end.hash = JointIndex::Hash(p);
             end.stroke = uint32_t(k);
@@ -652,12 +658,16 @@ void GR_Layer::ApartEntry::make()
 
 bool GR_Layer::ApartEntry::Insert(std::size_t k)
 {
+    // Refused as Insert refuses it (gather told).
     GR_VectorStroke* stroke = m_strokes[k];
-    if (!stroke || !GR_Layer::Takes(*stroke))
+    if (m_endStrip[2 * k] == kRefused)
         return false;
     GR_Layer& layer = m_layer;
     layer.m_strokes.insert(stroke, nullptr);
-    layer.Hold(stroke);
+    if (m_heldPlain[k])
+        stroke->m_holder = &layer;
+    else
+        layer.Hold(stroke);
     if (layer.m_journal)
         layer.m_journal->Inserted(stroke);
     layer.m_walkedJoint = nullptr;
@@ -666,11 +676,11 @@ bool GR_Layer::ApartEntry::Insert(std::size_t k)
     const bool takeApart = m_takeApart && layer.m_built && layer.m_build == m_build && LocalRebuilds();
     GR_Point2d ends[2];
     for (int e = 0; e < 2; ++e) {
-        const GR_Point2d p = e ? stroke->Tail() : stroke->Head();
-        const unsigned at = stripOf(p);
+        const unsigned at = m_endStrip[2 * k + e];
         Strip& st = m_strips[at];
         waitEntered(st, st.taken + 1);
         const End& end = st.ends[st.taken];
+        const GR_Point2d p = end.p;
         if (!end.isFresh) {
             if (end.filledKept) {
                 --layer.m_emptyJoints;

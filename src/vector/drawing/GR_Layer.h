@@ -654,6 +654,11 @@ private:
     // Each slice's ends, by strip: a strip's, slice after slice, are in
     // the strokes' order.
     std::vector<std::vector<std::vector<End>>> m_gathered;
+    // Each stroke's ends' strips, as gathered (kRefused: Insert refuses it).
+    static constexpr uint8_t kRefused = 0xff;
+    std::vector<uint8_t> m_endStrip;
+    // Whether a stroke's holding only names the layer: no account lists it.
+    std::vector<uint8_t> m_heldPlain;
     double m_x0 = 0.0;
     double m_perStrip = 0.0;
     std::size_t m_count = 0;

@@ -336,9 +336,7 @@ private:
     void executeGoing(OperationMap& map, OperationMap::iterator firstInserted, Execution& x,
                       PassCells* ahead = nullptr, GR_Layer::ApartEntry* apart = nullptr);
     // A stroke entering its layer, as the execution enters it; false when refused.
-    // With an apart entry, the stroke is its k-th.
-    bool enterComing(GR_VectorStroke* stroke, Execution& x, const GR_Layer::JointHint* tailHint = nullptr,
-                     GR_Layer::ApartEntry* apart = nullptr, std::size_t k = 0);
+    bool enterComing(GR_VectorStroke* stroke, Execution& x, const GR_Layer::JointHint* tailHint = nullptr);
     // The map's strokes from the list's first on, all entering, as
     // executeStretch carries them out; through the apart entry when given
     // (opened here, for the list's strokes), unless it refuses them.

@@ -941,15 +941,14 @@ void GR_DrawingAccess::executeStretch(OperationMap::iterator from, OperationMap:
     }
 }
 
-bool GR_DrawingAccess::enterComing(GR_VectorStroke* s, Execution& x, const GR_Layer::JointHint* tailHint,
-                                   GR_Layer::ApartEntry* apart, std::size_t k)
+bool GR_DrawingAccess::enterComing(GR_VectorStroke* s, Execution& x, const GR_Layer::JointHint* tailHint)
 {
     if (s->GetToLayer() != x.expecting && x.total - x.n >= kExpectInsertsFrom) {
         x.expecting = s->GetToLayer();
         x.expecting->ExpectInserts(x.total - x.n + 1);
     }
     announce(s->GetToLayer(), Event::Modify);
-    return apart ? apart->Insert(k) : s->GetToLayer()->Insert(s, nullptr, tailHint);
+    return s->GetToLayer()->Insert(s, nullptr, tailHint);
 }
 
 void GR_DrawingAccess::executeComing(OperationMap& map, const std::vector<GR_VectorStroke*>& coming, Execution& x,
@@ -971,6 +970,8 @@ void GR_DrawingAccess::executeComing(OperationMap& map, const std::vector<GR_Vec
                 break;
             }
         const std::size_t polled = x.n;
+        if (!coming.empty() && coming.front()->GetToLayer())
+            coming.front()->GetToLayer()->ExpectInserts(count);
         apart->Open(count);
         GR_Layer::ApartEntry* entry = nullptr;
         std::size_t k = 0;
@@ -984,7 +985,10 @@ void GR_DrawingAccess::executeComing(OperationMap& map, const std::vector<GR_Vec
                 // Their joints are found already.
                 prefetchComing(coming, k, hinted ? &tailHints : nullptr, !entry);
                 x.n = n0 + k + 1;
-                if (!enterComing(coming[k], x, hinted && tailHints[k].layer ? &tailHints[k] : nullptr, entry, k))
+                // Their one layer heard of them before the walk.
+                const bool taken = entry ? entry->Insert(k)
+                                         : enterComing(coming[k], x, hinted && tailHints[k].layer ? &tailHints[k] : nullptr);
+                if (!taken)
                     x.dropped.push_back({map.find(coming[k]), true});
             }
             if (entry)
