@@ -644,16 +644,22 @@ void GR_Layer::ApartEntry::make()
     // In any order: the tree holds them by point, and no reader sees the
     // hash's order. Memory running out leaves the rest unmade; Done makes
     // them, and meets it there.
-    GR_Layer& layer = m_layer;
     try {
-        for (unsigned s = 0; s < m_stripCount; ++s)
-            for (Fresh& f : m_strips[s].fresh) {
+        makeRest();
+    } catch (...) {
+    }
+}
+
+void GR_Layer::ApartEntry::makeRest()
+{
+    GR_Layer& layer = m_layer;
+    for (unsigned s = 0; s < m_stripCount; ++s)
+        for (Fresh& f : m_strips[s].fresh)
+            if (!f.inTree) {
                 f.made = layer.m_joints.emplace_hint(layer.m_joints.lower_bound(f.p), f.p, f.joint);
                 f.inTree = true;
                 layer.m_jointIndex.Add(f.made, f.hash);
             }
-    } catch (...) {
-    }
 }
 
 bool GR_Layer::ApartEntry::Insert(std::size_t k)
@@ -738,14 +744,8 @@ bool GR_Layer::ApartEntry::Insert(std::size_t k)
 void GR_Layer::ApartEntry::Done()
 {
     waitMade();
+    makeRest();
     GR_Layer& layer = m_layer;
-    for (unsigned s = 0; s < m_stripCount; ++s)
-        for (Fresh& f : m_strips[s].fresh)
-            if (!f.inTree) {
-                f.made = layer.m_joints.emplace_hint(layer.m_joints.lower_bound(f.p), f.p, f.joint);
-                f.inTree = true;
-                layer.m_jointIndex.Add(f.made, f.hash);
-            }
     if (!m_tookAny)
         return;
     // As the last insert leaves them.

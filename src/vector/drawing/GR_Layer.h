@@ -644,6 +644,8 @@ private:
     // strips itself while any is left to take).
     void waitEntered(const Strip& st, std::size_t end);
     void make();
+    // The new joints not made yet (all, at first).
+    void makeRest();
     // The joints made, by a helper or by this thread.
     void waitMade();
 
