@@ -15,6 +15,20 @@
 
 namespace {
 bool isNan(const GR_Point2d& p) { return std::isnan(p.x) || std::isnan(p.y); }
+
+// Calls take on each stroke in the circle from first (an access) older
+// than build, until it gives false; a broken circle ends after guard steps.
+template <class Take>
+void takeOlder(const GR_StrokeAccess& first, uint64_t build, std::size_t guard, Take&& take)
+{
+    GR_StrokeAccess a = first;
+    std::size_t steps = 0;
+    do {
+        if (a.GetStroke()->GetSerial() < build && !take(a.GetStroke()))
+            return;
+        a = a.GetRightTurn();
+    } while (!a.IsNull() && a != first && ++steps <= guard);
+}
 } // namespace
 
 // Serials only order objects made one after another (within a drawing, or
@@ -287,14 +301,10 @@ void GR_Layer::enterRest(GR_VectorStroke* stroke, const GR_Joint* walked, const 
         const GR_Joint* joint = found ? joints[e] : FindJoint(ends[e]);
         if (!joint || joint->IsEmpty())
             continue;
-        const GR_StrokeAccess first = joint->GetFirst();
-        GR_StrokeAccess a = first;
-        std::size_t guard = 0;
-        do {
-            if (a.GetStroke()->GetSerial() < m_build)
-                Detach(a.GetStroke());
-            a = a.GetRightTurn();
-        } while (!a.IsNull() && a != first && ++guard <= 2 * m_strokes.size());
+        takeOlder(joint->GetFirst(), m_build, 2 * m_strokes.size(), [this](GR_VectorStroke* s) {
+            Detach(s);
+            return true;
+        });
     }
     Detach(stroke);
     if (found) {
@@ -544,20 +554,16 @@ void GR_Layer::ApartEntry::enter(unsigned strip)
     std::vector<GR_VectorStroke*> older;
     const auto collect = [&](End& end) {
         older.clear();
-        const GR_StrokeAccess first = end.joint->second.GetFirst();
-        GR_StrokeAccess a = first;
-        std::size_t guard = 0;
-        do {
-            if (a.GetStroke()->GetSerial() < m_build) {
-                if (older.size() == older.capacity() && older.size() >= kBlock) {
-                    end.overflow = true;
-                    return;
-                }
-                older.push_back(a.GetStroke());
+        // More than a block holds: the insert walks the circle itself.
+        takeOlder(end.joint->second.GetFirst(), m_build, m_guard, [&](GR_VectorStroke* s) {
+            if (older.size() == kBlock) {
+                end.overflow = true;
+                return false;
             }
-            a = a.GetRightTurn();
-        } while (!a.IsNull() && a != first && ++guard <= m_guard);
-        if (older.empty())
+            older.push_back(s);
+            return true;
+        });
+        if (older.empty() || end.overflow)
             return;
         if (st.blocks.empty() || st.blockUsed + older.size() > kBlock) {
             st.blocks.emplace_back(new GR_VectorStroke*[kBlock]);
@@ -696,14 +702,10 @@ bool GR_Layer::ApartEntry::Insert(std::size_t k)
                 if (end.overflow) {
                     // Its circle, once no strip thread changes it.
                     waitEntered(st, st.ends.size());
-                    const GR_StrokeAccess first = end.joint->second.GetFirst();
-                    GR_StrokeAccess a = first;
-                    std::size_t guard = 0;
-                    do {
-                        if (a.GetStroke()->GetSerial() < m_build)
-                            layer.Detach(a.GetStroke());
-                        a = a.GetRightTurn();
-                    } while (!a.IsNull() && a != first && ++guard <= m_guard);
+                    takeOlder(end.joint->second.GetFirst(), m_build, m_guard, [&layer](GR_VectorStroke* s) {
+                        layer.Detach(s);
+                        return true;
+                    });
                 }
                 for (uint32_t i = 0; i < end.detachCount; ++i)
                     layer.Detach(end.detach[i]);
