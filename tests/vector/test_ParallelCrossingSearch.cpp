@@ -12,6 +12,7 @@
 #include "vector/edit/GR_CrossingSearch.h"
 
 #include <algorithm>
+#include <sstream>
 #include <cstdio>
 #include <limits>
 #include <random>
@@ -67,6 +68,24 @@ std::string Describe(const GR_Layer* layer)
             out += " " + Hex(p.GetPoint(i).x) + "," + Hex(p.GetPoint(i).y) + (p.IsOnCurve(int(i)) ? "" : "o");
         out += "\n";
     }
+    // The list both ways, its count, its strokes' holder and the layer's box.
+    std::vector<const GR_VectorStroke*> forward, backward;
+    for (const GR_VectorStroke* s : layer->GetStrokes())
+        forward.push_back(s);
+    for (auto at = layer->GetStrokes().end(); at != layer->GetStrokes().begin();)
+        backward.push_back(*--at);
+    std::reverse(backward.begin(), backward.end());
+    if (forward != backward || forward.size() != layer->GetStrokeCount())
+        out += "list broken\n";
+    for (const GR_VectorStroke* s : forward)
+        if (s->GetHolder() != layer)
+            out += "held elsewhere " + std::to_string(place[s]) + "\n";
+    const GR_Box2d box = layer->GetBox();
+    if (!box.IsEmpty())
+        out += "box " + Hex(box.GetMin().x) + "," + Hex(box.GetMin().y) + " " + Hex(box.GetMax().x) + "," +
+               Hex(box.GetMax().y) + " " + std::to_string(int(box.GetMinXKind())) +
+               std::to_string(int(box.GetMinYKind())) + std::to_string(int(box.GetMaxXKind())) +
+               std::to_string(int(box.GetMaxYKind())) + "\n";
     for (const auto& [point, joint] : layer->GetJoints()) {
         int n = 0;
         std::string circle;
@@ -274,8 +293,11 @@ TEST(ParallelCrossingSearch, ASearchOfThousandsOfCrossingsCutsAsOnOneThread)
         serial = cut();
     }
     // The line in 6,001 pieces, the zigzag in 6,401, each short line in three.
-    EXPECT_EQ(std::count(serial.begin(), serial.end(), '\n') - std::count(serial.begin(), serial.end(), 'j'), 13002)
-        << "the line and the zigzag are cut";
+    std::size_t strokeLines = 0;
+    std::istringstream lines(serial);
+    for (std::string line; std::getline(lines, line);)
+        strokeLines += !line.empty() && line[0] == 's';
+    EXPECT_EQ(strokeLines, 13002u) << "the line and the zigzag are cut";
     const uint64_t rounds = GR_CrossingSearch::ParallelRounds();
     const ParallelSearch on(true, 0);
     EXPECT_EQ(cut(), serial);
@@ -781,9 +803,16 @@ TEST(ParallelCrossingSearch, AnEntryApartUndoneLeavesTheLayerAsTheInsertsBefore)
         helper.join();
 
         EXPECT_EQ(Describe(apart.one.layer), Describe(inTurn.one.layer));
-        for (std::size_t k = n; k < apart.strokes.size(); ++k)
+        // The rest as they were: in no circle, no list, held by nothing,
+        // under no topology.
+        for (std::size_t k = n; k < apart.strokes.size(); ++k) {
+            const GR_VectorStroke* s = apart.strokes[k];
             for (int e = 0; e < 2; ++e)
-                EXPECT_TRUE(apart.strokes[k]->GetRightTurnLink(e).IsNull()) << k;
+                EXPECT_TRUE(s->GetRightTurnLink(e).IsNull()) << k;
+            EXPECT_FALSE(s->IsLinked()) << k;
+            EXPECT_EQ(nullptr, s->GetHolder()) << k;
+            EXPECT_EQ(0u, s->GetTopologyOwner()) << k;
+        }
         // The topology rebuilt from what each left waiting is the same.
         EXPECT_EQ(vz_vec_test::Digest(vz_vec_test::Record(apart.one.drawing)),
                   vz_vec_test::Digest(vz_vec_test::Record(inTurn.one.drawing)));

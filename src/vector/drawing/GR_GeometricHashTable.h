@@ -68,6 +68,21 @@ public:
     // Gives s's runs as they are linked, none when s was in the table already.
     std::pair<const IndexStrokeSegment*, std::size_t> Insert(GR_VectorStroke* s, const NodeVector& cells,
                                                               uint64_t grid);
+    // Ahead of Insert(s, cells, grid), the lines it reads of the cells' heads
+    // (the slots, then the runs they point to, once the slots are in).
+    void PrefetchSlots(const NodeVector& cells) const
+    {
+        for (const IndexStrokeSegment& n : cells)
+            if (n.cell >= 0 && std::size_t(n.cell) < m_heads.size())
+                __builtin_prefetch(&m_heads[std::size_t(n.cell)], 1);
+    }
+    void PrefetchHeads(const NodeVector& cells) const
+    {
+        for (const IndexStrokeSegment& n : cells)
+            if (n.cell >= 0 && std::size_t(n.cell) < m_heads.size())
+                if (const IndexStrokeSegment* head = m_heads[std::size_t(n.cell)])
+                    __builtin_prefetch(&head->previous, 1);
+    }
     // Changes whenever the cells are laid out anew (unique across tables).
     uint64_t GetGrid() const { return m_grid; }
     // Whether a stroke outside the grid made it grow since the table was

@@ -335,6 +335,9 @@ GR_Layer::ApartEntry::ApartEntry(GR_Layer& layer, const std::vector<GR_VectorStr
     m_strips.reset(new Strip[m_stripCount]);
     m_endStrip.assign(2 * strokes.size(), kRefused);
     m_heldPlain.assign(strokes.size(), 0);
+    const std::size_t slices = (strokes.size() + kDressSlice - 1) / kDressSlice;
+    m_acceptedBefore.assign(slices + 1, 0);
+    m_dressing.reset(new Dressing[slices]);
     m_gathered.resize(m_stripCount);
     m_x0 = spread ? over.GetMin().x : 0.0;
     m_perStrip = spread ? (over.GetMax().x - over.GetMin().x) / double(m_stripCount) : 1.0;
@@ -387,11 +390,28 @@ void GR_Layer::ApartEntry::prepare()
             ends += slice[strip].size();
         st.ends.reserve(ends);
         st.fresh.reserve(ends);
+        st.order.reserve(ends);
         std::size_t slots = 16;
         while (slots < 2 * ends)
             slots *= 2;
         st.table.assign(slots, 0);
     }
+    std::size_t accepted = 0;
+    for (std::size_t k = 0; k < m_strokes.size(); ++k) {
+        if (k % kDressSlice == 0)
+            m_acceptedBefore[k / kDressSlice] = accepted;
+        accepted += m_endStrip[2 * k] != kRefused;
+    }
+    m_acceptedBefore.back() = accepted;
+}
+
+std::size_t GR_Layer::ApartEntry::acceptedBefore(std::size_t k) const
+{
+    const std::size_t slice = k / kDressSlice;
+    std::size_t accepted = m_acceptedBefore[slice];
+    for (std::size_t j = slice * kDressSlice; j < k; ++j)
+        accepted += m_endStrip[2 * j] != kRefused;
+    return accepted;
 }
 
 void GR_Layer::ApartEntry::Open(std::size_t count)
@@ -401,6 +421,10 @@ void GR_Layer::ApartEntry::Open(std::size_t count)
     m_build = m_layer.m_build;
     m_jointsBefore = m_layer.m_joints.size();
     m_guard = 2 * (m_layer.m_strokes.size() + m_count);
+    m_dressSlices = (m_count + kDressSlice - 1) / kDressSlice;
+    m_dressTopology = m_takeApart;
+    m_topologyId = m_layer.m_topologyId;
+    m_waitBase = m_layer.m_waiting.size();
     m_state.store(1, std::memory_order_release);
 }
 
@@ -445,12 +469,16 @@ void GR_Layer::ApartEntry::Help()
     if (m_state.load(std::memory_order_acquire) != 1 || m_refused.load(std::memory_order_acquire))
         return;
     // The new joints, once every strip has its own, by the first helper
-    // there while the calling thread enters the strokes.
+    // there while the calling thread enters the strokes; the strokes are
+    // dressed meanwhile, and by the others.
     while (m_entered.load(std::memory_order_acquire) < m_stripCount)
-        std::this_thread::yield();
+        if (!dressNext())
+            std::this_thread::yield();
     if (!m_makeClaimed.exchange(true, std::memory_order_acq_rel)) {
         make();
         m_made.store(true, std::memory_order_release);
+    }
+    while (dressNext()) {
     }
 }
 
@@ -467,6 +495,18 @@ bool GR_Layer::ApartEntry::Finish()
     }
     while (m_entered.load(std::memory_order_acquire) < m_stripCount)
         std::this_thread::yield();
+    // The strokes' block of the waiting list, filled once they are all in;
+    // a list changed since Open leaves the topology to be rebuilt whole.
+    if (m_dressTopology) {
+        std::vector<GR_VectorStroke*>& waiting = m_layer.m_waiting;
+        if (waiting.size() != m_waitBase) {
+            m_topologyBroken = true;
+        } else {
+            m_waitBlock = acceptedBefore(m_count);
+            waiting.resize(m_waitBase + m_waitBlock, nullptr);
+            m_blockPlaced = true;
+        }
+    }
     return true;
 }
 
@@ -493,6 +533,117 @@ void GR_Layer::ApartEntry::waitMade()
         std::this_thread::yield();
 }
 
+bool GR_Layer::ApartEntry::dressNext()
+{
+    const std::size_t s = m_nextDress.fetch_add(1);
+    if (s >= m_dressSlices)
+        return false;
+    dress(s);
+    m_dressed.fetch_add(1, std::memory_order_acq_rel);
+    return true;
+}
+
+void GR_Layer::ApartEntry::waitDressed()
+{
+    while (dressNext()) {
+    }
+    while (m_dressed.load(std::memory_order_acquire) < m_dressSlices)
+        std::this_thread::yield();
+}
+
+void GR_Layer::ApartEntry::dress(std::size_t slice)
+{
+    const std::size_t from = slice * kDressSlice, to = std::min(m_count, from + kDressSlice);
+    // Each stroke links itself to the one accepted before it, and that one
+    // to itself: every link is written once, the chain's two ends by AppendChain.
+    GR_VectorStroke* previous = nullptr;
+    for (std::size_t j = from; j-- > 0;)
+        if (m_endStrip[2 * j] != kRefused) {
+            previous = m_strokes[j];
+            break;
+        }
+    std::size_t rank = m_acceptedBefore[slice];
+    Dressing& d = m_dressing[slice];
+    constexpr std::size_t kAhead = 8;
+    for (std::size_t k = from; k < to; ++k) {
+        if (k + kAhead < to) {
+            m_strokes[k + kAhead]->PrefetchWhole();
+            __builtin_prefetch(m_strokes[k + kAhead]->GetSharedPath());
+        }
+        if (m_endStrip[2 * k] == kRefused)
+            continue;
+        GR_VectorStroke* stroke = m_strokes[k];
+        StrokeList::SetChainLinks(stroke, previous, nullptr);
+        if (previous)
+            StrokeList::SetChainLinks(previous, nullptr, stroke);
+        previous = stroke;
+        if (m_heldPlain[k])
+            stroke->m_holder = &m_layer;
+        if (m_dressTopology) {
+            stroke->SetTopologyComponent(nullptr, m_topologyId);
+            stroke->m_waitingAt = uint32_t(m_waitBase + rank);
+        }
+        ++rank;
+        const GR_Box2d box = stroke->GetBox();
+        if (!box.IsEmpty())
+            d.finite = d.finite && std::isfinite(box.GetMin().x) && std::isfinite(box.GetMin().y) &&
+                       std::isfinite(box.GetMax().x) && std::isfinite(box.GetMax().y);
+        d.box.Add(box);
+    }
+}
+
+void GR_Layer::ApartEntry::dressUpTo(std::size_t listed)
+{
+    GR_Layer& layer = m_layer;
+    // The chain of the accepted strokes before listed, at the list's end.
+    GR_VectorStroke* first = nullptr;
+    GR_VectorStroke* last = nullptr;
+    std::size_t accepted = 0;
+    for (std::size_t k = 0; k < listed; ++k)
+        if (m_endStrip[2 * k] != kRefused) {
+            if (!first)
+                first = m_strokes[k];
+            last = m_strokes[k];
+            ++accepted;
+        }
+    if (first)
+        layer.m_strokes.AppendChain(first, last, accepted);
+    // Their block of the waiting list, or the topology rebuilt whole.
+    if (m_dressTopology) {
+        if (m_topologyBroken || (!m_blockPlaced && accepted > 0)) {
+            layer.ResetTopology();
+        } else if (m_blockPlaced) {
+            std::vector<GR_VectorStroke*>& waiting = layer.m_waiting;
+            std::size_t at = m_waitBase;
+            for (std::size_t k = 0; k < listed; ++k)
+                if (m_endStrip[2 * k] != kRefused)
+                    waiting[at++] = m_strokes[k];
+            // The places of the strokes that did not come in go.
+            if (accepted < m_waitBlock) {
+                waiting.erase(waiting.begin() + std::ptrdiff_t(at),
+                              waiting.begin() + std::ptrdiff_t(m_waitBase + m_waitBlock));
+                for (std::size_t i = at; i < waiting.size(); ++i)
+                    waiting[i]->m_waitingAt = uint32_t(i);
+            }
+        }
+    }
+    // Their boxes, joined as the inserts join them one by one: by slices
+    // when every side is a number (the join then takes the same sides in
+    // any grouping), else one by one.
+    if (!layer.m_boxCurrent)
+        return;
+    const std::size_t whole = listed == m_count ? m_dressSlices : 0;
+    if (std::all_of(m_dressing.get(), m_dressing.get() + whole, [](const Dressing& d) { return d.finite; })) {
+        for (std::size_t slice = 0; slice < whole; ++slice)
+            layer.m_box.Add(m_dressing[slice].box);
+        if (whole)
+            return;
+    }
+    for (std::size_t k = 0; k < listed; ++k)
+        if (m_endStrip[2 * k] != kRefused)
+            layer.m_box.Add(m_strokes[k]->GetBox());
+}
+
 void GR_Layer::ApartEntry::gather(unsigned slice)
 {
     const std::size_t n = m_strokes.size(), slices = m_gathered.size();
@@ -508,7 +659,8 @@ void GR_Layer::ApartEntry::gather(unsigned slice)
         const GR_VectorStroke* s = m_strokes[k];
         if (!s || !GR_Layer::Takes(*s))
             continue;
-        if (s->GetToLayer() != &m_layer) {
+        // Dressed as a new stroke: in no list, under no topology.
+        if (s->GetToLayer() != &m_layer || s->IsLinked() || s->GetTopologyOwner() != 0) {
             m_refused.store(true, std::memory_order_relaxed);
             return;
         }
@@ -642,6 +794,18 @@ void GR_Layer::ApartEntry::enter(unsigned strip)
         if ((i + 1) % kTellEvery == 0)
             st.entered.store(i + 1, std::memory_order_release);
     }
+    // The new joints' places, while nothing changes the tree: the strips
+    // lie in the points' order, so the new joints made strip after strip,
+    // each strip's by point, go each in at the place found here (ties too:
+    // two between the same joints of the tree go in one after the other).
+    for (uint32_t f = 0; f < st.fresh.size(); ++f)
+        st.order.push_back(f);
+    std::sort(st.order.begin(), st.order.end(), [&st](uint32_t a, uint32_t b) {
+        return GR_Point2d::PointLessXY(st.fresh[a].p, st.fresh[b].p);
+    });
+    const JointMap& joints = m_layer.m_joints;
+    for (uint32_t f : st.order)
+        st.fresh[f].hint = const_cast<JointMap&>(joints).lower_bound(st.fresh[f].p);
     st.entered.store(n, std::memory_order_release);
 }
 
@@ -659,13 +823,22 @@ void GR_Layer::ApartEntry::make()
 void GR_Layer::ApartEntry::makeRest()
 {
     GR_Layer& layer = m_layer;
-    for (unsigned s = 0; s < m_stripCount; ++s)
-        for (Fresh& f : m_strips[s].fresh)
+    constexpr std::size_t kAhead = 8;
+    for (unsigned s = 0; s < m_stripCount; ++s) {
+        Strip& st = m_strips[s];
+        // A strip left unentered has none.
+        const std::size_t n = st.order.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            if (i + kAhead < n)
+                layer.m_jointIndex.Prefetch(st.fresh[st.order[i + kAhead]].hash);
+            Fresh& f = st.fresh[st.order[i]];
             if (!f.inTree) {
-                f.made = layer.m_joints.emplace_hint(layer.m_joints.lower_bound(f.p), f.p, f.joint);
+                f.made = layer.m_joints.emplace_hint(f.hint, f.p, f.joint);
                 f.inTree = true;
                 layer.m_jointIndex.Add(f.made, f.hash);
             }
+        }
+    }
 }
 
 bool GR_Layer::ApartEntry::Insert(std::size_t k)
@@ -675,10 +848,10 @@ bool GR_Layer::ApartEntry::Insert(std::size_t k)
     if (m_endStrip[2 * k] == kRefused)
         return false;
     GR_Layer& layer = m_layer;
-    layer.m_strokes.insert(stroke, nullptr);
-    if (m_heldPlain[k])
-        stroke->m_holder = &layer;
-    else
+    // Its links, its holder (where that only names the layer), its topology
+    // and its box are the dressing's (see dress), read by no step here.
+    m_listed = k + 1;
+    if (!m_heldPlain[k])
         layer.Hold(stroke);
     if (layer.m_journal)
         layer.m_journal->Inserted(stroke);
@@ -724,8 +897,6 @@ bool GR_Layer::ApartEntry::Insert(std::size_t k)
     }
     // The rest of enterRest; the joints counted as the inserts would count
     // them, the new ones made or not.
-    if (layer.m_boxCurrent)
-        layer.m_box.Add(stroke->GetBox());
     const std::size_t live = m_jointsBefore + m_freshTaken - layer.m_emptyJoints;
     for (const GR_Point2d& p : ends)
         layer.NoteChangedJoint(p, live);
@@ -734,9 +905,10 @@ bool GR_Layer::ApartEntry::Insert(std::size_t k)
             layer.ResetTopology();
         else
             m_lostTopology = true;
+        // Its waiting block went, or went stale.
+        m_topologyBroken = m_dressTopology;
         return true;
     }
-    layer.Detach(stroke);
     layer.m_walkedBuild = layer.m_build;
     layer.m_walkedTopology = layer.m_topologyId;
     layer.m_stale = true;
@@ -747,6 +919,8 @@ void GR_Layer::ApartEntry::Done()
 {
     waitMade();
     makeRest();
+    waitDressed();
+    dressUpTo(m_count);
     GR_Layer& layer = m_layer;
     if (!m_tookAny)
         return;
@@ -774,6 +948,27 @@ void GR_Layer::ApartEntry::Undo()
     }
     waitMade();
     GR_Layer& layer = m_layer;
+    // Every stroke dressed, then those whose Insert did not begin undressed:
+    // in no list, held by nothing, under no topology.
+    HelpGather();
+    while (!m_prepared.load(std::memory_order_acquire))
+        std::this_thread::yield();
+    if (!m_refused.load(std::memory_order_acquire)) {
+        waitDressed();
+        const std::size_t listed = std::min(m_listed, m_count);
+        for (std::size_t k = listed; k < m_count; ++k)
+            if (m_endStrip[2 * k] != kRefused) {
+                GR_VectorStroke* stroke = m_strokes[k];
+                StrokeList::Unchain(stroke);
+                if (m_heldPlain[k])
+                    stroke->m_holder = nullptr;
+                if (m_dressTopology) {
+                    stroke->SetTopologyComponent(nullptr, 0);
+                    stroke->m_waitingAt = UINT32_MAX;
+                }
+            }
+        dressUpTo(listed);
+    }
     // Last in, first out at every joint: each circle closes as before.
     for (unsigned s = 0; s < m_stripCount; ++s) {
         Strip& st = m_strips[s];

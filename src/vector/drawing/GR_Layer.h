@@ -617,6 +617,10 @@ private:
         uint64_t hash = 0;
         GR_Joint joint;
         JointMap::iterator made;
+        // Where it goes in the tree as it was before any new joint, looked
+        // up by the strip's thread: made in the points' order, each goes
+        // in at its place without a search.
+        JointMap::iterator hint;
         bool inTree = false;
         // Whether Insert took its first end.
         bool taken = false;
@@ -624,6 +628,8 @@ private:
     struct Strip {
         std::vector<End> ends;
         std::vector<Fresh> fresh;
+        // The fresh joints by point, once the strip is entered.
+        std::vector<uint32_t> order;
         // Open addressing over fresh, by hash: index + 1, 0 when free.
         std::vector<uint32_t> table;
         // Blocks of the ends' detach lists, never moved once written.
@@ -634,6 +640,27 @@ private:
         std::atomic<bool> done{false};
         std::size_t taken = 0;
     };
+    // The strokes' own part of their entry, written on the helpers' threads
+    // in slices while the calling thread enters them in order: their links
+    // in the layer's list (the chain appended once all are in), their holder
+    // where it only names the layer, their topology waiting in a block of
+    // the waiting list, and their boxes, joined in the slices' order.
+    static constexpr std::size_t kDressSlice = 1024;
+    struct Dressing {
+        GR_Box2d box;
+        bool finite = true;
+    };
+    void dress(std::size_t slice);
+    // Takes a slice not yet taken and dresses it; false when none is left.
+    bool dressNext();
+    // Every slice dressed (by this thread where none took it yet).
+    void waitDressed();
+    // Once every slice is dressed: the accepted strokes before listed
+    // appended to the list, put in their waiting block and their boxes
+    // joined to the layer's.
+    void dressUpTo(std::size_t listed);
+    // The accepted strokes' count before the k-th.
+    std::size_t acceptedBefore(std::size_t k) const;
     unsigned stripOf(const GR_Point2d& p) const;
     void gather(unsigned slice);
     void prepare();
@@ -691,6 +718,24 @@ private:
     bool m_tookAny = false;
     unsigned m_lastStrip = 0;
     std::size_t m_lastEnd = 0;
+    // The strokes' dressing: by slice of kDressSlice strokes, how many are
+    // accepted before each (prepare), and each slice's boxes.
+    std::vector<std::size_t> m_acceptedBefore;
+    std::unique_ptr<Dressing[]> m_dressing;
+    std::size_t m_dressSlices = 0;
+    std::atomic<std::size_t> m_nextDress{0};
+    std::atomic<std::size_t> m_dressed{0};
+    // Whether the strokes wait for their topology in a block of the waiting
+    // list from m_waitBase (placed by Finish), under the layer's topology of
+    // Open; broken when that topology went meanwhile.
+    bool m_dressTopology = false;
+    uint64_t m_topologyId = 0;
+    std::size_t m_waitBase = 0;
+    std::size_t m_waitBlock = 0;
+    bool m_blockPlaced = false;
+    bool m_topologyBroken = false;
+    // The strokes [0, m_listed) whose Insert began: in the list after an error.
+    std::size_t m_listed = 0;
 };
 
 class GR_LayerFriend {

@@ -282,6 +282,8 @@ public:
         return m_topoOwner == owner ? m_topoComponent : nullptr;
     }
     uint64_t GetTopologyOwner() const { return m_topoOwner; }
+    // Loads the line of its serial, flags and shared path, to be written.
+    void PrefetchSerial() const { __builtin_prefetch(&m_serial, 1); }
     // Loads every line of the object: entering or taking out a stroke reads
     // its links, ends, waiting place, attributes and topology alike.
     void PrefetchWhole() const

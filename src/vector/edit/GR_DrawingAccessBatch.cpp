@@ -797,7 +797,7 @@ namespace {
 // need the stroke first. Loaded that many strokes ahead, step by step, they
 // overlap instead.
 void prefetchComing(const std::vector<GR_VectorStroke*>& coming, std::size_t k,
-                    const std::vector<GR_Layer::JointHint>* tailHints = nullptr, bool joints = true)
+                    const std::vector<GR_Layer::JointHint>* tailHints = nullptr)
 {
     constexpr std::size_t kStroke = 16, kEntry = 8, kJoints = 8;
     const std::size_t n = coming.size();
@@ -807,7 +807,7 @@ void prefetchComing(const std::vector<GR_VectorStroke*>& coming, std::size_t k,
         __builtin_prefetch(coming[k + kEntry]->GetSharedPath());
     if (k + kJoints < n) {
         const GR_VectorStroke* s = coming[k + kJoints];
-        if (const GR_Layer* layer = !joints ? nullptr : s->IsLinked() ? s->GetHolder() : s->GetToLayer())
+        if (const GR_Layer* layer = s->IsLinked() ? s->GetHolder() : s->GetToLayer())
             layer->PrefetchJoints(*s);
         // The node a new joint goes beside.
         if (tailHints && k + kJoints < tailHints->size()) {
@@ -982,8 +982,10 @@ void GR_DrawingAccess::executeComing(OperationMap& map, const std::vector<GR_Vec
             if (entry)
                 ++s_apartEntries;
             for (; k < count; ++k) {
-                // Their joints are found already.
-                prefetchComing(coming, k, hinted ? &tailHints : nullptr, !entry);
+                // Their joints are found already, and the helpers write
+                // what the entry writes in the strokes themselves.
+                if (!entry)
+                    prefetchComing(coming, k, hinted ? &tailHints : nullptr);
                 x.n = n0 + k + 1;
                 // Their one layer heard of them before the walk.
                 const bool taken = entry ? entry->Insert(k)
@@ -1466,7 +1468,20 @@ bool GR_DrawingAccess::walkApart(OperationMap& map, IntersectionSet& cuts, const
     std::size_t flagged = 0;
     const auto enterAll = [&] {
         try {
+            // Each entry's misses, ahead: the stroke and its path box, its
+            // cells, their slots, then the runs at their heads.
+            constexpr std::size_t kStrokeAhead = 16, kSlotsAhead = 12, kHeadsAhead = 6;
             for (std::size_t k = 0; k < count && !abandoned.load(std::memory_order_relaxed); ++k) {
+                if (k + kStrokeAhead < count) {
+                    strokes[k + kStrokeAhead]->PrefetchSerial();
+                    __builtin_prefetch(cells[k + kStrokeAhead].data());
+                }
+                if (k + kSlotsAhead < count) {
+                    __builtin_prefetch(&strokes[k + kSlotsAhead]->GetSharedPath()->box);
+                    m_index->PrefetchSlots(cells[k + kSlotsAhead]);
+                }
+                if (k + kHeadsAhead < count)
+                    m_index->PrefetchHeads(cells[k + kHeadsAhead]);
                 if (!refusedByLayer[k]) {
                     flagged = k + 1;
                     strokes[k]->ClearFlag(GR_VectorStroke::NewStroke);
@@ -1570,10 +1585,11 @@ bool GR_DrawingAccess::walkApart(OperationMap& map, IntersectionSet& cuts, const
                 executeRest();
             } else {
                 // The walkers' threads wait for the strokes gone to be freed:
-                // they enter strips of the pieces' joints meanwhile.
+                // they enter strips of the pieces' joints meanwhile, once
+                // the cells are made (the index's entry waits for those).
+                makeCells();
                 if (!enters && apartEntry)
                     apartEntry->HelpEnter();
-                makeCells();
             }
             if (!cellsReady())
                 return;

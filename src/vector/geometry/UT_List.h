@@ -119,6 +119,36 @@ public:
         ++m_count;
     }
 
+    // A chain of elements not linked yet, linked on several threads at once:
+    // each element's links to its neighbours in the chain first (a null
+    // side is left for AppendChain), then the chain's ends at the end of
+    // this list, as push_back of each in the chain's order would link them.
+    static void SetChainLinks(Element* element, Element* previous, Element* next)
+    {
+        Node* n = element;
+        if (previous)
+            n->m_previous = previous;
+        if (next)
+            n->m_next = next;
+    }
+    void AppendChain(Element* first, Element* last, std::size_t count)
+    {
+        Node* f = first;
+        Node* l = last;
+        f->m_previous = m_sentinel.m_previous;
+        l->m_next = &m_sentinel;
+        m_sentinel.m_previous->m_next = f;
+        m_sentinel.m_previous = l;
+        m_count += count;
+    }
+    // An element of a chain that is not to be appended: unlinked again.
+    static void Unchain(Element* element)
+    {
+        Node* n = element;
+        n->m_previous = n;
+        n->m_next = n;
+    }
+
     // Unlinks an element of this list; it then points to itself.
     void erase(Element* element)
     {
