@@ -192,7 +192,7 @@ void* GR_GeometricHashTable::RunMemory::do_allocate(std::size_t bytes, std::size
         throw std::bad_alloc();
     const std::size_t grains = (std::max<std::size_t>(bytes, 1) + kGrain - 1) / kGrain;
     if (grains <= kClasses) {
-        if (void* p = m_free[grains]) {
+        if (void* p = m_freshOnly ? nullptr : m_free[grains]) {
             m_free[grains] = *static_cast<void**>(p);
             // The next block of the class was freed long ago, anywhere: a
             // pass of pieces taking the entries of the strokes it cut

@@ -113,6 +113,11 @@ public:
     // For that many strokes, each of about that many runs.
     static Spare MakeSpare(std::size_t strokes, std::size_t runsEach);
     void TakeSpare(Spare&& spare);
+    // While set, entries take fresh memory only, never blocks freed before:
+    // those lie anywhere, each a cache miss to reach and the next block's
+    // link in it, where fresh memory comes in order. A pass of thousands of
+    // pieces enters right after the strokes they were cut from left.
+    void SetFreshOnly(bool fresh) { m_memory.SetFreshOnly(fresh); }
     void InsertShare(GR_VectorStroke* s, NodeVector& nodes);
     void Erase(GR_VectorStroke* s);
     // A run of segment in cell, joined to the last run when it continues it.
@@ -209,6 +214,7 @@ private:
         static void* NewChunk();
         static void FreeChunk(void* chunk);
         void Take(std::vector<void*>&& chunks);
+        void SetFreshOnly(bool fresh) { m_freshOnly = fresh; }
 
     private:
         void* do_allocate(std::size_t bytes, std::size_t alignment) override;
@@ -221,6 +227,7 @@ private:
         char* m_next = nullptr;
         char* m_end = nullptr;
         Large* m_large = nullptr;
+        bool m_freshOnly = false;
     };
 
     std::vector<IndexStrokeSegment*> m_heads;

@@ -1062,11 +1062,10 @@ void GR_DrawingAccess::executeGoing(OperationMap& map, OperationMap::iterator fi
             return;
         }
         if (erasing.exchange(true)) {
-            // The pieces' entries take the place of the strokes going and then fresh memory.
+            // The pieces' entries take fresh memory, in order (see walkApart).
             if (!ahead->spareClaimed.exchange(true)) {
                 try {
-                    const std::size_t coming = ahead->strokes.size();
-                    ahead->spare = GR_GeometricHashTable::MakeSpare(coming - std::min(coming, going.size()), 2);
+                    ahead->spare = GR_GeometricHashTable::MakeSpare(ahead->strokes.size(), 2);
                 } catch (const std::bad_alloc&) {
                     // The entries then find their memory as they enter.
                 }
@@ -1431,6 +1430,8 @@ bool GR_DrawingAccess::walkApart(OperationMap& map, IntersectionSet& cuts, const
     // (some may be made already), and whether every stroke is one of such a
     // pass (the grid stays as it is while they are entered).
     std::optional<PassCells> own;
+    // A pass handed over with its cells brought memory for its entries too.
+    const bool entriesFresh = executing && ahead;
     if (!ahead)
         ahead = &own.emplace(strokes);
     std::vector<GR_GeometricHashTable::NodeVector>& cells = ahead->cells;
@@ -1467,6 +1468,13 @@ bool GR_DrawingAccess::walkApart(OperationMap& map, IntersectionSet& cuts, const
     // it: the walk may be abandoned between tellings, or as a stroke enters.
     std::size_t flagged = 0;
     const auto enterAll = [&] {
+        // The pass's entries in the memory handed over for them (see
+        // GR_GeometricHashTable::SetFreshOnly), until this thread is done.
+        struct Fresh {
+            GR_GeometricHashTable* index;
+            ~Fresh() { index->SetFreshOnly(false); }
+        } fresh{m_index};
+        m_index->SetFreshOnly(entriesFresh);
         try {
             // Each entry's misses, ahead: the stroke and its path box, its
             // cells, their slots, then the runs at their heads.
