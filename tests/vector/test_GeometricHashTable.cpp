@@ -161,6 +161,49 @@ TEST(GeometricHashTable, InsertEnlargeEraseAndHeads)
     EXPECT_EQ(t.GetStrokeCount(), 2u);
 }
 
+// Entries that take fresh memory first still take the blocks freed before
+// once it is gone: a walked pass after pass takes no more memory than the
+// strokes it holds.
+TEST(GeometricHashTable, FreshMemoryFirstTakesTheFreedBlocksOnceItIsGone)
+{
+    GR_VectorDrawingObj d;
+    GR_Layer* l = AddLayer(d);
+    HT t(PointBox(0, 0), 128, 64.0);
+    const auto fill = [&](int n) {
+        std::vector<GR_VectorStroke*> made;
+        for (int i = 0; i < n; ++i) {
+            const double x = -3000.0 + 3.0 * (i % 2000), y = -3000.0 + 20.0 * (i / 2000);
+            made.push_back(AddSegment(l, x, y, x + 2.0, y + 1.0));
+            t.Insert(made.back(), HT::NodeVector(), 0);
+        }
+        return made;
+    };
+    for (const auto& [spare, fresh] : {std::pair{0, true}, std::pair{1000, true}, std::pair{0, false}}) {
+        SCOPED_TRACE(std::to_string(spare) + (fresh ? " fresh first" : ""));
+        const std::vector<GR_VectorStroke*> gone = fill(4000);
+        for (GR_VectorStroke* s : gone)
+            t.Erase(s);
+        const std::size_t chunks = t.GetChunkCount();
+        HT::Spare given = HT::MakeSpare(spare, 2);
+        const std::size_t spareChunks = given.GetChunkCount();
+        t.TakeSpare(std::move(given));
+        t.SetFreshOnly(fresh);
+        const std::vector<GR_VectorStroke*> coming = fill(4000);
+        t.SetFreshOnly(false);
+        // The rest of the last chunk and the spare's, then the freed blocks.
+        EXPECT_LE(t.GetChunkCount(), chunks + 1 + spareChunks);
+        EXPECT_EQ(t.GetStrokeCount(), coming.size());
+        // Every new stroke is found, and none of those gone.
+        GR_Box2d all = PointBox(-3100.0, -3100.0);
+        all.AddClosed(GR_Point2d(3100.0, -2900.0));
+        HT::StrokeSet found;
+        t.RangeQuery(all, found);
+        EXPECT_EQ(found, HT::StrokeSet(coming.begin(), coming.end()));
+        for (GR_VectorStroke* s : coming)
+            t.Erase(s);
+    }
+}
+
 TEST(GeometricHashTable, QueriesFarOutsideAndUnreachableBoxes)
 {
     HT t(PointBox(0, 0), 16, 64.0);

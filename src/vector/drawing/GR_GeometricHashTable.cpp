@@ -192,7 +192,11 @@ void* GR_GeometricHashTable::RunMemory::do_allocate(std::size_t bytes, std::size
         throw std::bad_alloc();
     const std::size_t grains = (std::max<std::size_t>(bytes, 1) + kGrain - 1) / kGrain;
     if (grains <= kClasses) {
-        if (void* p = m_freshOnly ? nullptr : m_free[grains]) {
+        const std::size_t size = grains * kGrain;
+        // Fresh memory first while it lasts (see SetFreshOnly): no more is
+        // made for it, so the blocks freed are all taken again in the end.
+        const bool fresh = m_freshOnly && (std::size_t(m_end - m_next) >= size || !m_spare.empty());
+        if (void* p = fresh ? nullptr : m_free[grains]) {
             m_free[grains] = *static_cast<void**>(p);
             // The next block of the class was freed long ago, anywhere: a
             // pass of pieces taking the entries of the strokes it cut
@@ -201,7 +205,6 @@ void* GR_GeometricHashTable::RunMemory::do_allocate(std::size_t bytes, std::size
                 __builtin_prefetch(m_free[grains], 1);
             return p;
         }
-        const std::size_t size = grains * kGrain;
         if (std::size_t(m_end - m_next) < size) {
             // Room for the chunk's entry before the chunk, so a failed push
             // cannot lose it; doubled, as one more each time copied the

@@ -105,6 +105,7 @@ public:
             return *this;
         }
         ~Spare();
+        std::size_t GetChunkCount() const { return m_chunks.size(); }
 
     private:
         friend class GR_GeometricHashTable;
@@ -113,11 +114,14 @@ public:
     // For that many strokes, each of about that many runs.
     static Spare MakeSpare(std::size_t strokes, std::size_t runsEach);
     void TakeSpare(Spare&& spare);
-    // While set, entries take fresh memory only, never blocks freed before:
-    // those lie anywhere, each a cache miss to reach and the next block's
-    // link in it, where fresh memory comes in order. A pass of thousands of
-    // pieces enters right after the strokes they were cut from left.
+    // While set, entries take the fresh memory the table holds (the rest of
+    // its chunk, and what TakeSpare gave) before blocks freed before: those
+    // lie anywhere, each a cache miss to reach and the next block's link in
+    // it, where fresh memory comes in order. A pass of thousands of pieces
+    // enters right after the strokes they were cut from left.
     void SetFreshOnly(bool fresh) { m_memory.SetFreshOnly(fresh); }
+    // The chunks of memory the entries have taken so far.
+    std::size_t GetChunkCount() const { return m_memory.ChunkCount(); }
     void InsertShare(GR_VectorStroke* s, NodeVector& nodes);
     void Erase(GR_VectorStroke* s);
     // A run of segment in cell, joined to the last run when it continues it.
@@ -215,6 +219,7 @@ private:
         static void FreeChunk(void* chunk);
         void Take(std::vector<void*>&& chunks);
         void SetFreshOnly(bool fresh) { m_freshOnly = fresh; }
+        std::size_t ChunkCount() const { return m_chunks.size(); }
 
     private:
         void* do_allocate(std::size_t bytes, std::size_t alignment) override;

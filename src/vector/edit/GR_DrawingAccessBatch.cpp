@@ -1062,10 +1062,12 @@ void GR_DrawingAccess::executeGoing(OperationMap& map, OperationMap::iterator fi
             return;
         }
         if (erasing.exchange(true)) {
-            // The pieces' entries take fresh memory, in order (see walkApart).
+            // The pieces' entries take fresh memory first, in order (see
+            // walkApart), then the places of the strokes going.
             if (!ahead->spareClaimed.exchange(true)) {
                 try {
-                    ahead->spare = GR_GeometricHashTable::MakeSpare(ahead->strokes.size(), 2);
+                    const std::size_t coming = ahead->strokes.size();
+                    ahead->spare = GR_GeometricHashTable::MakeSpare(coming - std::min(coming, going.size()), 2);
                 } catch (const std::bad_alloc&) {
                     // The entries then find their memory as they enter.
                 }
