@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <random>
 #include <set>
+#include <thread>
 
 using namespace vt;
 
@@ -159,6 +161,96 @@ TEST(GeometricHashTable, InsertEnlargeEraseAndHeads)
     GR_VectorStroke* never = AddSegment(l, 50, 50, 60, 60);
     t.Erase(never);
     EXPECT_EQ(t.GetStrokeCount(), 2u);
+}
+
+// Linking a pass's runs on one thread while another keeps their entries
+// leaves the table as inserting them in turn: the same lists in the same
+// order, the same entries for a grown grid and for erasing. Runs linked and
+// never kept come out again.
+TEST(GeometricHashTable, LinkedAndKeptApartAsInserted)
+{
+    GR_VectorDrawingObj d;
+    GR_Layer* l = AddLayer(d);
+    HT inserted(PointBox(0, 0), 32, 64.0), apart(PointBox(0, 0), 32, 64.0);
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> at(-900.0, 900.0), step(-150.0, 150.0);
+    std::vector<GR_VectorStroke*> strokes;
+    std::vector<HT::NodeVector> cells;
+    for (int i = 0; i < 400; ++i) {
+        const double x = at(rng), y = at(rng);
+        strokes.push_back(AddSegment(l, x, y, x + step(rng), y + step(rng)));
+        cells.emplace_back();
+        apart.RangeQuery(strokes.back()->GetPath(), cells.back());
+    }
+    using Runs = std::pair<const HT::IndexStrokeSegment*, std::size_t>;
+    std::vector<Runs> insertedRuns, apartRuns(strokes.size());
+    for (std::size_t k = 0; k < strokes.size(); ++k)
+        insertedRuns.push_back(inserted.Insert(strokes[k], cells[k], inserted.GetGrid()));
+    std::atomic<std::size_t> linked{0};
+    std::thread keeper([&] {
+        for (std::size_t k = 0; k < strokes.size(); ++k) {
+            while (linked.load(std::memory_order_acquire) <= k)
+                std::this_thread::yield();
+            apart.Keep(strokes[k], apartRuns[k].first, apartRuns[k].second);
+        }
+    });
+    for (std::size_t k = 0; k < strokes.size(); ++k) {
+        apartRuns[k] = apart.Link(strokes[k], cells[k], apart.GetGrid());
+        linked.store(k + 1, std::memory_order_release);
+    }
+    keeper.join();
+    const HT::LayerSet layers{l};
+    const auto same = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(apart.GetStrokeCount(), inserted.GetStrokeCount());
+        for (std::size_t k = 0; k < strokes.size(); ++k) {
+            ASSERT_EQ(apart.Contains(strokes[k]), inserted.Contains(strokes[k]));
+            std::vector<GR_VectorStroke*> a, b;
+            HT::NodeVector own;
+            inserted.RangeQuery(strokes[k]->GetPath(), own);
+            inserted.RangeQuery(own, a, layers);
+            apart.RangeQuery(own, b, layers);
+            ASSERT_EQ(a, b) << k;
+        }
+    };
+    same("entered");
+    // Each stroke's lists hold the strokes before it in the same order.
+    for (std::size_t k = 0; k < strokes.size(); ++k) {
+        std::vector<GR_VectorStroke*> a, b;
+        inserted.RangeQueryBefore(insertedRuns[k].first, insertedRuns[k].second, a, layers,
+                                  strokes[k]->GetSharedPath()->box);
+        apart.RangeQueryBefore(apartRuns[k].first, apartRuns[k].second, b, layers, strokes[k]->GetSharedPath()->box);
+        ASSERT_EQ(a, b) << k;
+    }
+    for (std::size_t k = 0; k < strokes.size(); k += 2) {
+        inserted.Erase(strokes[k]);
+        apart.Erase(strokes[k]);
+    }
+    same("half erased");
+    for (HT* t : {&inserted, &apart})
+        t->Insert(AddSegment(l, 5000, 0, 5100, 0));
+    ASSERT_TRUE(apart.HasGrown());
+    same("grown");
+    for (std::size_t k = 1; k < strokes.size(); k += 4) {
+        inserted.Erase(strokes[k]);
+        apart.Erase(strokes[k]);
+    }
+    same("grown and erased");
+
+    // Linked, never kept: out of the lists again, and never in the table.
+    GR_VectorStroke* unkept = AddSegment(l, -2000, -2000, -1990, -1990);
+    HT::NodeVector unkeptCells;
+    apart.RangeQuery(unkept->GetPath(), unkeptCells);
+    const Runs runs = apart.Link(unkept, unkeptCells, apart.GetGrid());
+    HT::StrokeSet found;
+    apart.RangeQuery(PointBox(-1995, -1995), found);
+    EXPECT_EQ(found, HT::StrokeSet{unkept});
+    apart.Unlink(runs.first, runs.second);
+    found.clear();
+    apart.RangeQuery(PointBox(-1995, -1995), found);
+    EXPECT_TRUE(found.empty());
+    EXPECT_FALSE(apart.Contains(unkept));
+    same("unlinked");
 }
 
 // Entries that take fresh memory first still take the blocks freed before

@@ -320,17 +320,21 @@ void GR_GeometricHashTable::Enlarge(const GR_Box2d& box)
     m_grown = true;
     Init();
     NodeVector cells;
-    for (auto& [stroke, nodes] : m_strokes) {
+    for (auto& [stroke, runs] : m_strokes) {
         cells.clear();
         RangeQuery(stroke->GetPath(), cells);
-        nodes.assign(cells.begin(), cells.end());
-        link(stroke, nodes.data(), nodes.data() + nodes.size());
+        StrokeRuns laid = newRuns(cells.data(), cells.size());
+        freeRuns(runs);
+        runs = laid;
+        link(stroke, runs.begin(), runs.end());
     }
 }
 
 GR_GeometricHashTable::Spare::~Spare()
 {
     for (void* chunk : m_chunks)
+        RunMemory::FreeChunk(chunk);
+    for (void* chunk : m_runChunks)
         RunMemory::FreeChunk(chunk);
 }
 
@@ -343,20 +347,45 @@ GR_GeometricHashTable::Spare GR_GeometricHashTable::MakeSpare(std::size_t stroke
     };
     // The map's node: the entry behind the tree's links and colour.
     constexpr std::size_t kNode = sizeof(StrokeMap::value_type) + 4 * sizeof(void*);
-    const std::size_t bytes = strokes * (rounded(kNode) + rounded(runsEach * sizeof(IndexStrokeSegment)));
+    const auto make = [](std::vector<void*>& chunks, std::size_t bytes) {
+        chunks.reserve(bytes / RunMemory::kChunk + 1);
+        for (std::size_t made = 0; made < bytes; made += RunMemory::kChunk) {
+            auto* chunk = static_cast<char*>(RunMemory::NewChunk());
+            chunks.push_back(chunk);
+            // A write to each page, which the system then provides.
+            for (std::size_t at = 0; at < RunMemory::kChunk; at += 4096)
+                chunk[at] = 0;
+        }
+    };
     Spare spare;
-    spare.m_chunks.reserve(bytes / RunMemory::kChunk + 1);
-    for (std::size_t made = 0; made < bytes; made += RunMemory::kChunk) {
-        auto* chunk = static_cast<char*>(RunMemory::NewChunk());
-        spare.m_chunks.push_back(chunk);
-        // A write to each page, which the system then provides.
-        for (std::size_t at = 0; at < RunMemory::kChunk; at += 4096)
-            chunk[at] = 0;
-    }
+    make(spare.m_chunks, strokes * rounded(kNode));
+    make(spare.m_runChunks, strokes * rounded(runsEach * sizeof(IndexStrokeSegment)));
     return spare;
 }
 
-void GR_GeometricHashTable::TakeSpare(Spare&& spare) { m_memory.Take(std::move(spare.m_chunks)); }
+void GR_GeometricHashTable::TakeSpare(Spare&& spare)
+{
+    m_memory.Take(std::move(spare.m_chunks));
+    m_runMemory.Take(std::move(spare.m_runChunks));
+}
+
+GR_GeometricHashTable::StrokeRuns GR_GeometricHashTable::newRuns(const IndexStrokeSegment* cells, std::size_t count)
+{
+    StrokeRuns runs;
+    if (count == 0)
+        return runs;
+    void* p = m_runMemory.allocate(count * sizeof(IndexStrokeSegment), alignof(IndexStrokeSegment));
+    runs.data = std::uninitialized_copy(cells, cells + count, static_cast<IndexStrokeSegment*>(p)) - count;
+    runs.size = count;
+    return runs;
+}
+
+void GR_GeometricHashTable::freeRuns(StrokeRuns& runs)
+{
+    if (runs.data)
+        m_runMemory.deallocate(runs.data, runs.size * sizeof(IndexStrokeSegment), alignof(IndexStrokeSegment));
+    runs = StrokeRuns();
+}
 
 void GR_GeometricHashTable::Insert(GR_VectorStroke* s) { Insert(s, NodeVector(), 0); }
 
@@ -367,6 +396,21 @@ GR_GeometricHashTable::Insert(GR_VectorStroke* s, const NodeVector& given, uint6
     const GR_Box2d& box = s->GetSharedPath()->box;
     if (!insideGrid(box))
         Enlarge(box);
+    const auto [it, entered] = emplace(s);
+    if (!entered)
+        return {nullptr, 0};
+    try {
+        it->second = runsFor(s, given, grid);
+    } catch (...) {
+        m_strokes.erase(it);
+        throw;
+    }
+    link(s, it->second.begin(), it->second.end());
+    return {it->second.data, it->second.size};
+}
+
+std::pair<GR_GeometricHashTable::StrokeMap::iterator, bool> GR_GeometricHashTable::emplace(GR_VectorStroke* s)
+{
     // Strokes mostly come in serial order (a whole index is filled layer by
     // layer): the end is tried as the place first.
     const std::size_t before = m_strokes.size();
@@ -374,19 +418,39 @@ GR_GeometricHashTable::Insert(GR_VectorStroke* s, const NodeVector& given, uint6
                           ? m_strokes.end()
                           : m_strokes.lower_bound(s);
     const auto it = m_strokes.try_emplace(hint, s);
-    if (m_strokes.size() == before)
-        return {nullptr, 0};
-    if (grid != 0 && grid == m_grid) {
-        it->second.assign(given.begin(), given.end());
-    } else {
-        // The cells gathered apart and kept at their number.
-        static thread_local NodeVector cells;
-        cells.clear();
-        RangeQuery(s->GetPath(), cells);
-        it->second.assign(cells.begin(), cells.end());
-    }
-    link(s, it->second.data(), it->second.data() + it->second.size());
-    return {it->second.data(), it->second.size()};
+    return {it, m_strokes.size() != before};
+}
+
+GR_GeometricHashTable::StrokeRuns GR_GeometricHashTable::runsFor(GR_VectorStroke* s, const NodeVector& given,
+                                                                 uint64_t grid)
+{
+    if (grid != 0 && grid == m_grid)
+        return newRuns(given.data(), given.size());
+    // The cells gathered apart and kept at their number.
+    static thread_local NodeVector cells;
+    cells.clear();
+    RangeQuery(s->GetPath(), cells);
+    return newRuns(cells.data(), cells.size());
+}
+
+std::pair<const GR_GeometricHashTable::IndexStrokeSegment*, std::size_t>
+GR_GeometricHashTable::Link(GR_VectorStroke* s, const NodeVector& given, uint64_t grid)
+{
+    const StrokeRuns runs = runsFor(s, given, grid);
+    link(s, runs.begin(), runs.end());
+    return {runs.data, runs.size};
+}
+
+void GR_GeometricHashTable::Keep(GR_VectorStroke* s, const IndexStrokeSegment* runs, std::size_t count)
+{
+    emplace(s).first->second = StrokeRuns{const_cast<IndexStrokeSegment*>(runs), count};
+}
+
+void GR_GeometricHashTable::Unlink(const IndexStrokeSegment* runs, std::size_t count)
+{
+    StrokeRuns taken{const_cast<IndexStrokeSegment*>(runs), count};
+    unlink(taken.begin(), taken.end());
+    freeRuns(taken);
 }
 
 void GR_GeometricHashTable::InsertShare(GR_VectorStroke* s, NodeVector& nodes)
@@ -421,7 +485,15 @@ void GR_GeometricHashTable::Erase(GR_VectorStroke* s)
     auto it = m_strokes.find(s);
     if (it == m_strokes.end())
         return;
-    for (IndexStrokeSegment& n : it->second) {
+    unlink(it->second.begin(), it->second.end());
+    freeRuns(it->second);
+    m_strokes.erase(it);
+}
+
+void GR_GeometricHashTable::unlink(IndexStrokeSegment* first, IndexStrokeSegment* last)
+{
+    for (; first != last; ++first) {
+        IndexStrokeSegment& n = *first;
         if (n.next)
             n.next->previous = n.previous;
         if (n.previous)
@@ -429,7 +501,6 @@ void GR_GeometricHashTable::Erase(GR_VectorStroke* s)
         else if (n.cell >= 0 && std::size_t(n.cell) < m_heads.size() && m_heads[std::size_t(n.cell)] == &n)
             m_heads[std::size_t(n.cell)] = n.next;
     }
-    m_strokes.erase(it);
 }
 
 const GR_GeometricHashTable::IndexStrokeSegment* GR_GeometricHashTable::GetCellHead(int cell) const

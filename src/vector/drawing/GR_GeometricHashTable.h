@@ -68,6 +68,18 @@ public:
     // Gives s's runs as they are linked, none when s was in the table already.
     std::pair<const IndexStrokeSegment*, std::size_t> Insert(GR_VectorStroke* s, const NodeVector& cells,
                                                               uint64_t grid);
+    // The same in two halves, for a pass of new strokes entered on two
+    // threads: Link puts s's runs in its cells' lists (all a query reads),
+    // Keep enters s with those runs (what Erase and Contains read, and what
+    // a grown grid lays out again). Link takes s not in the table, inside
+    // the grid, its cells as Insert takes them; Keep, Link's runs for s in
+    // the order Link linked them. Each may run beside the other, but never
+    // two of either, nor anything else. Unlink takes out runs Link gave and
+    // Keep was never given (an entry given up).
+    std::pair<const IndexStrokeSegment*, std::size_t> Link(GR_VectorStroke* s, const NodeVector& cells,
+                                                            uint64_t grid);
+    void Keep(GR_VectorStroke* s, const IndexStrokeSegment* runs, std::size_t count);
+    void Unlink(const IndexStrokeSegment* runs, std::size_t count);
     // Ahead of Insert(s, cells, grid), the lines it reads of the cells' heads
     // (the slots, then the runs they point to, once the slots are in).
     void PrefetchSlots(const NodeVector& cells) const
@@ -98,18 +110,24 @@ public:
     class Spare {
     public:
         Spare() = default;
-        Spare(Spare&& other) noexcept { m_chunks.swap(other.m_chunks); }
+        Spare(Spare&& other) noexcept
+        {
+            m_chunks.swap(other.m_chunks);
+            m_runChunks.swap(other.m_runChunks);
+        }
         Spare& operator=(Spare&& other) noexcept
         {
             m_chunks.swap(other.m_chunks);
+            m_runChunks.swap(other.m_runChunks);
             return *this;
         }
         ~Spare();
-        std::size_t GetChunkCount() const { return m_chunks.size(); }
+        std::size_t GetChunkCount() const { return m_chunks.size() + m_runChunks.size(); }
 
     private:
         friend class GR_GeometricHashTable;
-        std::vector<void*> m_chunks;
+        // For the entries, and for their runs.
+        std::vector<void*> m_chunks, m_runChunks;
     };
     // For that many strokes, each of about that many runs.
     static Spare MakeSpare(std::size_t strokes, std::size_t runsEach);
@@ -119,9 +137,18 @@ public:
     // lie anywhere, each a cache miss to reach and the next block's link in
     // it, where fresh memory comes in order. A pass of thousands of pieces
     // enters right after the strokes they were cut from left.
-    void SetFreshOnly(bool fresh) { m_memory.SetFreshOnly(fresh); }
-    // The chunks of memory the entries have taken so far.
-    std::size_t GetChunkCount() const { return m_memory.ChunkCount(); }
+    // The entries' memory and the runs' are set apart: Keep takes the one
+    // and Link the other.
+    enum Memory { EntryMemory = 1, RunsMemory = 2, AllMemory = 3 };
+    void SetFreshOnly(bool fresh, Memory which = AllMemory)
+    {
+        if (which & EntryMemory)
+            m_memory.SetFreshOnly(fresh);
+        if (which & RunsMemory)
+            m_runMemory.SetFreshOnly(fresh);
+    }
+    // The chunks of memory the entries and their runs have taken so far.
+    std::size_t GetChunkCount() const { return m_memory.ChunkCount() + m_runMemory.ChunkCount(); }
     void InsertShare(GR_VectorStroke* s, NodeVector& nodes);
     void Erase(GR_VectorStroke* s);
     // A run of segment in cell, joined to the last run when it continues it.
@@ -196,7 +223,14 @@ private:
     // Links the runs into the heads of their cells.
     void link(GR_VectorStroke* s, IndexStrokeSegment* first, IndexStrokeSegment* last);
 
-    using StrokeNodes = std::pmr::vector<IndexStrokeSegment>;
+    // A stroke's runs, in m_runMemory.
+    struct StrokeRuns {
+        IndexStrokeSegment* data = nullptr;
+        std::size_t size = 0;
+        IndexStrokeSegment* begin() const { return data; }
+        IndexStrokeSegment* end() const { return data + size; }
+    };
+    using StrokeMap = std::pmr::map<GR_VectorStroke*, StrokeRuns, GR_VectorStroke::SerialLess>;
 
     // Blocks of up to 512 bytes in size classes of 16, each class a free
     // list, cut from chunks freed all at once with the resource; larger ones
@@ -235,15 +269,26 @@ private:
         bool m_freshOnly = false;
     };
 
+    // s's entry, at its place, and whether it is new.
+    std::pair<StrokeMap::iterator, bool> emplace(GR_VectorStroke* s);
+    // s's runs for cells made while the grid was grid, or made again.
+    StrokeRuns runsFor(GR_VectorStroke* s, const NodeVector& cells, uint64_t grid);
+    // Runs made from cells (their links and boxes not yet set), and given back.
+    StrokeRuns newRuns(const IndexStrokeSegment* cells, std::size_t count);
+    void freeRuns(StrokeRuns& runs);
+    // Takes runs out of their cells' lists.
+    void unlink(IndexStrokeSegment* first, IndexStrokeSegment* last);
+
     std::vector<IndexStrokeSegment*> m_heads;
-    // The entry of each stroke and its runs come from the table's own pool:
+    // The entry of each stroke and its runs come from the table's own pools:
     // a dense drawing's index is ten thousand of each, made and dropped
-    // together. Declared before the entries, so it outlives them.
+    // together. One for each, so that a pass's runs and entries can be made
+    // on two threads. Declared before the entries, so they outlive them.
     RunMemory m_memory;
-    // Never destroyed: every node and run is in m_memory, which frees them
+    RunMemory m_runMemory;
+    // Never destroyed: every node and run is in the pools, which free them
     // all at once after it (freeing them one by one cost as much again as
     // making them). Nothing in an entry needs its destructor otherwise.
-    using StrokeMap = std::pmr::map<GR_VectorStroke*, StrokeNodes, GR_VectorStroke::SerialLess>;
     union {
         StrokeMap m_strokes;
     };

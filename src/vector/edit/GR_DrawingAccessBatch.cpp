@@ -140,6 +140,19 @@ unsigned entryHelpers(unsigned walkThreads)
     return spare >= kFewest ? std::min(spare, kHelpers) : 0;
 }
 
+// An index's entries taking fresh memory first (see
+// GR_GeometricHashTable::SetFreshOnly) while this lives.
+struct FreshMemory {
+    FreshMemory(GR_GeometricHashTable& index, bool fresh, GR_GeometricHashTable::Memory which)
+        : index(index), which(which)
+    {
+        index.SetFreshOnly(fresh, which);
+    }
+    ~FreshMemory() { index.SetFreshOnly(false, which); }
+    GR_GeometricHashTable& index;
+    const GR_GeometricHashTable::Memory which;
+};
+
 // On-curve points from which a stroke's interval boxes are tabled for the
 // search (below it, walking the points costs no more).
 constexpr unsigned kIndexedBoxesFrom = 16;
@@ -1466,17 +1479,24 @@ bool GR_DrawingAccess::walkApart(OperationMap& map, IntersectionSet& cuts, const
     std::vector<std::pair<const GR_GeometricHashTable::IndexStrokeSegment*, std::size_t>> runs(count);
     std::atomic<std::size_t> entered{0};
     std::exception_ptr failure;
+    // A pass of new strokes has their runs linked on one thread and their
+    // entries kept on another (see GR_GeometricHashTable::Link): the walkers
+    // wait for the runs only, and the entries took as long again. The
+    // keeper follows the strokes linked, [0, linkedEnd) once the linking
+    // is over, and an error leaves out of the lists those it never kept.
+    const bool keepApart = entriesFresh && threads >= 3;
+    std::atomic<bool> linkingOver{false};
+    std::size_t linkedEnd = 0, keptEnd = 0;
+    std::exception_ptr keepFailure;
     // The strokes [0, flagged) may carry the walk's flag, taken off after
     // it: the walk may be abandoned between tellings, or as a stroke enters.
     std::size_t flagged = 0;
     const auto enterAll = [&] {
         // The pass's entries in the memory handed over for them (see
-        // GR_GeometricHashTable::SetFreshOnly), until this thread is done.
-        struct Fresh {
-            GR_GeometricHashTable* index;
-            ~Fresh() { index->SetFreshOnly(false); }
-        } fresh{m_index};
-        m_index->SetFreshOnly(entriesFresh);
+        // GR_GeometricHashTable::SetFreshOnly), until this thread is done;
+        // the entries kept apart, their own memory on their own thread.
+        const FreshMemory fresh(*m_index, entriesFresh,
+                                keepApart ? GR_GeometricHashTable::RunsMemory : GR_GeometricHashTable::AllMemory);
         try {
             // Each entry's misses, ahead: the stroke and its path box, its
             // cells, their slots, then the runs at their heads.
@@ -1496,8 +1516,10 @@ bool GR_DrawingAccess::walkApart(OperationMap& map, IntersectionSet& cuts, const
                     flagged = k + 1;
                     strokes[k]->ClearFlag(GR_VectorStroke::NewStroke);
                     strokes[k]->SetFlag(GR_VectorStroke::InWalkedPass);
-                    runs[k] = m_index->Insert(strokes[k], cells[k], grid);
+                    runs[k] = keepApart ? m_index->Link(strokes[k], cells[k], grid)
+                                        : m_index->Insert(strokes[k], cells[k], grid);
                 }
+                linkedEnd = k + 1;
                 // Told a turn at a time (what the walkers wait for): each
                 // telling takes the count's line from the walkers reading it.
                 if ((k + 1) % kPerTurn == 0 || k + 1 == count)
@@ -1505,6 +1527,25 @@ bool GR_DrawingAccess::walkApart(OperationMap& map, IntersectionSet& cuts, const
             }
         } catch (...) {
             failure = std::current_exception();
+            abandoned.store(true, std::memory_order_release);
+        }
+        linkingOver.store(true, std::memory_order_release);
+    };
+    const auto keepAll = [&] {
+        const FreshMemory fresh(*m_index, true, GR_GeometricHashTable::EntryMemory);
+        try {
+            for (std::size_t k = 0;; ++k) {
+                while (entered.load(std::memory_order_acquire) <= k && !linkingOver.load(std::memory_order_acquire))
+                    std::this_thread::yield();
+                // Not told: the linking ended, its last strokes maybe untold.
+                if (entered.load(std::memory_order_acquire) <= k && k >= linkedEnd)
+                    return;
+                if (!refusedByLayer[k])
+                    m_index->Keep(strokes[k], runs[k].first, runs[k].second);
+                keptEnd = k + 1;
+            }
+        } catch (...) {
+            keepFailure = std::current_exception();
             abandoned.store(true, std::memory_order_release);
         }
     };
@@ -1577,7 +1618,7 @@ bool GR_DrawingAccess::walkApart(OperationMap& map, IntersectionSet& cuts, const
     {
         std::atomic<std::size_t> next{0};
         std::atomic<unsigned> listCount{0};
-        std::atomic<bool> entering{false};
+        std::atomic<bool> entering{false}, keeping{false};
         // The pass's entries are freed by a thread of the walk that is not
         // entering the strokes, unless they are still being executed.
         std::atomic<bool> freeing{false};
@@ -1589,8 +1630,10 @@ bool GR_DrawingAccess::walkApart(OperationMap& map, IntersectionSet& cuts, const
                 apartEntry->Help();
                 return;
             }
-            // With an execution, the first other thread here enters the strokes in the index.
+            // With an execution, the first other thread here enters the
+            // strokes in the index, and the second keeps their entries.
             const bool enters = executing ? !isCaller && !entering.exchange(true) : isCaller;
+            const bool keeps = keepApart && !isCaller && !enters && !keeping.exchange(true);
             if (executing && isCaller) {
                 executeRest();
             } else {
@@ -1601,10 +1644,15 @@ bool GR_DrawingAccess::walkApart(OperationMap& map, IntersectionSet& cuts, const
                 if (!enters && apartEntry)
                     apartEntry->HelpEnter();
             }
-            if (!cellsReady())
+            if (!cellsReady()) {
+                if (enters)
+                    linkingOver.store(true, std::memory_order_release);
                 return;
+            }
             if (enters)
                 enterAll();
+            else if (keeps)
+                keepAll();
             else if (!executing && !freeing.exchange(true))
                 map.clear();
             // The strokes gone leave the registry before any search reads it.
@@ -1744,10 +1792,17 @@ bool GR_DrawingAccess::walkApart(OperationMap& map, IntersectionSet& cuts, const
     for (std::size_t k = unmarked; k < flagged; ++k)
         if (!refusedByLayer[k])
             strokes[k]->ClearFlag(GR_VectorStroke::InWalkedPass);
+    if (keepFailure) {
+        for (std::size_t k = keptEnd; k < linkedEnd; ++k)
+            if (!refusedByLayer[k] && runs[k].first)
+                m_index->Unlink(runs[k].first, runs[k].second);
+    }
     if (executionFailure)
         std::rethrow_exception(executionFailure);
     if (failure)
         std::rethrow_exception(failure);
+    if (keepFailure)
+        std::rethrow_exception(keepFailure);
     if (refused)
         return false;
     ++s_parallelRounds;
