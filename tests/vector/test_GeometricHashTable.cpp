@@ -163,10 +163,10 @@ TEST(GeometricHashTable, InsertEnlargeEraseAndHeads)
     EXPECT_EQ(t.GetStrokeCount(), 2u);
 }
 
-// Linking a pass's runs on one thread while another keeps their entries
-// leaves the table as inserting them in turn: the same lists in the same
-// order, the same entries for a grown grid and for erasing. Runs linked and
-// never kept come out again.
+// Linking a pass's placed runs on one thread while another keeps their
+// entries leaves the table as inserting them in turn: the same lists in the
+// same order, the same entries for erasing and for a grown grid. Runs linked
+// and never kept come out again.
 TEST(GeometricHashTable, LinkedAndKeptApartAsInserted)
 {
     GR_VectorDrawingObj d;
@@ -182,20 +182,22 @@ TEST(GeometricHashTable, LinkedAndKeptApartAsInserted)
         cells.emplace_back();
         apart.RangeQuery(strokes.back()->GetPath(), cells.back());
     }
-    using Runs = std::pair<const HT::IndexStrokeSegment*, std::size_t>;
-    std::vector<Runs> insertedRuns, apartRuns(strokes.size());
+    std::vector<std::pair<const HT::IndexStrokeSegment*, std::size_t>> insertedRuns;
     for (std::size_t k = 0; k < strokes.size(); ++k)
         insertedRuns.push_back(inserted.Insert(strokes[k], cells[k], inserted.GetGrid()));
+    std::vector<HT::IndexStrokeSegment*> placed;
+    for (const HT::NodeVector& c : cells)
+        placed.push_back(HT::PlaceRuns(c));
     std::atomic<std::size_t> linked{0};
     std::thread keeper([&] {
         for (std::size_t k = 0; k < strokes.size(); ++k) {
             while (linked.load(std::memory_order_acquire) <= k)
                 std::this_thread::yield();
-            apart.Keep(strokes[k], apartRuns[k].first, apartRuns[k].second);
+            apart.Keep(strokes[k], placed[k], cells[k].size());
         }
     });
     for (std::size_t k = 0; k < strokes.size(); ++k) {
-        apartRuns[k] = apart.Link(strokes[k], cells[k], apart.GetGrid());
+        apart.Link(strokes[k], placed[k], cells[k].size());
         linked.store(k + 1, std::memory_order_release);
     }
     keeper.join();
@@ -219,7 +221,7 @@ TEST(GeometricHashTable, LinkedAndKeptApartAsInserted)
         std::vector<GR_VectorStroke*> a, b;
         inserted.RangeQueryBefore(insertedRuns[k].first, insertedRuns[k].second, a, layers,
                                   strokes[k]->GetSharedPath()->box);
-        apart.RangeQueryBefore(apartRuns[k].first, apartRuns[k].second, b, layers, strokes[k]->GetSharedPath()->box);
+        apart.RangeQueryBefore(placed[k], cells[k].size(), b, layers, strokes[k]->GetSharedPath()->box);
         ASSERT_EQ(a, b) << k;
     }
     for (std::size_t k = 0; k < strokes.size(); k += 2) {
@@ -241,11 +243,12 @@ TEST(GeometricHashTable, LinkedAndKeptApartAsInserted)
     GR_VectorStroke* unkept = AddSegment(l, -2000, -2000, -1990, -1990);
     HT::NodeVector unkeptCells;
     apart.RangeQuery(unkept->GetPath(), unkeptCells);
-    const Runs runs = apart.Link(unkept, unkeptCells, apart.GetGrid());
+    HT::IndexStrokeSegment* runs = HT::PlaceRuns(unkeptCells);
+    apart.Link(unkept, runs, unkeptCells.size());
     HT::StrokeSet found;
     apart.RangeQuery(PointBox(-1995, -1995), found);
     EXPECT_EQ(found, HT::StrokeSet{unkept});
-    apart.Unlink(runs.first, runs.second);
+    apart.Unlink(runs, unkeptCells.size());
     found.clear();
     apart.RangeQuery(PointBox(-1995, -1995), found);
     EXPECT_TRUE(found.empty());

@@ -272,13 +272,17 @@ GR_GeometricHashTable::~GR_GeometricHashTable()
 {
     // Every head set is a run of a stroke still entered (Erase unlinks what
     // it removes); runs linked from outside could be anywhere.
-    if (m_foreignRuns)
-        return;
-    for (auto& entry : m_strokes)
-        for (const IndexStrokeSegment& n : entry.second)
-            if (n.cell >= 0 && std::size_t(n.cell) < m_heads.size())
-                m_heads[std::size_t(n.cell)] = nullptr;
-    keepClearHeads(m_heads);
+    // Runs placed apart are the only ones not freed with the pools.
+    for (auto& entry : m_strokes) {
+        if (!m_foreignRuns)
+            for (const IndexStrokeSegment& n : entry.second)
+                if (n.cell >= 0 && std::size_t(n.cell) < m_heads.size())
+                    m_heads[std::size_t(n.cell)] = nullptr;
+        if (entry.second.placed)
+            FreeRuns(entry.second.data);
+    }
+    if (!m_foreignRuns)
+        keepClearHeads(m_heads);
 }
 
 void GR_GeometricHashTable::Init()
@@ -323,7 +327,7 @@ void GR_GeometricHashTable::Enlarge(const GR_Box2d& box)
     for (auto& [stroke, runs] : m_strokes) {
         cells.clear();
         RangeQuery(stroke->GetPath(), cells);
-        StrokeRuns laid = newRuns(cells.data(), cells.size());
+        StrokeRuns laid = newRuns(cells);
         freeRuns(runs);
         runs = laid;
         link(stroke, runs.begin(), runs.end());
@@ -369,23 +373,37 @@ void GR_GeometricHashTable::TakeSpare(Spare&& spare)
     m_runMemory.Take(std::move(spare.m_runChunks));
 }
 
-GR_GeometricHashTable::StrokeRuns GR_GeometricHashTable::newRuns(const IndexStrokeSegment* cells, std::size_t count)
+GR_GeometricHashTable::StrokeRuns GR_GeometricHashTable::newRuns(const NodeVector& cells)
 {
     StrokeRuns runs;
-    if (count == 0)
+    if (cells.empty())
         return runs;
-    void* p = m_runMemory.allocate(count * sizeof(IndexStrokeSegment), alignof(IndexStrokeSegment));
-    runs.data = std::uninitialized_copy(cells, cells + count, static_cast<IndexStrokeSegment*>(p)) - count;
-    runs.size = count;
+    void* p = m_runMemory.allocate(cells.size() * sizeof(IndexStrokeSegment), alignof(IndexStrokeSegment));
+    runs.data = static_cast<IndexStrokeSegment*>(p);
+    std::uninitialized_copy(cells.begin(), cells.end(), runs.data);
+    runs.size = cells.size();
     return runs;
 }
 
 void GR_GeometricHashTable::freeRuns(StrokeRuns& runs)
 {
-    if (runs.data)
+    if (runs.placed)
+        FreeRuns(runs.data);
+    else if (runs.data)
         m_runMemory.deallocate(runs.data, runs.size * sizeof(IndexStrokeSegment), alignof(IndexStrokeSegment));
     runs = StrokeRuns();
 }
+
+GR_GeometricHashTable::IndexStrokeSegment* GR_GeometricHashTable::PlaceRuns(const NodeVector& cells)
+{
+    if (cells.empty())
+        return nullptr;
+    auto* runs = static_cast<IndexStrokeSegment*>(::operator new(cells.size() * sizeof(IndexStrokeSegment)));
+    std::uninitialized_copy(cells.begin(), cells.end(), runs);
+    return runs;
+}
+
+void GR_GeometricHashTable::FreeRuns(IndexStrokeSegment* runs) { ::operator delete(runs); }
 
 void GR_GeometricHashTable::Insert(GR_VectorStroke* s) { Insert(s, NodeVector(), 0); }
 
@@ -425,30 +443,27 @@ GR_GeometricHashTable::StrokeRuns GR_GeometricHashTable::runsFor(GR_VectorStroke
                                                                  uint64_t grid)
 {
     if (grid != 0 && grid == m_grid)
-        return newRuns(given.data(), given.size());
+        return newRuns(given);
     // The cells gathered apart and kept at their number.
     static thread_local NodeVector cells;
     cells.clear();
     RangeQuery(s->GetPath(), cells);
-    return newRuns(cells.data(), cells.size());
+    return newRuns(cells);
 }
 
-std::pair<const GR_GeometricHashTable::IndexStrokeSegment*, std::size_t>
-GR_GeometricHashTable::Link(GR_VectorStroke* s, const NodeVector& given, uint64_t grid)
+void GR_GeometricHashTable::Link(GR_VectorStroke* s, IndexStrokeSegment* runs, std::size_t count)
 {
-    const StrokeRuns runs = runsFor(s, given, grid);
-    link(s, runs.begin(), runs.end());
-    return {runs.data, runs.size};
+    link(s, runs, runs + count);
 }
 
-void GR_GeometricHashTable::Keep(GR_VectorStroke* s, const IndexStrokeSegment* runs, std::size_t count)
+void GR_GeometricHashTable::Keep(GR_VectorStroke* s, IndexStrokeSegment* runs, std::size_t count)
 {
-    emplace(s).first->second = StrokeRuns{const_cast<IndexStrokeSegment*>(runs), count};
+    emplace(s).first->second = StrokeRuns{runs, count, true};
 }
 
-void GR_GeometricHashTable::Unlink(const IndexStrokeSegment* runs, std::size_t count)
+void GR_GeometricHashTable::Unlink(IndexStrokeSegment* runs, std::size_t count)
 {
-    StrokeRuns taken{const_cast<IndexStrokeSegment*>(runs), count};
+    StrokeRuns taken{runs, count, true};
     unlink(taken.begin(), taken.end());
     freeRuns(taken);
 }

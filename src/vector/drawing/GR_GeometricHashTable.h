@@ -71,28 +71,32 @@ public:
     // The same in two halves, for a pass of new strokes entered on two
     // threads: Link puts s's runs in its cells' lists (all a query reads),
     // Keep enters s with those runs (what Erase and Contains read, and what
-    // a grown grid lays out again). Link takes s not in the table, inside
-    // the grid, its cells as Insert takes them; Keep, Link's runs for s in
-    // the order Link linked them. Each may run beside the other, but never
-    // two of either, nor anything else. Unlink takes out runs Link gave and
-    // Keep was never given (an entry given up).
-    std::pair<const IndexStrokeSegment*, std::size_t> Link(GR_VectorStroke* s, const NodeVector& cells,
-                                                            uint64_t grid);
-    void Keep(GR_VectorStroke* s, const IndexStrokeSegment* runs, std::size_t count);
-    void Unlink(const IndexStrokeSegment* runs, std::size_t count);
+    // a grown grid lays out again). The runs are cells that PlaceRuns put
+    // in memory of their own, made on any thread while the table is busy,
+    // for cells RangeQuery(s->GetPath(), cells) gave for the grid as it
+    // stands; Link takes them, for s not in the table and inside the grid.
+    // Keep takes them back from Link for s, in the order Link linked them.
+    // Each may run beside the other, but never two of either, nor anything
+    // else. Unlink takes out runs Link linked and Keep was never given (an
+    // entry given up); FreeRuns frees runs placed and never linked.
+    static IndexStrokeSegment* PlaceRuns(const NodeVector& cells);
+    static void FreeRuns(IndexStrokeSegment* runs);
+    void Link(GR_VectorStroke* s, IndexStrokeSegment* runs, std::size_t count);
+    void Keep(GR_VectorStroke* s, IndexStrokeSegment* runs, std::size_t count);
+    void Unlink(IndexStrokeSegment* runs, std::size_t count);
     // Ahead of Insert(s, cells, grid), the lines it reads of the cells' heads
     // (the slots, then the runs they point to, once the slots are in).
-    void PrefetchSlots(const NodeVector& cells) const
+    void PrefetchSlots(const IndexStrokeSegment* cells, std::size_t count) const
     {
-        for (const IndexStrokeSegment& n : cells)
-            if (n.cell >= 0 && std::size_t(n.cell) < m_heads.size())
-                __builtin_prefetch(&m_heads[std::size_t(n.cell)], 1);
+        for (const IndexStrokeSegment* n = cells; n != cells + count; ++n)
+            if (n->cell >= 0 && std::size_t(n->cell) < m_heads.size())
+                __builtin_prefetch(&m_heads[std::size_t(n->cell)], 1);
     }
-    void PrefetchHeads(const NodeVector& cells) const
+    void PrefetchHeads(const IndexStrokeSegment* cells, std::size_t count) const
     {
-        for (const IndexStrokeSegment& n : cells)
-            if (n.cell >= 0 && std::size_t(n.cell) < m_heads.size())
-                if (const IndexStrokeSegment* head = m_heads[std::size_t(n.cell)])
+        for (const IndexStrokeSegment* n = cells; n != cells + count; ++n)
+            if (n->cell >= 0 && std::size_t(n->cell) < m_heads.size())
+                if (const IndexStrokeSegment* head = m_heads[std::size_t(n->cell)])
                     __builtin_prefetch(&head->previous, 1);
     }
     // Changes whenever the cells are laid out anew (unique across tables).
@@ -223,10 +227,11 @@ private:
     // Links the runs into the heads of their cells.
     void link(GR_VectorStroke* s, IndexStrokeSegment* first, IndexStrokeSegment* last);
 
-    // A stroke's runs, in m_runMemory.
+    // A stroke's runs, in m_runMemory or placed (PlaceRuns).
     struct StrokeRuns {
         IndexStrokeSegment* data = nullptr;
         std::size_t size = 0;
+        bool placed = false;
         IndexStrokeSegment* begin() const { return data; }
         IndexStrokeSegment* end() const { return data + size; }
     };
@@ -274,7 +279,7 @@ private:
     // s's runs for cells made while the grid was grid, or made again.
     StrokeRuns runsFor(GR_VectorStroke* s, const NodeVector& cells, uint64_t grid);
     // Runs made from cells (their links and boxes not yet set), and given back.
-    StrokeRuns newRuns(const IndexStrokeSegment* cells, std::size_t count);
+    StrokeRuns newRuns(const NodeVector& cells);
     void freeRuns(StrokeRuns& runs);
     // Takes runs out of their cells' lists.
     void unlink(IndexStrokeSegment* first, IndexStrokeSegment* last);
@@ -282,8 +287,8 @@ private:
     std::vector<IndexStrokeSegment*> m_heads;
     // The entry of each stroke and its runs come from the table's own pools:
     // a dense drawing's index is ten thousand of each, made and dropped
-    // together. One for each, so that a pass's runs and entries can be made
-    // on two threads. Declared before the entries, so they outlive them.
+    // together. One for each, so that a pass's entries can be made beside
+    // the runs freed. Declared before the entries, so they outlive them.
     RunMemory m_memory;
     RunMemory m_runMemory;
     // Never destroyed: every node and run is in the pools, which free them

@@ -833,9 +833,26 @@ void prefetchComing(const std::vector<GR_VectorStroke*>& coming, std::size_t k,
 } // namespace
 
 struct GR_DrawingAccess::PassCells {
-    explicit PassCells(const std::vector<GR_VectorStroke*>& of)
-        : strokes(of), cells(of.size()), refusedByLayer(of.size(), 0)
+    // placing: the cells go straight into runs for the index (see
+    // GR_GeometricHashTable::PlaceRuns), rather than into cells.
+    explicit PassCells(const std::vector<GR_VectorStroke*>& of, bool placing = false)
+        : strokes(of), cells(placing ? 0 : of.size()), refusedByLayer(of.size(), 0), placed(placing ? of.size() : 0)
     {
+    }
+    PassCells(const PassCells&) = delete;
+    PassCells& operator=(const PassCells&) = delete;
+    ~PassCells()
+    {
+        for (std::size_t k = placedTaken; k < placed.size(); ++k)
+            GR_GeometricHashTable::FreeRuns(placed[k].runs);
+    }
+    bool Placing() const { return !placed.empty(); }
+    // Stroke k's cells, wherever they were made.
+    std::pair<const GR_GeometricHashTable::IndexStrokeSegment*, std::size_t> Of(std::size_t k) const
+    {
+        if (Placing())
+            return {placed[k].runs, placed[k].count};
+        return {cells[k].data(), cells[k].size()};
     }
     // Takes turns of strokes until none is left, a stroke refuses the walk
     // or stop() holds; the cells are those of the index as it is. A stroke
@@ -861,7 +878,14 @@ struct GR_DrawingAccess::PassCells {
                     refused.store(true, std::memory_order_release);
                     return;
                 }
-                index.RangeQuery(s->GetPath(), cells[k]);
+                if (!Placing()) {
+                    index.RangeQuery(s->GetPath(), cells[k]);
+                    continue;
+                }
+                static thread_local GR_GeometricHashTable::NodeVector made;
+                made.clear();
+                index.RangeQuery(s->GetPath(), made);
+                placed[k] = {GR_GeometricHashTable::PlaceRuns(made), made.size()};
             }
             made.fetch_add(end - i, std::memory_order_release);
             if (stop())
@@ -871,6 +895,13 @@ struct GR_DrawingAccess::PassCells {
     const std::vector<GR_VectorStroke*>& strokes;
     std::vector<GR_GeometricHashTable::NodeVector> cells;
     std::vector<char> refusedByLayer;
+    // Placing, each stroke's runs; those before placedTaken are the index's.
+    struct Placed {
+        GR_GeometricHashTable::IndexStrokeSegment* runs = nullptr;
+        std::size_t count = 0;
+    };
+    std::vector<Placed> placed;
+    std::size_t placedTaken = 0;
     std::atomic<std::size_t> next{0};
     std::atomic<std::size_t> made{0};
     std::atomic<bool> refused{false};
@@ -1080,7 +1111,8 @@ void GR_DrawingAccess::executeGoing(OperationMap& map, OperationMap::iterator fi
             if (!ahead->spareClaimed.exchange(true)) {
                 try {
                     const std::size_t coming = ahead->strokes.size();
-                    ahead->spare = GR_GeometricHashTable::MakeSpare(coming - std::min(coming, going.size()), 2);
+                    ahead->spare = GR_GeometricHashTable::MakeSpare(coming - std::min(coming, going.size()),
+                                                                  ahead->Placing() ? 0 : 2);
                 } catch (const std::bad_alloc&) {
                     // The entries then find their memory as they enter.
                 }
@@ -1340,7 +1372,8 @@ bool GR_DrawingAccess::executeWhileSearching(OperationMap& map, IntersectionSet&
     std::optional<PassCells> ahead;
     std::optional<GR_Layer::ApartEntry> apart;
     if (handedOver) {
-        ahead.emplace(strokes);
+        // Their runs are linked on one thread and kept on another (see walkApart).
+        ahead.emplace(strokes, apartThreads() >= 3);
         if (layers.size() == 1 && layers.front() && strokes.size() >= kEnterApartFrom && entryHelpers(apartThreads()) > 0 &&
             GR_Layer::ApartEntry::Takes(*layers.front()))
             apart.emplace(*layers.front(), strokes, kEntryStrips, m_index->GetGridBox());
@@ -1450,6 +1483,7 @@ bool GR_DrawingAccess::walkApart(OperationMap& map, IntersectionSet& cuts, const
     if (!ahead)
         ahead = &own.emplace(strokes);
     std::vector<GR_GeometricHashTable::NodeVector>& cells = ahead->cells;
+    PassCells& made = *ahead;
     const std::vector<char>& refusedByLayer = ahead->refusedByLayer;
     const std::atomic<bool>& refused = ahead->refused;
     const std::atomic<std::size_t>& cellsMade = ahead->made;
@@ -1484,7 +1518,7 @@ bool GR_DrawingAccess::walkApart(OperationMap& map, IntersectionSet& cuts, const
     // wait for the runs only, and the entries took as long again. The
     // keeper follows the strokes linked, [0, linkedEnd) once the linking
     // is over, and an error leaves out of the lists those it never kept.
-    const bool keepApart = entriesFresh && threads >= 3;
+    const bool keepApart = entriesFresh && ahead->Placing();
     std::atomic<bool> linkingOver{false};
     std::size_t linkedEnd = 0, keptEnd = 0;
     std::exception_ptr keepFailure;
@@ -1504,20 +1538,27 @@ bool GR_DrawingAccess::walkApart(OperationMap& map, IntersectionSet& cuts, const
             for (std::size_t k = 0; k < count && !abandoned.load(std::memory_order_relaxed); ++k) {
                 if (k + kStrokeAhead < count) {
                     strokes[k + kStrokeAhead]->PrefetchSerial();
-                    __builtin_prefetch(cells[k + kStrokeAhead].data());
+                    __builtin_prefetch(made.Of(k + kStrokeAhead).first, 1);
                 }
                 if (k + kSlotsAhead < count) {
                     __builtin_prefetch(&strokes[k + kSlotsAhead]->GetSharedPath()->box);
-                    m_index->PrefetchSlots(cells[k + kSlotsAhead]);
+                    const auto [first, n] = made.Of(k + kSlotsAhead);
+                    m_index->PrefetchSlots(first, n);
                 }
-                if (k + kHeadsAhead < count)
-                    m_index->PrefetchHeads(cells[k + kHeadsAhead]);
+                if (k + kHeadsAhead < count) {
+                    const auto [first, n] = made.Of(k + kHeadsAhead);
+                    m_index->PrefetchHeads(first, n);
+                }
                 if (!refusedByLayer[k]) {
                     flagged = k + 1;
                     strokes[k]->ClearFlag(GR_VectorStroke::NewStroke);
                     strokes[k]->SetFlag(GR_VectorStroke::InWalkedPass);
-                    runs[k] = keepApart ? m_index->Link(strokes[k], cells[k], grid)
-                                        : m_index->Insert(strokes[k], cells[k], grid);
+                    if (keepApart) {
+                        m_index->Link(strokes[k], made.placed[k].runs, made.placed[k].count);
+                        runs[k] = made.Of(k);
+                    } else {
+                        runs[k] = m_index->Insert(strokes[k], cells[k], grid);
+                    }
                 }
                 linkedEnd = k + 1;
                 // Told a turn at a time (what the walkers wait for): each
@@ -1541,7 +1582,7 @@ bool GR_DrawingAccess::walkApart(OperationMap& map, IntersectionSet& cuts, const
                 if (entered.load(std::memory_order_acquire) <= k && k >= linkedEnd)
                     return;
                 if (!refusedByLayer[k])
-                    m_index->Keep(strokes[k], runs[k].first, runs[k].second);
+                    m_index->Keep(strokes[k], made.placed[k].runs, made.placed[k].count);
                 keptEnd = k + 1;
             }
         } catch (...) {
@@ -1741,6 +1782,9 @@ bool GR_DrawingAccess::walkApart(OperationMap& map, IntersectionSet& cuts, const
                     if (runs[k].first) {
                         m_index->RangeQueryBefore(runs[k].first, runs[k].second, candidates, layers,
                                                   S->GetSharedPath()->box);
+                    } else if (made.Placing()) {
+                        // Only new strokes: it lies in no cell.
+                        candidates.clear();
                     } else {
                         // Its cells' whole lists, the pass's later strokes in them too.
                         if (!waitEntered(count))
@@ -1780,7 +1824,7 @@ bool GR_DrawingAccess::walkApart(OperationMap& map, IntersectionSet& cuts, const
                 turn.last = mine.searches.size();
                 // The turn's strokes are entered and walked: their cells are
                 // freed here, beside the other threads, not by the caller after.
-                for (std::size_t k = t * kPerTurn; k < std::min(count, (t + 1) * kPerTurn); ++k)
+                for (std::size_t k = t * kPerTurn; k < std::min(count, (t + 1) * kPerTurn) && !made.Placing(); ++k)
                     GR_GeometricHashTable::NodeVector().swap(cells[k]);
                 walkedTurn[t].store(true, std::memory_order_release);
                 unmark();
@@ -1792,11 +1836,15 @@ bool GR_DrawingAccess::walkApart(OperationMap& map, IntersectionSet& cuts, const
     for (std::size_t k = unmarked; k < flagged; ++k)
         if (!refusedByLayer[k])
             strokes[k]->ClearFlag(GR_VectorStroke::InWalkedPass);
+    // The runs linked are the index's now, or freed with their strokes
+    // left out of it.
     if (keepFailure) {
         for (std::size_t k = keptEnd; k < linkedEnd; ++k)
-            if (!refusedByLayer[k] && runs[k].first)
-                m_index->Unlink(runs[k].first, runs[k].second);
+            if (!refusedByLayer[k])
+                m_index->Unlink(made.placed[k].runs, made.placed[k].count);
     }
+    if (keepApart)
+        made.placedTaken = linkedEnd;
     if (executionFailure)
         std::rethrow_exception(executionFailure);
     if (failure)
