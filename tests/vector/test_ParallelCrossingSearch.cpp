@@ -744,6 +744,36 @@ TEST(ParallelCrossingSearch, PiecesWhoseJointsEnterApartEndAsOnOneThread)
     EXPECT_EQ(got.serial, got.shared);
 }
 
+// The same pass with one piece more, equal to the stroke it was cut from (a
+// line crossed a hair before its end, as above): it shares that stroke's
+// path until the stroke goes, and the pass still goes in apart.
+TEST(ParallelCrossingSearch, APieceEqualToItsCutStrokeLeavesThePassToGoInApart)
+{
+    const vt::HashedJointsFrom hashed(512);
+    const auto cut = [] {
+        OneLayer one;
+        Mesh(one.access, one.layer, 40);
+        one.access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+        one.access.Insert(Polyline({{500.0, 0.0}, {600.0, 100.0}}, GR_LineStyle::ThinLine), one.layer);
+        one.access.EndOperations(true);
+        one.access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+        one.access.Insert(Zigzag(70, 400.0, 0.0), one.layer);
+        one.access.Insert(Polyline({{550.0, 150.0}, {650.0, 50.0 - 1.0 / 1024.0}}, GR_LineStyle::ThinLine),
+                          one.layer);
+        one.access.EndOperations(true);
+        return std::to_string(one.layer->GetStrokeCount()) + "\n" + Describe(one.layer) + "\n" +
+               vz_vec_test::Digest(vz_vec_test::Record(one.drawing));
+    };
+    const uint64_t entries = GR_CrossingSearch::ApartEntries();
+    const OneThreadAndShared got = BothWays(cut);
+    if (std::thread::hardware_concurrency() > 1) {
+        EXPECT_EQ(GR_CrossingSearch::ApartEntries() - entries, 1u) << "the pieces went in apart";
+    }
+    // The diagonal is there once, as it was.
+    EXPECT_NE(got.serial.find(" 0x1.f4p+8,0x0p+0 0x1.2cp+9,0x1.9p+6\n"), std::string::npos);
+    EXPECT_EQ(got.serial, got.shared);
+}
+
 // The entry's steps by hand: strokes entered apart, then some of them
 // taken by the inserts; undone, the rest leave every circle and every
 // joint they alone made, and the layer is as if only those came in, one

@@ -427,8 +427,13 @@ private:
         std::vector<GR_Layer*> layers;
         // Each piece's hint for its tail where that is a cut (layer null elsewhere).
         std::vector<GR_Layer::JointHint> tailHints;
+        // The pieces (by place, in order) whose paths are also those of
+        // strokes the pass erases, and only theirs.
+        std::vector<std::size_t> sharingWithGoing;
     };
     SplitPass m_split;
+    // Whether every other stroke on piece's path is erased in map.
+    static bool sharesOnlyWithGoing(const GR_VectorStroke* piece, const OperationMap& map);
     // The strokes given to MoveApart in this batch (stroke serial to the
     // serial of the layer they sat in): serials, as a stroke the batch frees
     // may give its address to a new piece.

@@ -835,8 +835,12 @@ void prefetchComing(const std::vector<GR_VectorStroke*>& coming, std::size_t k,
 struct GR_DrawingAccess::PassCells {
     // placing: the cells go straight into runs for the index (see
     // GR_GeometricHashTable::PlaceRuns), rather than into cells.
-    explicit PassCells(const std::vector<GR_VectorStroke*>& of, bool placing = false)
-        : strokes(of), cells(placing ? 0 : of.size()), refusedByLayer(of.size(), 0), placed(placing ? of.size() : 0)
+    // sharingWithGoing: the strokes (by place, in order) on the paths of
+    // strokes that go before the walk, and of no others.
+    explicit PassCells(const std::vector<GR_VectorStroke*>& of, bool placing = false,
+                       std::vector<std::size_t> sharingWithGoing = {})
+        : strokes(of), cells(placing ? 0 : of.size()), refusedByLayer(of.size(), 0),
+          sharingWithGoing(std::move(sharingWithGoing)), placed(placing ? of.size() : 0)
     {
     }
     PassCells(const PassCells&) = delete;
@@ -872,8 +876,12 @@ struct GR_DrawingAccess::PassCells {
                     refusedByLayer[k] = 1;
                     continue;
                 }
-                if (s->GetSharingStrokesEnd() - s->GetSharingStrokesBegin() != 1 || *s->GetSharingStrokesBegin() != s ||
-                    !index.HoldsWithoutGrowing(s->GetSharedPath()->box) ||
+                // The groups of those sharing with strokes going change as
+                // those are freed: they are not read.
+                const bool alone = std::binary_search(sharingWithGoing.begin(), sharingWithGoing.end(), k) ||
+                                   (s->GetSharingStrokesEnd() - s->GetSharingStrokesBegin() == 1 &&
+                                    *s->GetSharingStrokesBegin() == s);
+                if (!alone || !index.HoldsWithoutGrowing(s->GetSharedPath()->box) ||
                     (!region.IsEmpty() && !region.IsContaining(s->GetBox()))) {
                     refused.store(true, std::memory_order_release);
                     return;
@@ -895,6 +903,7 @@ struct GR_DrawingAccess::PassCells {
     const std::vector<GR_VectorStroke*>& strokes;
     std::vector<GR_GeometricHashTable::NodeVector> cells;
     std::vector<char> refusedByLayer;
+    const std::vector<std::size_t> sharingWithGoing;
     // Placing, each stroke's runs; those before placedTaken are the index's.
     struct Placed {
         GR_GeometricHashTable::IndexStrokeSegment* runs = nullptr;
@@ -1338,6 +1347,7 @@ bool GR_DrawingAccess::executeWhileSearching(OperationMap& map, IntersectionSet&
     std::vector<GR_VectorStroke*> strokes;
     std::vector<GR_Layer*> layers;
     std::vector<GR_Layer::JointHint> tailHints;
+    std::vector<std::size_t> sharingWithGoing;
     auto firstInserted = map.end();
     if (split.map == &map && split.entries == map.size() && !split.pieces.empty())
         firstInserted = map.find(split.pieces.front());
@@ -1346,6 +1356,7 @@ bool GR_DrawingAccess::executeWhileSearching(OperationMap& map, IntersectionSet&
         strokes.swap(split.pieces);
         layers.swap(split.layers);
         tailHints.swap(split.tailHints);
+        sharingWithGoing.swap(split.sharingWithGoing);
     } else {
         for (auto at = map.begin(); at != map.end(); ++at) {
             if (at->second == Inserted) {
@@ -1373,7 +1384,7 @@ bool GR_DrawingAccess::executeWhileSearching(OperationMap& map, IntersectionSet&
     std::optional<GR_Layer::ApartEntry> apart;
     if (handedOver) {
         // Their runs are linked on one thread and kept on another (see walkApart).
-        ahead.emplace(strokes, apartThreads() >= 3);
+        ahead.emplace(strokes, apartThreads() >= 3, std::move(sharingWithGoing));
         if (layers.size() == 1 && layers.front() && strokes.size() >= kEnterApartFrom && entryHelpers(apartThreads()) > 0 &&
             GR_Layer::ApartEntry::Takes(*layers.front()))
             apart.emplace(*layers.front(), strokes, kEntryStrips, m_index->GetGridBox());
@@ -2193,7 +2204,7 @@ bool GR_DrawingAccess::splitApart(const std::vector<const Intersection*>& cutsIn
         }
     };
     // Whether every piece was entered from the threads' records, none
-    // joining another entry's path.
+    // joining the path of a stroke that stays.
     bool whole = false;
     m_split.pieces.reserve(cutsInOrder.size() + runs);
     m_split.tailHints.reserve(cutsInOrder.size() + runs);
@@ -2203,9 +2214,9 @@ bool GR_DrawingAccess::splitApart(const std::vector<const Intersection*>& cutsIn
     const auto enter = [&] {
         GR_StrokeData data;
         std::vector<GR_VectorStroke*> group, current;
-        bool joined = false;
+        bool joined = false, joinedStaying = false, recut = false;
         // A run whose group grew is cut here at its first task; its others go.
-        std::size_t recut = runs;
+        std::size_t recutRun = runs;
         auto firstPiece = map.end();
         for (std::size_t t = 0; t < turns; ++t) {
             Turn& turn = byTurn[t];
@@ -2225,11 +2236,12 @@ bool GR_DrawingAccess::splitApart(const std::vector<const Intersection*>& cutsIn
                     sharingGroup(runOf(r)[0]->stroke, current);
                     grown = current != group;
                 }
-                if (grown || recut == r) {
+                if (grown || recutRun == r) {
                     for (std::size_t k = p0; k < p1; ++k)
                         turn.pieces[k] = Built();
                     if (grown) {
-                        recut = r;
+                        recutRun = r;
+                        recut = true;
                         if (!cutRun(runOf(r), runSizeOf(r), current, data, map, firstPiece))
                             return;
                     }
@@ -2257,7 +2269,15 @@ bool GR_DrawingAccess::splitApart(const std::vector<const Intersection*>& cutsIn
                     }
                     const GR_SharedPath* fresh = b.path.entry.get();
                     piece->Enter(std::move(b.path), serial++);
-                    joined = joined || piece->GetSharedPath() != fresh;
+                    if (piece->GetSharedPath() != fresh) {
+                        joined = true;
+                        // A piece equal to strokes that all go (the one it
+                        // was cut from) is alone on its path once they do.
+                        if (!joinedStaying && sharesOnlyWithGoing(piece, map))
+                            m_split.sharingWithGoing.push_back(m_split.pieces.size());
+                        else
+                            joinedStaying = true;
+                    }
                     piece->SetToLayer(b.toLayer);
                     const auto at = map.emplace_hint(map.end(), piece, Inserted);
                     if (firstPiece == map.end())
@@ -2274,7 +2294,7 @@ bool GR_DrawingAccess::splitApart(const std::vector<const Intersection*>& cutsIn
             // each would be read from memory again.
             std::vector<Built>().swap(turn.pieces);
         }
-        whole = !joined;
+        whole = !joinedStaying && !recut;
     };
 
     PL_WorkerPool::Run(int(apartThreads()), [&] {
@@ -2314,6 +2334,18 @@ bool GR_DrawingAccess::splitApart(const std::vector<const Intersection*>& cutsIn
     }
     if (failure)
         std::rethrow_exception(failure);
+    return true;
+}
+
+bool GR_DrawingAccess::sharesOnlyWithGoing(const GR_VectorStroke* piece, const OperationMap& map)
+{
+    for (auto g = piece->GetSharingStrokesBegin(); g != piece->GetSharingStrokesEnd(); ++g) {
+        if (*g == piece)
+            continue;
+        const auto at = map.find(*g);
+        if (at == map.end() || at->second != Erased)
+            return false;
+    }
     return true;
 }
 
