@@ -141,8 +141,8 @@ public:
     // lie anywhere, each a cache miss to reach and the next block's link in
     // it, where fresh memory comes in order. A pass of thousands of pieces
     // enters right after the strokes they were cut from left.
-    // The entries' memory and the runs' are set apart: Keep takes the one
-    // and Link the other.
+    // The entries' memory and the runs' are set apart: a thread calling
+    // Keep beside another sets the entries' alone.
     enum Memory { EntryMemory = 1, RunsMemory = 2, AllMemory = 3 };
     void SetFreshOnly(bool fresh, Memory which = AllMemory)
     {

@@ -1538,10 +1538,12 @@ bool GR_DrawingAccess::walkApart(OperationMap& map, IntersectionSet& cuts, const
     std::size_t flagged = 0;
     const auto enterAll = [&] {
         // The pass's entries in the memory handed over for them (see
-        // GR_GeometricHashTable::SetFreshOnly), until this thread is done;
-        // the entries kept apart, their own memory on their own thread.
-        const FreshMemory fresh(*m_index, entriesFresh,
-                                keepApart ? GR_GeometricHashTable::RunsMemory : GR_GeometricHashTable::AllMemory);
+        // GR_GeometricHashTable::SetFreshOnly), until this thread is done.
+        // Kept apart, they take it on the keeper's thread, and their runs
+        // are placed already.
+        std::optional<FreshMemory> fresh;
+        if (!keepApart)
+            fresh.emplace(*m_index, entriesFresh, GR_GeometricHashTable::AllMemory);
         try {
             // Each entry's misses, ahead: the stroke and its path box, its
             // cells, their slots, then the runs at their heads.
