@@ -4,7 +4,7 @@
 //   ListCold   listing a catalog with an empty pixmap cache (one render each)
 //   ListWarm   listing the 96 again with the pictures cached (no render)
 //   Floor      the same thumbnails rendered directly by the frame renderer
-//              into one 80 x 80 software canvas: the floor
+//              into one 80 x 80 software canvas and kept as pixmaps: the floor
 //   StampTick  one tick of the drawing-thumbnail timer over 500 listed
 //              drawings, nothing changed, and with one drawing changed
 // Floor is timed in the same run as each listing; the counter "x_floor" is
@@ -41,6 +41,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -141,9 +142,12 @@ struct Fixture {
     TB_CatalogRootNode* Root(int count) const { return count == kLarge ? large.get() : small.get(); }
     TB_ItemId ListId(int count) const { return count == kLarge ? largeId : smallId; }
 
-    // Each template of the catalog rendered once by the frame renderer, as the floor.
+    // Each template of the catalog rendered once by the frame renderer, as the
+    // floor. The pictures are kept to the end, as a listing keeps its items'.
     void Floor(int count)
     {
+        std::vector<QPixmap> pictures;
+        pictures.reserve(size_t(count));
         TB_CatalogRootNode* root = Root(count);
         SR_BitMapCanvasQImage canvas;
         SR_BitMapRenderer adaptor(true, true, false, false, true, true, false);
@@ -155,8 +159,7 @@ struct Fixture {
             adaptor.FreeTextureMemory();
             VS_RenderUtil::RenderMediaAsSceneOrDrawing(&canvas, VS_RGBA(255, 255, 255, 255), &adaptor, renderer,
                                                        m.get(), 0, true, true);
-            QPixmap picture = QPixmap::fromImage(*canvas.GetImage());
-            benchmark::DoNotOptimize(picture);
+            pictures.push_back(QPixmap::fromImage(*canvas.GetImage()));
         }
     }
 

@@ -13,6 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <mutex>
+#include <set>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -252,6 +255,40 @@ TEST(SoftwareRasterLayers, EarlyStopBehindAFullRow)
     EXPECT_EQ(front, 3);
     EXPECT_EQ(behind, 1);  // only row 2 reaches the back layer
     EXPECT_EQ(map.GetPixelAt(5u, 1u)->b, 255);
+}
+
+// Records the threads that shade its rows.
+class ThreadsLayer : public SR_Layer {
+public:
+    void Shade(SR_Sampling&) override
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_threads.insert(std::this_thread::get_id());
+    }
+    void Shade(SR_MaskLine&, SR_Sampling*) const override {}
+    void Prepare(SR_BitMapCanvas*, const SR_Options&) override {}
+    std::set<std::thread::id> Threads() const
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_threads;
+    }
+
+private:
+    mutable std::mutex m_lock;
+    std::set<std::thread::id> m_threads;
+};
+
+// A thumbnail-sized frame costs less to shade than waking helpers does.
+TEST(SoftwareRasterLayers, SmallFramesAreShadedOnTheCallingThread)
+{
+    BM_PixelMap<BM_PixelRgb24> map(80, 80);
+    SR_BitMapCanvasBitmap c;
+    c.SetRenderTarget(map);
+    SR_LayerContainer tree;
+    auto* layer = new ThreadsLayer;
+    tree.Add(layer);
+    SR_ShadeFrame(c, tree, SR_Options(), true, true);
+    EXPECT_EQ(layer->Threads(), std::set<std::thread::id>{std::this_thread::get_id()});
 }
 
 TEST(SoftwareRasterLayers, RowsVisitOnlyTheLayersThatReachThem)

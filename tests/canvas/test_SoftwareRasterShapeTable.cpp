@@ -207,7 +207,9 @@ uint64_t DrawAndDigest(const Build& build, bool exact)
 
 TEST(SoftwareRasterShapeTable, EveryFrameKeepsItsBytes)
 {
-    for (int threads : {1, 0}) {
+    // A count set on purpose: left to itself the rasteriser shades a frame
+    // this small on one thread.
+    for (int threads : {1, 8}) {
         SR_SetThreadCount(threads);
         for (const Case& c : Cases())
             for (bool exact : {true, false}) {
@@ -216,7 +218,7 @@ TEST(SoftwareRasterShapeTable, EveryFrameKeepsItsBytes)
                 char text[32];
                 std::snprintf(text, sizeof text, "0x%016llxull", static_cast<unsigned long long>(got));
                 EXPECT_EQ(got, want) << c.name << (exact ? ", exact" : ", screen door")
-                                     << (threads == 1 ? ", one thread" : ", every core") << ": " << text;
+                                     << (threads == 1 ? ", one thread" : ", eight threads") << ": " << text;
             }
     }
     SR_SetThreadCount(0);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -255,6 +256,8 @@ std::atomic<int> g_threadCount{0};
 // Rows per band: small enough to balance the threads' load, large enough
 // that taking a band costs nothing next to shading it.
 constexpr int kBandRows = 8;
+// The least work worth a thread of its own.
+constexpr int64_t kPixelsPerThread = 16384;
 
 // The row's last use: the sampling row may be reset as it is read.
 void ComposeRow(const SR_RowTarget& t, const SR_Options& options, int row, SR_Sampling& sampling)
@@ -316,7 +319,9 @@ int SR_GetThreadCount()
     const int n = g_threadCount;
     if (n > 0)
         return n;
-    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    // The library reads the count from the system on each call: once is enough.
+    static const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    return cores;
 }
 
 void SR_ShadeFrame(SR_BitMapCanvas& canvas, SR_LayerContainer& tree, const SR_Options& options,
@@ -328,7 +333,12 @@ void SR_ShadeFrame(SR_BitMapCanvas& canvas, SR_LayerContainer& tree, const SR_Op
         return;
     tree.Prepare(&canvas, options);
     const int bands = (height + kBandRows - 1) / kBandRows;
-    const int threads = std::min(SR_GetThreadCount(), bands);
+    int threads = std::min(SR_GetThreadCount(), bands);
+    // Waking a helper costs about as much as shading thousands of pixels:
+    // small frames (thumbnails) are shaded faster on the calling thread
+    // alone. A count set on purpose is kept.
+    if (g_threadCount <= 0)
+        threads = static_cast<int>(std::clamp<int64_t>(int64_t(width) * height / kPixelsPerThread, 1, threads));
     // Rows are written straight into the target where the canvas allows it,
     // on one thread too: no lock taken per row.
     SR_RowTarget target;

@@ -440,13 +440,21 @@ void TB_RightListCtrl::SetItemTexts(TB_RightListCtrlItem* item)
 
 QPixmap TB_RightListCtrl::TakeCanvasPicture()
 {
-    QImage* image = m_canvas.GetImage();
-    QPixmap picture = image && !image->isNull() ? QPixmap::fromImage(*image) : QPixmap();
-    unsigned width = 0;
-    unsigned height = 0;
-    m_canvas.GetDimension(width, height);
-    m_canvas.Create(width, height, 32);
-    m_canvas.SetWindowPos(0, 0, width, height);
+    const QImage* image = m_canvas.GetImage();
+    if (!image || image->isNull())
+        return {};
+    QPixmap picture = QPixmap::fromImage(*image);
+    // The canvas draws through a pointer to its image's pixels: a picture
+    // sharing them would change with the next drawing, so the canvas then
+    // takes a new image. A pixmap mostly copies them as it converts them,
+    // and the canvas keeps its image.
+    if (!image->isDetached()) {
+        unsigned width = 0;
+        unsigned height = 0;
+        m_canvas.GetDimension(width, height);
+        m_canvas.Create(width, height, 32);
+        m_canvas.SetWindowPos(0, 0, width, height);
+    }
     return picture;
 }
 
@@ -507,10 +515,16 @@ QPixmap TB_RightListCtrl::GetItemPixmaps(TB_TemplateNode* node)
 {
     if (!node)
         return {};
-    PL_FileSpec path = node->GetFileName();
-    const TB_CatalogRootNode* root = node->GetRoot();
-    if ((path.IsFolder() || node->IsRename()) && root)
-        path = root->GetSavePath(node->GetName());
+    // The key is worked out from names alone: the file itself is checked
+    // when its picture is made, and a file that cannot be read leaves none.
+    PL_FileSpec path;
+    PL_FileSpec folder;
+    if (const TB_CatalogRootNode* root = node->GetRoot(); root && root->GetTemplateFolder(folder)) {
+        path = folder;
+        if (node->IsRename() || node->GetSavePath().empty() ||
+            path.AddToFolder(TB_SafeFileName::Map(node->GetSavePath())) != 0)
+            path = root->GetSavePath(node->GetName());
+    }
     const QString key = LibraryKey(path);
     const UT_Id version = node->GetVersionId();
     if (!key.isEmpty()) {
