@@ -2,7 +2,10 @@
 
 #include "bitmap/BM_Util.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -324,30 +327,52 @@ void Sg_BoxReduce(const BM_PixelMap<S>& src, unsigned outWidth, unsigned outHeig
 
     // Source column x feeds output column x * outWidth / w, and likewise for
     // rows: exact integer boundaries, every output column and row gets at
-    // least one source pixel (outWidth <= w), none lies outside.
-    std::vector<uint32_t> columnOf(w);
-    for (unsigned x = 0; x < w; ++x)
-        columnOf[x] = static_cast<uint32_t>(static_cast<uint64_t>(x) * outWidth / w);
+    // least one source pixel (outWidth <= w), none lies outside. firstOf
+    // holds each output column's first source column, and w at the end.
+    std::vector<uint32_t> firstOf(outWidth + 1, w);
+    for (unsigned x = w; x-- > 0;)
+        firstOf[static_cast<uint64_t>(x) * outWidth / w] = x;
+    // The rows of a band are added up byte by byte first (a loop the
+    // compiler makes wide), and the columns once a band, not once a row.
     // Accumulators are local to the call: reductions may run on any thread.
-    std::vector<uint32_t> counts(outWidth, 0);
-    std::vector<uint64_t> sums(static_cast<size_t>(outWidth) * 4, 0);
+    constexpr unsigned kBytes = sizeof(S);
+    static_assert(kBytes == 3 || kBytes == 4, "one byte a channel");
+    std::vector<uint32_t> band(static_cast<size_t>(w) * kBytes, 0);
+    unsigned bandRows = 0;
 
     const size_t inStride = src.GetRowBytes();
     const size_t outStride = dst.GetRowBytes();
     auto feedLine = [&](unsigned row) {
         D* o = reinterpret_cast<D*>(out + row * outStride);
         for (unsigned c = 0; c < outWidth; ++c) {
-            uint64_t n = counts[c];
-            uint64_t* s = &sums[static_cast<size_t>(c) * 4];
-            if (n != 0) {
-                o[c].r = static_cast<unsigned char>(s[0] / n);
-                o[c].g = static_cast<unsigned char>(s[1] / n);
-                o[c].b = static_cast<unsigned char>(s[2] / n);
-                o[c].a = noAlpha ? 255 : static_cast<unsigned char>(s[3] / n);
-            }
-            s[0] = s[1] = s[2] = s[3] = 0;
-            counts[c] = 0;
+            uint64_t lane[4] = {0, 0, 0, 0};
+            for (unsigned x = firstOf[c]; x < firstOf[c + 1]; ++x)
+                for (unsigned k = 0; k < kBytes; ++k)
+                    lane[k] += band[static_cast<size_t>(x) * kBytes + k];
+            const uint64_t n = static_cast<uint64_t>(firstOf[c + 1] - firstOf[c]) * bandRows;
+            if (n == 0)
+                continue;
+            // One division a pixel, not four: the quotients come from its
+            // reciprocal, put right where rounding left them one off.
+            const double inv = 1.0 / static_cast<double>(n);
+            auto quotient = [n, inv](uint64_t sum) {
+                uint64_t q = static_cast<uint64_t>(static_cast<double>(sum) * inv);
+                while (q * n > sum)
+                    --q;
+                while ((q + 1) * n <= sum)
+                    ++q;
+                return static_cast<unsigned char>(q);
+            };
+            o[c].r = quotient(lane[offsetof(S, r)]);
+            o[c].g = quotient(lane[offsetof(S, g)]);
+            o[c].b = quotient(lane[offsetof(S, b)]);
+            if constexpr (BM_HasAlpha<S>)
+                o[c].a = noAlpha ? 255 : quotient(lane[offsetof(S, a)]);
+            else
+                o[c].a = 255;
         }
+        std::fill(band.begin(), band.end(), 0u);
+        bandRows = 0;
     };
 
     unsigned currentRow = 0;
@@ -357,15 +382,11 @@ void Sg_BoxReduce(const BM_PixelMap<S>& src, unsigned outWidth, unsigned outHeig
             feedLine(currentRow);
             currentRow = row;
         }
-        const S* p = reinterpret_cast<const S*>(in + y * inStride);
-        for (unsigned x = 0; x < w; ++x) {
-            uint64_t* s = &sums[static_cast<size_t>(columnOf[x]) * 4];
-            s[0] += p[x].r;
-            s[1] += p[x].g;
-            s[2] += p[x].b;
-            s[3] += BM_Alpha8(p[x]);
-            ++counts[columnOf[x]];
-        }
+        const unsigned char* p = in + y * inStride;
+        uint32_t* b = band.data();
+        for (size_t i = 0, count = static_cast<size_t>(w) * kBytes; i < count; ++i)
+            b[i] += p[i];
+        ++bandRows;
     }
     feedLine(currentRow);
 }

@@ -155,7 +155,8 @@ TEST(Resize, BoxReductionByTwo)
 TEST(Resize, BoxReductionExactBoundaries)
 {
     std::mt19937 rng(7);
-    const unsigned cases[][4] = {{7, 5, 3, 2}, {100, 37, 33, 7}, {10, 10, 9, 9}, {1000, 3, 999, 1}, {5, 1, 2, 1}};
+    const unsigned cases[][4] = {{7, 5, 3, 2},     {100, 37, 33, 7}, {10, 10, 9, 9},
+                                 {1000, 3, 999, 1}, {5, 1, 2, 1},     {4001, 3, 1, 1}};
     for (const auto& c : cases) {
         Rgba src(c[0], c[1]);
         for (unsigned y = 0; y < c[1]; ++y)
@@ -181,6 +182,25 @@ TEST(Resize, BoxReductionExactBoundaries)
                 EXPECT_EQ(q->g, sum[1] / n);
                 EXPECT_EQ(q->b, sum[2] / n);
                 EXPECT_EQ(q->a, sum[3] / n);
+            }
+        // The same pixels in the other byte orders reduce to the same means,
+        // channel by channel (alpha 255 without an alpha channel).
+        BM_PixelMap<BM_PixelBgra32> bgra(c[0], c[1]);
+        BM_PixelMap<BM_PixelBgr24> bgr(c[0], c[1]);
+        for (unsigned y = 0; y < c[1]; ++y)
+            for (unsigned x = 0; x < c[0]; ++x) {
+                const BM_PixelRgba32* p = src.GetPixelAt(x, y);
+                bgra.SetPixelAt(x, y, BM_PixelBgra32{p->b, p->g, p->r, p->a});
+                bgr.SetPixelAt(x, y, BM_PixelBgr24{p->b, p->g, p->r});
+            }
+        Rgba fromBgra, fromBgr;
+        BM_Util::FastResize(bgra, c[2], c[3], fromBgra);
+        BM_Util::FastResize(bgr, c[2], c[3], fromBgr);
+        for (unsigned oy = 0; oy < c[3]; ++oy)
+            for (unsigned ox = 0; ox < c[2]; ++ox) {
+                const BM_PixelRgba32* q = dst.GetPixelAt(ox, oy);
+                EXPECT_TRUE(samePixel(*fromBgra.GetPixelAt(ox, oy), *q)) << ox << "," << oy;
+                EXPECT_TRUE(samePixel(*fromBgr.GetPixelAt(ox, oy), {q->r, q->g, q->b, 255})) << ox << "," << oy;
             }
     }
     // The ratio form: ceil(source / ratio), whole-number ratios exact.
