@@ -203,6 +203,16 @@ PL_FileSpec TB_Node::GetFileName() const
     return TB_SafeFileName::InFolder(folder, TB_SafeFileName::Map(m_savePath));
 }
 
+PL_FileSpec TB_Node::GetNamedFile() const
+{
+    PL_FileSpec file;
+    const TB_CatalogRootNode* root = GetRoot();
+    if (!root || !root->GetTemplateFolder(file) || m_savePath.empty() ||
+        file.AddToFolder(TB_SafeFileName::Map(m_savePath)) != 0)
+        return PL_FileSpec();
+    return file;
+}
+
 PL_FileSpec TB_Node::GetThumbnailFile() const
 {
     if (m_thumbnailPath.empty())

@@ -143,6 +143,10 @@ public:
     // The item file: the library folder with the save path added (the folder
     // alone without save path).
     virtual PL_FileSpec GetFileName() const;
+    // The item file's path from names alone, the disk not looked at (no
+    // check of the folder, nor of a link in its place); empty without a
+    // library folder or a save path.
+    PL_FileSpec GetNamedFile() const;
     // The thumbnail as a file; empty without one.
     virtual PL_FileSpec GetThumbnailFile() const;
     // A new payload carrying this node (the caller owns it).

@@ -517,14 +517,11 @@ QPixmap TB_RightListCtrl::GetItemPixmaps(TB_TemplateNode* node)
         return {};
     // The key is worked out from names alone: the file itself is checked
     // when its picture is made, and a file that cannot be read leaves none.
-    PL_FileSpec path;
+    PL_FileSpec path = node->IsRename() ? PL_FileSpec() : node->GetNamedFile();
     PL_FileSpec folder;
-    if (const TB_CatalogRootNode* root = node->GetRoot(); root && root->GetTemplateFolder(folder)) {
-        path = folder;
-        if (node->IsRename() || node->GetSavePath().empty() ||
-            path.AddToFolder(TB_SafeFileName::Map(node->GetSavePath())) != 0)
-            path = root->GetSavePath(node->GetName());
-    }
+    if (const TB_CatalogRootNode* root = node->GetRoot();
+        !path.IsValid() && root && root->GetTemplateFolder(folder))
+        path = root->GetSavePath(node->GetName());
     const QString key = LibraryKey(path);
     const UT_Id version = node->GetVersionId();
     if (!key.isEmpty()) {
